@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or $TOLVANI_BUILD_DIR): everything, or the targets named in
+# $TOLVANI_TARGETS. Extra arguments go to cmake.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build_dir="${TOLVANI_BUILD_DIR:-$root/build}"
+
+# Each compiler process of this code base takes up to ~1.5 GiB: bound the jobs by memory as well as cores.
+memory_gib=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo)
+jobs=$(nproc)
+if [ "$jobs" -gt $((memory_gib * 2 / 3)) ]; then jobs=$((memory_gib * 2 / 3)); fi
+if [ "$jobs" -lt 1 ]; then jobs=1; fi
+
+cmake -S "$root" -B "$build_dir" -G Ninja "$@"
+targets=()
+for target in ${TOLVANI_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build_dir" --parallel "$jobs" "${targets[@]}"
