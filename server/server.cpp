@@ -5,14 +5,27 @@
 #include <boost/asio/signal_set.hpp>
 
 #include "auth/token_secret.h"
+#include "core/ids.h"
+#include "realtime/local_bus.h"
+#include "realtime/postgres_bus.h"
 #include "social/account_api.h"
 #include "store/migrations.h"
+#include "store/postgres_url.h"
 
 namespace tolvani {
 namespace {
 
 // Argon2id takes ~64 MiB a hash: a few at a time keep a burst of sign-ins from exhausting memory.
 constexpr unsigned kConcurrentPasswordHashes = 4;
+
+std::unique_ptr<Bus> make_bus(const Config& config, Database& database, boost::asio::io_context& io,
+                              SocketRegistry& sockets, const std::string& node_id) {
+    if (database.dialect() == Dialect::kSqlite) {
+        return std::make_unique<LocalBus>(database, io, sockets);
+    }
+    return std::make_unique<PostgresBus>(database, io, sockets, postgres_conninfo(config.database_url()),
+                                         node_id);
+}
 
 }  // namespace
 
@@ -25,6 +38,14 @@ Server::Server(Config config)
                 config_.access_token_lifetime, config_.refresh_token_lifetime),
       accounts_(database_, hasher_, sessions_,
                 SignInLimits{config_.sign_in_attempts_per_email, config_.sign_in_attempts_per_address}),
+      presence_(database_, io_, random_uuid(), config_.presence_heartbeat),
+      sockets_(presence_),
+      bus_(make_bus(config_, database_, io_, sockets_, presence_.node_id())),
+      notifications_(database_, *bus_),
+      friends_(database_, *bus_, notifications_, presence_),
+      chats_(database_, *bus_, notifications_, config_.chat_messages_per_minute),
+      leaderboards_(database_),
+      social_(notifications_, *bus_),
       http_(io_, router_, nullptr) {
     add_routes();
 }
@@ -51,6 +72,8 @@ void Server::warn_about_default_key() const {
 
 std::uint16_t Server::start() {
     apply_migrations(database_);
+    presence_.start();
+    bus_->start();
     warn_about_default_key();
     std::uint16_t port = http_.listen(config_.listen_address, config_.port);
     for (unsigned i = 0; i < config_.threads; ++i) {
@@ -65,6 +88,9 @@ void Server::stop() {
     io_.stop();
     for (std::thread& thread : threads_) {
         thread.join();
+    }
+    if (!threads_.empty()) {
+        presence_.stop();
     }
     threads_.clear();
 }
