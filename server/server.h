@@ -13,6 +13,7 @@
 #include "net/rpc_registry.h"
 #include "realtime/bus.h"
 #include "realtime/presence_tracker.h"
+#include "realtime/realtime_gateway.h"
 #include "realtime/socket_registry.h"
 #include "social/account_service.h"
 #include "social/chat_service.h"
@@ -43,6 +44,7 @@ class Server {
 
   private:
     void add_routes();
+    boost::asio::awaitable<void> close_session_sockets(std::string session_id);
     void warn_about_default_key() const;
 
     Config config_;
@@ -59,6 +61,7 @@ class Server {
     ChatService chats_;
     LeaderboardService leaderboards_;
     SocialApi social_;
+    RealtimeGateway gateway_;
     RpcRegistry rpc_;
     Router router_;
     HttpServer http_;
