@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <sodium.h>
 #include <spdlog/spdlog.h>
 
 #include <boost/asio/signal_set.hpp>
@@ -19,6 +20,14 @@ namespace {
 // Argon2id takes ~64 MiB a hash: a few at a time keep a burst of sign-ins from exhausting memory.
 constexpr unsigned kConcurrentPasswordHashes = 4;
 
+// libsodium must be ready before the first random id or hash.
+Config initialised(Config config) {
+    if (sodium_init() < 0) {
+        throw std::runtime_error("libsodium could not be initialised");
+    }
+    return config;
+}
+
 std::unique_ptr<Bus> make_bus(const Config& config, Database& database, boost::asio::io_context& io,
                               SocketRegistry& sockets, const std::string& node_id) {
     if (database.dialect() == Dialect::kSqlite) {
@@ -31,7 +40,7 @@ std::unique_ptr<Bus> make_bus(const Config& config, Database& database, boost::a
 }  // namespace
 
 Server::Server(Config config)
-    : config_(std::move(config)),
+    : config_(initialised(std::move(config))),
       io_(static_cast<int>(config_.threads)),
       database_(config_.database_url(), config_.database_threads),
       hasher_(kConcurrentPasswordHashes),

@@ -84,7 +84,8 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
                    }
                    std::set<std::string> online = co_await presence.online_among(ids);
                    bj::array users;
-                   for (const UserRow& user : co_await accounts.users(std::move(ids))) {
+                   std::vector<UserRow> found = co_await accounts.users(std::move(ids));
+                   for (const UserRow& user : found) {
                        users.push_back(user_json(user, online.contains(user.id)));
                    }
                    co_return ok(context, bj::object{{"users", std::move(users)}});
