@@ -1,0 +1,83 @@
+#include "auth/session_service.h"
+
+#include "core/clock.h"
+#include "core/ids.h"
+#include "core/status.h"
+#include "store/session_repository.h"
+#include "store/user_repository.h"
+
+namespace tolvani {
+namespace {
+
+ApiError not_signed_in() {
+    return ApiError(StatusCode::kUnauthenticated,
+                    "Deine Anmeldung ist ungültig oder abgelaufen. Bitte melde dich neu an.");
+}
+
+}  // namespace
+
+SessionService::SessionService(Database& database, TokenService tokens, std::chrono::seconds access_lifetime,
+                               std::chrono::seconds refresh_lifetime)
+    : database_(database),
+      tokens_(std::move(tokens)),
+      access_lifetime_(access_lifetime),
+      refresh_lifetime_(refresh_lifetime) {}
+
+TokenPair SessionService::issue(const std::string& user_id, const std::string& username,
+                                const std::string& session_id, const std::string& refresh_id,
+                                long long now) const {
+    TokenClaims access{user_id, username, session_id, "access", "", now, now + access_lifetime_.count()};
+    TokenClaims refresh{
+        user_id, username, session_id, "refresh", refresh_id, now, now + refresh_lifetime_.count()};
+    return {tokens_.sign(access), tokens_.sign(refresh)};
+}
+
+TokenPair SessionService::open(soci::session& session, const std::string& user_id,
+                               const std::string& username) {
+    long long now = unix_seconds();
+    SessionRow row{random_uuid(), user_id, random_uuid(), now + refresh_lifetime_.count(), false};
+    SessionRepository(session).insert(row, now);
+    return issue(user_id, username, row.id, row.refresh_id, now);
+}
+
+boost::asio::awaitable<TokenPair> SessionService::refresh(std::string refresh_token) {
+    long long now = unix_seconds();
+    std::optional<TokenClaims> claims = tokens_.verify(refresh_token, "refresh", now);
+    if (!claims || claims->token_id.empty()) {
+        throw not_signed_in();
+    }
+    std::optional<TokenPair> pair =
+        co_await database_.transact([&](soci::session& session) -> std::optional<TokenPair> {
+            std::optional<UserRow> user = UserRepository(session).find(claims->user_id);
+            std::string next_refresh_id = random_uuid();
+            if (!user ||
+                !SessionRepository(session).rotate(claims->session_id, claims->token_id, next_refresh_id,
+                                                   now + refresh_lifetime_.count())) {
+                return std::nullopt;
+            }
+            return issue(user->id, user->username, claims->session_id, next_refresh_id, now);
+        });
+    if (!pair) {
+        throw not_signed_in();
+    }
+    co_return *pair;
+}
+
+boost::asio::awaitable<Caller> SessionService::authenticate(std::string access_token) {
+    std::optional<TokenClaims> claims = tokens_.verify(access_token, "access", unix_seconds());
+    if (!claims) {
+        throw not_signed_in();
+    }
+    std::optional<SessionRow> row = co_await database_.run(
+        [&](soci::session& session) { return SessionRepository(session).find(claims->session_id); });
+    if (!row || row->revoked || row->user_id != claims->user_id) {
+        throw not_signed_in();
+    }
+    co_return Caller{claims->user_id, claims->username, claims->session_id};
+}
+
+boost::asio::awaitable<void> SessionService::revoke(std::string session_id) {
+    co_await database_.run([&](soci::session& session) { SessionRepository(session).revoke(session_id); });
+}
+
+}  // namespace tolvani

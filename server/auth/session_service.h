@@ -1,0 +1,44 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "auth/caller.h"
+#include "auth/token_service.h"
+#include "store/database.h"
+
+namespace tolvani {
+
+struct TokenPair {
+    std::string token;
+    std::string refresh_token;
+};
+
+// Sessions: one per sign-in, each with an access token and one live refresh token. Revocation is
+// stored, so it holds across restarts and nodes.
+class SessionService {
+  public:
+    SessionService(Database& database, TokenService tokens, std::chrono::seconds access_lifetime,
+                   std::chrono::seconds refresh_lifetime);
+
+    // Opens a session for a user who has just proven who they are; runs on a database thread.
+    TokenPair open(soci::session& session, const std::string& user_id, const std::string& username);
+
+    boost::asio::awaitable<TokenPair> refresh(std::string refresh_token);
+    // The caller behind an access token; throws ApiError 16 for any token that is not good.
+    boost::asio::awaitable<Caller> authenticate(std::string access_token);
+    boost::asio::awaitable<void> revoke(std::string session_id);
+
+  private:
+    TokenPair issue(const std::string& user_id, const std::string& username, const std::string& session_id,
+                    const std::string& refresh_id, long long now) const;
+
+    Database& database_;
+    TokenService tokens_;
+    std::chrono::seconds access_lifetime_;
+    std::chrono::seconds refresh_lifetime_;
+};
+
+}  // namespace tolvani

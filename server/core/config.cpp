@@ -1,0 +1,121 @@
+#include "core/config.h"
+
+#include <boost/program_options.hpp>
+#include <fstream>
+#include <iostream>
+
+#ifndef TOLVANI_DEFAULT_SERVER_KEY
+#define TOLVANI_DEFAULT_SERVER_KEY "defaultkey"
+#endif
+
+namespace tolvani {
+namespace po = boost::program_options;
+
+std::string_view default_server_key() {
+    return TOLVANI_DEFAULT_SERVER_KEY;
+}
+
+std::string Config::database_url() const {
+    return database.empty() ? "sqlite:" + (data_dir / "tolvani.db").string() : database;
+}
+
+std::filesystem::path Config::token_secret_path() const {
+    return token_secret_file.empty() ? data_dir / "token_secret" : token_secret_file;
+}
+
+bool Config::uses_default_server_key() const {
+    return server_key == default_server_key();
+}
+
+namespace {
+
+po::options_description describe_options(Config& config, std::int64_t& access_seconds,
+                                         std::int64_t& refresh_seconds, std::string& data_dir,
+                                         std::string& secret_file) {
+    po::options_description options("tolvani-server options");
+    options.add_options()                                                                        //
+        ("help", "show this help")                                                               //
+        ("config", po::value<std::string>(), "read further options from this file (key=value)")  //
+        ("listen", po::value(&config.listen_address)->default_value(config.listen_address),
+         "listen address")                                                                               //
+        ("port", po::value(&config.port)->default_value(config.port), "listen port (0: any free port)")  //
+        ("data-dir", po::value(&data_dir)->default_value("data"), "data folder")                         //
+        ("database", po::value(&config.database),
+         "sqlite:PATH or a PostgreSQL URL (default: SQLite in the data folder)")  //
+        ("server-key", po::value(&config.server_key)->default_value(std::string(default_server_key())),
+         "key the app presents to sign in")  //
+        ("token-secret-file", po::value(&secret_file),
+         "file holding the token signing secret (default: token_secret in the data folder, made on first "
+         "start)")  //
+        ("access-token-lifetime",
+         po::value(&access_seconds)->default_value(config.access_token_lifetime.count()),
+         "seconds")  //
+        ("refresh-token-lifetime",
+         po::value(&refresh_seconds)->default_value(config.refresh_token_lifetime.count()), "seconds")  //
+        ("threads", po::value(&config.threads)->default_value(config.threads), "network threads")       //
+        ("database-threads", po::value(&config.database_threads)->default_value(config.database_threads),
+         "database threads and connections")  //
+        ("sign-in-attempts-per-email",
+         po::value(&config.sign_in_attempts_per_email)->default_value(config.sign_in_attempts_per_email),
+         "sign-in attempts per minute for one e-mail address")  //
+        ("sign-in-attempts-per-address",
+         po::value(&config.sign_in_attempts_per_address)->default_value(config.sign_in_attempts_per_address),
+         "sign-in attempts per minute from one client address")  //
+        ("log-level", po::value(&config.log_level)->default_value(config.log_level),
+         "trace, debug, info, warn, error");
+    return options;
+}
+
+void require_positive(std::int64_t value, const char* name) {
+    if (value <= 0) {
+        throw std::runtime_error(std::string(name) + " must be positive");
+    }
+}
+
+}  // namespace
+
+std::optional<Config> parse_config(int argc, const char* const* argv) {
+    Config config;
+    std::int64_t access_seconds = 0;
+    std::int64_t refresh_seconds = 0;
+    std::string data_dir;
+    std::string secret_file;
+    po::options_description options =
+        describe_options(config, access_seconds, refresh_seconds, data_dir, secret_file);
+
+    po::variables_map values;
+    try {
+        po::store(po::parse_command_line(argc, argv, options), values);
+        if (values.count("help")) {
+            std::cout << options << "\n";
+            return std::nullopt;
+        }
+        if (values.count("config")) {
+            std::string path = values["config"].as<std::string>();
+            std::ifstream file(path);
+            if (!file) {
+                throw std::runtime_error("cannot read config file " + path);
+            }
+            po::store(po::parse_config_file(file, options), values);
+        }
+        po::notify(values);
+    } catch (const po::error& error) {
+        throw std::runtime_error(error.what());
+    }
+
+    require_positive(access_seconds, "access-token-lifetime");
+    require_positive(refresh_seconds, "refresh-token-lifetime");
+    if (config.threads == 0 || config.database_threads == 0) {
+        throw std::runtime_error("threads and database-threads must be positive");
+    }
+    if (config.server_key.empty()) {
+        throw std::runtime_error("server-key must not be empty");
+    }
+    config.access_token_lifetime = std::chrono::seconds(access_seconds);
+    config.refresh_token_lifetime = std::chrono::seconds(refresh_seconds);
+    config.data_dir = data_dir;
+    config.token_secret_file = secret_file;
+    return config;
+}
+
+}  // namespace tolvani

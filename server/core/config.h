@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tolvani {
+
+// The factory-default server key, a build setting.
+std::string_view default_server_key();
+
+struct Config {
+    std::string listen_address = "127.0.0.1";
+    std::uint16_t port = 7350;
+    std::filesystem::path data_dir = "data";
+    // "sqlite:PATH" or a PostgreSQL URL; empty means sqlite in the data folder.
+    std::string database;
+    std::string server_key = std::string(default_server_key());
+    std::filesystem::path token_secret_file;  // empty: token_secret in the data folder
+    std::chrono::seconds access_token_lifetime{2 * 60 * 60};
+    std::chrono::seconds refresh_token_lifetime{30 * 24 * 60 * 60};
+    unsigned threads = 4;
+    unsigned database_threads = 4;
+    // Sign-in attempts allowed per minute, per e-mail address and per client address.
+    unsigned sign_in_attempts_per_email = 10;
+    unsigned sign_in_attempts_per_address = 60;
+    std::string log_level = "info";
+
+    std::string database_url() const;
+    std::filesystem::path token_secret_path() const;
+    bool uses_default_server_key() const;
+};
+
+// Reads flags and, with --config FILE, a file of the same options as key=value lines; flags win.
+// Returns nothing after --help. Throws std::runtime_error with a text for the operator on bad options.
+std::optional<Config> parse_config(int argc, const char* const* argv);
+
+}  // namespace tolvani

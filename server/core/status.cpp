@@ -1,0 +1,31 @@
+#include "core/status.h"
+
+namespace tolvani {
+
+unsigned http_status_for(StatusCode code) {
+    switch (code) {
+        case StatusCode::kInvalidArgument:
+        case StatusCode::kFailedPrecondition:
+            return 400;
+        case StatusCode::kUnauthenticated:
+            return 401;
+        case StatusCode::kPermissionDenied:
+            return 403;
+        case StatusCode::kNotFound:
+            return 404;
+        case StatusCode::kUnimplemented:
+            return 405;
+        case StatusCode::kAlreadyExists:
+        case StatusCode::kAborted:
+            return 409;
+        case StatusCode::kResourceExhausted:
+            return 429;
+        case StatusCode::kUnavailable:
+            return 503;
+        case StatusCode::kInternal:
+            return 500;
+    }
+    return 500;
+}
+
+}  // namespace tolvani

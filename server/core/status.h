@@ -1,0 +1,37 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tolvani {
+
+// gRPC status codes, as the app tells failures apart by them.
+enum class StatusCode : int {
+    kInvalidArgument = 3,
+    kNotFound = 5,
+    kAlreadyExists = 6,
+    kPermissionDenied = 7,
+    kResourceExhausted = 8,
+    kFailedPrecondition = 9,
+    kAborted = 10,
+    kUnimplemented = 12,
+    kInternal = 13,
+    kUnavailable = 14,
+    kUnauthenticated = 16,
+};
+
+// A failure that reaches the client: its message is German and worded for users.
+class ApiError : public std::runtime_error {
+  public:
+    ApiError(StatusCode code, std::string message) : std::runtime_error(std::move(message)), code_(code) {}
+
+    StatusCode code() const { return code_; }
+    std::string_view message() const { return what(); }
+
+  private:
+    StatusCode code_;
+};
+
+unsigned http_status_for(StatusCode code);
+
+}  // namespace tolvani

@@ -1,0 +1,29 @@
+#include <spdlog/spdlog.h>
+
+#include <iostream>
+
+#include "core/config.h"
+#include "server.h"
+
+int main(int argc, char** argv) {
+    std::optional<tolvani::Config> config;
+    try {
+        config = tolvani::parse_config(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "tolvani-server: " << error.what() << "\n";
+        return 2;
+    }
+    if (!config) {
+        return 0;
+    }
+    spdlog::set_level(spdlog::level::from_str(config->log_level));
+    try {
+        tolvani::Server server(*config);
+        server.start();
+        server.run_until_signalled();
+    } catch (const std::exception& error) {
+        spdlog::critical("cannot run: {}", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <functional>
+#include <string>
+
+#include "net/router.h"
+
+namespace tolvani {
+
+// Takes over a connection whose request asks for a WebSocket upgrade.
+using UpgradeHandler = std::function<boost::asio::awaitable<void>(boost::beast::tcp_stream stream,
+                                                                  Request request, std::string client)>;
+
+// HTTP/1.1 with keep-alive. Each connection runs as one coroutine on a strand of its own; bodies over
+// 64 KiB are refused, every failure answers the JSON error object.
+class HttpServer {
+  public:
+    static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+
+    HttpServer(boost::asio::io_context& io, const Router& router, UpgradeHandler upgrade);
+
+    // Binds and starts accepting; gives the bound port (useful with port 0).
+    std::uint16_t listen(const std::string& address, std::uint16_t port);
+    void close();
+
+  private:
+    boost::asio::awaitable<void> accept_loop();
+    boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket);
+    boost::asio::awaitable<Response> answer(const Request& request, const std::string& client) const;
+
+    boost::asio::io_context& io_;
+    const Router& router_;
+    UpgradeHandler upgrade_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+};
+
+}  // namespace tolvani

@@ -1,0 +1,57 @@
+#include "net/router.h"
+
+#include <boost/algorithm/string/split.hpp>
+
+namespace tolvani {
+namespace {
+
+std::vector<std::string> split_path(std::string_view path) {
+    std::vector<std::string> segments;
+    boost::algorithm::split(segments, path, [](char c) { return c == '/'; });
+    return segments;
+}
+
+// Fills `parameters` with the segments matched by "{}"; false when the path does not match.
+bool matches(const std::vector<std::string>& pattern, const std::vector<std::string>& path,
+             std::vector<std::string>& parameters) {
+    if (pattern.size() != path.size()) {
+        return false;
+    }
+    parameters.clear();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == "{}") {
+            parameters.push_back(path[i]);
+        } else if (pattern[i] != path[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void Router::add(http::verb method, std::string pattern, Handler handler) {
+    routes_.push_back({method, split_path(pattern), std::move(handler)});
+}
+
+boost::asio::awaitable<Response> Router::dispatch(RequestContext& context) const {
+    std::string_view target = context.request.target();
+    std::vector<std::string> path = split_path(target.substr(0, target.find('?')));
+
+    bool path_known = false;
+    for (const Route& route : routes_) {
+        if (!matches(route.segments, path, context.path_parameters)) {
+            continue;
+        }
+        if (route.method == context.request.method()) {
+            co_return co_await route.handler(context);
+        }
+        path_known = true;
+    }
+    if (path_known) {
+        throw ApiError(StatusCode::kUnimplemented, "Diese Anfrage wird hier nicht unterstützt.");
+    }
+    throw ApiError(StatusCode::kNotFound, "Diese Adresse gibt es auf dem Server nicht.");
+}
+
+}  // namespace tolvani

@@ -1,0 +1,41 @@
+#include "net/rpc_registry.h"
+
+#include <stdexcept>
+
+#include "core/json.h"
+#include "core/status.h"
+#include "net/credentials.h"
+
+namespace tolvani {
+
+void RpcRegistry::add(std::string id, Handler handler) {
+    if (!handlers_.emplace(std::move(id), std::move(handler)).second) {
+        throw std::logic_error("remote call registered twice");
+    }
+}
+
+boost::asio::awaitable<std::string> RpcRegistry::call(const std::string& id, const Caller& caller,
+                                                      std::string_view payload_text) const {
+    auto handler = handlers_.find(id);
+    if (handler == handlers_.end()) {
+        throw ApiError(StatusCode::kNotFound, "Diese Funktion gibt es auf dem Server nicht.");
+    }
+    boost::json::object payload = json::parse_object(payload_text.empty() ? "{}" : payload_text);
+    boost::json::value answer = co_await handler->second(caller, std::move(payload));
+    co_return answer.is_null() ? std::string() : boost::json::serialize(answer);
+}
+
+void add_rpc_route(Router& router, const RpcRegistry& registry, SessionService& sessions) {
+    router.add(http::verb::post, "/v1/rpc/{}",
+               [&registry, &sessions](RequestContext& context) -> boost::asio::awaitable<Response> {
+                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   boost::json::object body = context.json_body();
+                   std::string payload = json::optional_string(body, "payload").value_or("{}");
+                   std::string answer =
+                       co_await registry.call(context.path_parameters.at(0), caller, payload);
+                   co_return json_response(context.request, http::status::ok,
+                                           boost::json::object{{"payload", answer}});
+               });
+}
+
+}  // namespace tolvani

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/json.hpp>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "auth/caller.h"
+#include "auth/session_service.h"
+#include "net/router.h"
+
+namespace tolvani {
+
+// Remote calls by id. A handler gets the caller and the payload object and answers a JSON value;
+// null answers nothing (an empty payload text). Handlers are registered before the server starts.
+class RpcRegistry {
+  public:
+    using Handler = std::function<boost::asio::awaitable<boost::json::value>(const Caller& caller,
+                                                                             boost::json::object payload)>;
+
+    void add(std::string id, Handler handler);
+
+    // The answer's payload text; throws ApiError 5 for an unknown id, and whatever the handler throws.
+    boost::asio::awaitable<std::string> call(const std::string& id, const Caller& caller,
+                                             std::string_view payload_text) const;
+
+  private:
+    std::map<std::string, Handler, std::less<>> handlers_;
+};
+
+// POST /v1/rpc/<call id> with {"payload": text}, answered {"payload": text}.
+void add_rpc_route(Router& router, const RpcRegistry& registry, SessionService& sessions);
+
+}  // namespace tolvani

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "auth/password_hasher.h"
+#include "auth/session_service.h"
+#include "core/config.h"
+#include "net/http_server.h"
+#include "net/router.h"
+#include "net/rpc_registry.h"
+#include "social/account_service.h"
+#include "store/database.h"
+
+namespace tolvani {
+
+// One node of the service: storage, services and the HTTP listener, wired from a Config.
+class Server {
+  public:
+    explicit Server(Config config);
+    ~Server();
+
+    // Modules and tests register their remote calls here before start().
+    RpcRegistry& rpc() { return rpc_; }
+    Database& database() { return database_; }
+
+    // Applies migrations, binds, starts the network threads; gives the bound port.
+    std::uint16_t start();
+    void stop();
+    // Blocks until SIGINT or SIGTERM, then stops.
+    void run_until_signalled();
+
+  private:
+    void add_routes();
+    void warn_about_default_key() const;
+
+    Config config_;
+    boost::asio::io_context io_;
+    Database database_;
+    PasswordHasher hasher_;
+    SessionService sessions_;
+    AccountService accounts_;
+    RpcRegistry rpc_;
+    Router router_;
+    HttpServer http_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace tolvani

@@ -1,0 +1,90 @@
+#include "social/account_api.h"
+
+#include "core/json.h"
+#include "net/credentials.h"
+#include "social/user_json.h"
+
+namespace tolvani {
+namespace asio = boost::asio;
+namespace bj = boost::json;
+
+namespace {
+
+constexpr std::size_t kMaxUsersPerLookup = 100;
+
+bj::object token_json(const TokenPair& tokens) {
+    return {{"token", tokens.token}, {"refresh_token", tokens.refresh_token}};
+}
+
+Response ok(const RequestContext& context, const bj::value& body) {
+    return json_response(context.request, http::status::ok, body);
+}
+
+}  // namespace
+
+void add_account_routes(Router& router, AccountService& accounts, SessionService& sessions,
+                        std::string server_key) {
+    router.add(http::verb::post, "/v1/auth/email",
+               [&accounts, server_key](RequestContext& context) -> asio::awaitable<Response> {
+                   require_server_key(context.request, server_key);
+                   bj::object body = context.json_body();
+                   EmailSignIn request{json::required_string(body, "email"),
+                                       json::required_string(body, "password"),
+                                       json::optional_string(body, "username"),
+                                       json::optional_bool(body, "create", false), context.client_address};
+                   SignInResult result = co_await accounts.sign_in(std::move(request));
+                   bj::object answer = token_json(result.tokens);
+                   answer["created"] = result.created;
+                   co_return ok(context, answer);
+               });
+
+    router.add(http::verb::post, "/v1/auth/refresh",
+               [&sessions, server_key](RequestContext& context) -> asio::awaitable<Response> {
+                   require_server_key(context.request, server_key);
+                   bj::object body = context.json_body();
+                   TokenPair tokens = co_await sessions.refresh(json::required_string(body, "refresh_token"));
+                   co_return ok(context, token_json(tokens));
+               });
+
+    router.add(http::verb::post, "/v1/auth/logout",
+               [&sessions](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   co_await sessions.revoke(caller.session_id);
+                   co_return ok(context, bj::object());
+               });
+
+    router.add(http::verb::get, "/v1/account",
+               [&accounts, &sessions](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   UserRow user = co_await accounts.account(caller);
+                   co_return ok(context, bj::object{{"user", user_json(user, false)}, {"email", user.email}});
+               });
+
+    router.add(http::verb::put, "/v1/account",
+               [&accounts, &sessions](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   bj::object body = context.json_body();
+                   ProfileChange change{json::optional_string(body, "username"),
+                                        json::optional_string(body, "display_name"),
+                                        json::optional_string(body, "avatar_url")};
+                   co_await accounts.update(caller, std::move(change));
+                   co_return ok(context, bj::object());
+               });
+
+    router.add(http::verb::get, "/v1/users",
+               [&accounts, &sessions](RequestContext& context) -> asio::awaitable<Response> {
+                   co_await sessions.authenticate(bearer_token(context.request));
+                   std::vector<std::string> ids = context.query_values("ids");
+                   if (ids.size() > kMaxUsersPerLookup) {
+                       throw ApiError(StatusCode::kInvalidArgument,
+                                      "Es können höchstens 100 Nutzer auf einmal abgefragt werden.");
+                   }
+                   bj::array users;
+                   for (const UserRow& user : co_await accounts.users(std::move(ids))) {
+                       users.push_back(user_json(user, false));
+                   }
+                   co_return ok(context, bj::object{{"users", std::move(users)}});
+               });
+}
+
+}  // namespace tolvani

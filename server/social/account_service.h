@@ -1,0 +1,58 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/caller.h"
+#include "auth/password_hasher.h"
+#include "auth/rate_limiter.h"
+#include "auth/session_service.h"
+#include "store/database.h"
+#include "store/user_repository.h"
+
+namespace tolvani {
+
+struct EmailSignIn {
+    std::string email;
+    std::string password;
+    std::optional<std::string> username;
+    bool create = false;
+    std::string client_address;
+};
+
+struct SignInResult {
+    TokenPair tokens;
+    bool created = false;
+};
+
+struct SignInLimits {
+    unsigned per_email_per_minute;
+    unsigned per_address_per_minute;
+};
+
+// E-mail accounts: sign-in and registration, the account record and its changes, users by id.
+class AccountService {
+  public:
+    AccountService(Database& database, PasswordHasher& hasher, SessionService& sessions, SignInLimits limits);
+
+    boost::asio::awaitable<SignInResult> sign_in(EmailSignIn request);
+    boost::asio::awaitable<UserRow> account(Caller caller);
+    boost::asio::awaitable<void> update(Caller caller, ProfileChange change);
+    boost::asio::awaitable<std::vector<UserRow>> users(std::vector<std::string> ids);
+
+  private:
+    void check_attempt_allowed(const std::string& email, const std::string& client_address);
+    boost::asio::awaitable<SignInResult> register_account(const EmailSignIn& request);
+    boost::asio::awaitable<void> explain_conflict(const UserRow& user);
+    TokenPair insert_account(soci::session& session, UserRow user, const std::string& password_hash);
+
+    Database& database_;
+    PasswordHasher& hasher_;
+    SessionService& sessions_;
+    RateLimiter attempts_per_email_;
+    RateLimiter attempts_per_address_;
+};
+
+}  // namespace tolvani

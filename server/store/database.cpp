@@ -1,0 +1,68 @@
+#include "store/database.h"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+
+#include "store/postgres_url.h"
+
+namespace tolvani {
+namespace {
+
+constexpr std::string_view kSqlitePrefix = "sqlite:";
+
+Dialect dialect_of(const std::string& url) {
+    return url.starts_with(kSqlitePrefix) ? Dialect::kSqlite : Dialect::kPostgres;
+}
+
+}  // namespace
+
+Database::Database(const std::string& url, unsigned connections)
+    : dialect_(dialect_of(url)), pool_(connections), threads_(connections) {
+    for (unsigned i = 0; i < connections; ++i) {
+        open_connection(pool_.at(i), url);
+    }
+}
+
+Database::~Database() {
+    threads_.join();
+}
+
+void Database::open_connection(soci::session& session, const std::string& url) {
+    if (dialect_ == Dialect::kPostgres) {
+        session.open(soci::postgresql, postgres_conninfo(url));
+        return;
+    }
+    std::filesystem::path path = url.substr(kSqlitePrefix.size());
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path());
+    }
+    // The path is quoted so that spaces in it survive SOCI's connect-string parsing.
+    session.open(soci::sqlite3, "db=\"" + path.string() + "\" timeout=30 synchronous=full");
+    session << "PRAGMA journal_mode=WAL";
+    session << "PRAGMA foreign_keys=ON";
+}
+
+Database::WriteTransaction::WriteTransaction(soci::session& session, Dialect dialect) : session_(session) {
+    session_ << (dialect == Dialect::kSqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+Database::WriteTransaction::~WriteTransaction() {
+    if (!open_) {
+        return;
+    }
+    try {
+        session_ << "ROLLBACK";
+    } catch (const std::exception& error) {
+        spdlog::error("database: rollback failed: {}", error.what());
+    }
+}
+
+void Database::WriteTransaction::commit() {
+    session_ << "COMMIT";
+    open_ = false;
+}
+
+}  // namespace tolvani

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <soci/soci.h>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <string>
+#include <utility>
+
+#include "core/offload.h"
+
+namespace tolvani {
+
+enum class Dialect { kSqlite, kPostgres };
+
+// A pool of connections to SQLite ("sqlite:PATH") or PostgreSQL (a postgresql:// URL or key=value
+// connection string), with one database thread per connection. Every commit is durable.
+class Database {
+  public:
+    Database(const std::string& url, unsigned connections);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Dialect dialect() const { return dialect_; }
+
+    // Runs work(session) on a database thread.
+    template <class Work>
+    boost::asio::awaitable<std::invoke_result_t<Work&, soci::session&>> run(Work work) {
+        return offload(threads_.get_executor(),
+                       [this, work = std::move(work)]() mutable { return with_session(work); });
+    }
+
+    // Runs work(session) on a database thread inside a write transaction, which commits when work
+    // returns and rolls back when it throws.
+    template <class Work>
+    boost::asio::awaitable<std::invoke_result_t<Work&, soci::session&>> transact(Work work) {
+        return offload(threads_.get_executor(),
+                       [this, work = std::move(work)]() mutable { return with_transaction(work); });
+    }
+
+    // The blocking forms, for start-up, tools and tests.
+    template <class Work>
+    auto with_session(Work& work) {
+        soci::session session(pool_);
+        return work(session);
+    }
+
+    template <class Work>
+    auto with_transaction(Work& work) {
+        soci::session session(pool_);
+        return in_transaction(session, work);
+    }
+
+    // Runs work(session) inside a write transaction on a session the caller holds.
+    template <class Work>
+    auto in_transaction(soci::session& session, Work& work) {
+        WriteTransaction transaction(session, dialect_);
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&, soci::session&>>) {
+            work(session);
+            transaction.commit();
+        } else {
+            auto result = work(session);
+            transaction.commit();
+            return result;
+        }
+    }
+
+  private:
+    // SQLite takes the write lock at BEGIN IMMEDIATE, so two writers never deadlock on an upgrade.
+    class WriteTransaction {
+      public:
+        WriteTransaction(soci::session& session, Dialect dialect);
+        ~WriteTransaction();
+        void commit();
+
+      private:
+        soci::session& session_;
+        bool open_ = true;
+    };
+
+    void open_connection(soci::session& session, const std::string& url);
+
+    Dialect dialect_;
+    soci::connection_pool pool_;
+    boost::asio::thread_pool threads_;
+};
+
+}  // namespace tolvani

@@ -1,0 +1,100 @@
+#include "store/migrations.h"
+
+#include <spdlog/spdlog.h>
+
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+
+namespace tolvani {
+namespace {
+
+struct Migration {
+    int version;
+    std::string_view name;
+    std::vector<std::string_view> statements;
+};
+
+// Append only: a stored database has applied every version up to its own.
+const std::vector<Migration>& migrations() {
+    static const std::vector<Migration> list = {
+        {1,
+         "accounts and sessions",
+         {
+             R"(CREATE TABLE users (
+                  id TEXT PRIMARY KEY,
+                  username TEXT NOT NULL UNIQUE,
+                  display_name TEXT NOT NULL DEFAULT '',
+                  avatar_url TEXT NOT NULL DEFAULT '',
+                  email TEXT NOT NULL UNIQUE,
+                  password_hash TEXT NOT NULL,
+                  created_at BIGINT NOT NULL,
+                  updated_at BIGINT NOT NULL))",
+             R"(CREATE TABLE sessions (
+                  id TEXT PRIMARY KEY,
+                  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                  refresh_id TEXT NOT NULL,
+                  refresh_expires_at BIGINT NOT NULL,
+                  revoked INTEGER NOT NULL DEFAULT 0,
+                  created_at BIGINT NOT NULL))",
+             "CREATE INDEX sessions_by_user ON sessions (user_id)",
+         }},
+    };
+    return list;
+}
+
+int current_version(soci::session& session) {
+    session
+        << "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+           "applied_at BIGINT NOT NULL)";
+    int version = 0;
+    soci::indicator indicator;
+    session << "SELECT MAX(version) FROM schema_migrations", soci::into(version, indicator);
+    return indicator == soci::i_ok ? version : 0;
+}
+
+void apply(Database& database, soci::session& session, const Migration& migration) {
+    auto work = [&](soci::session& session) {
+        for (std::string_view statement : migration.statements) {
+            session << std::string(statement);
+        }
+        int version = migration.version;
+        std::string name(migration.name);
+        long long now = unix_seconds();
+        session << "INSERT INTO schema_migrations (version, name, applied_at) VALUES (:version, :name, :now)",
+            soci::use(version), soci::use(name), soci::use(now);
+    };
+    database.in_transaction(session, work);
+    spdlog::info("database: applied migration {} ({})", migration.version, migration.name);
+}
+
+}  // namespace
+
+void apply_migrations(Database& database) {
+    auto migrate = [&](soci::session& session) {
+        const bool postgres = database.dialect() == Dialect::kPostgres;
+        if (postgres) {
+            session << "SELECT pg_advisory_lock(7350)";
+        }
+        try {
+            int version = current_version(session);
+            for (const Migration& migration : migrations()) {
+                if (migration.version > version) {
+                    apply(database, session, migration);
+                }
+            }
+        } catch (...) {
+            if (postgres) {
+                session << "SELECT pg_advisory_unlock(7350)";
+            }
+            throw;
+        }
+        if (postgres) {
+            session << "SELECT pg_advisory_unlock(7350)";
+        }
+    };
+    database.with_session(migrate);
+}
+
+}  // namespace tolvani

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "store/database.h"
+
+namespace tolvani {
+
+// Brings the schema up to the newest version, one transaction per version. On PostgreSQL an advisory
+// lock lets several nodes start at once.
+void apply_migrations(Database& database);
+
+}  // namespace tolvani
