@@ -57,7 +57,8 @@ QCoro::Task<> CredentialStore::_resolve_key(QString key_path, bool allow_keychai
             found = *stored;
         } else if (stored) {
             const QByteArray fresh = random_key();
-            if (co_await secret.write(fresh)) {
+            const bool written = co_await secret.write(fresh);
+            if (written) {
                 found = fresh;
             }
         }

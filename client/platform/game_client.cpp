@@ -99,21 +99,28 @@ QCoro::Task<ClientResult<Session>> GameClient::authenticate_email(QString email,
     if (username) {
         body.insert("username", *username);
     }
-    co_return co_await _session_from({"POST", "/v1/auth/email", {}, body, _server_key_header()});
+    Request request{"POST", "/v1/auth/email", {}, body, _server_key_header()};
+    co_return co_await _session_from(std::move(request));
 }
 
 QCoro::Task<ClientResult<Session>> GameClient::session_refresh(Session session) {
-    const QJsonObject body{{"refresh_token", session.refresh_token}};
-    co_return co_await _session_from({"POST", "/v1/auth/refresh", {}, body, _server_key_header()});
+    Request request{"POST",
+                    "/v1/auth/refresh",
+                    {},
+                    QJsonObject{{"refresh_token", session.refresh_token}},
+                    _server_key_header()};
+    co_return co_await _session_from(std::move(request));
 }
 
 QCoro::Task<ClientResult<>> GameClient::session_logout(Session session) {
-    const auto answer = co_await _send({"POST", "/v1/auth/logout", {}, QJsonObject{}, _bearer(session)});
+    Request request{"POST", "/v1/auth/logout", {}, QJsonObject{}, _bearer(session)};
+    const auto answer = co_await _send(std::move(request));
     co_return ClientResult<>{.error = answer.error};
 }
 
 QCoro::Task<ClientResult<Account>> GameClient::get_account(Session session) {
-    const auto answer = co_await _send({"GET", "/v1/account", {}, {}, _bearer(session)});
+    Request request{"GET", "/v1/account", {}, {}, _bearer(session)};
+    const auto answer = co_await _send(std::move(request));
     co_return ClientResult<Account>{
         .error = answer.error,
         .value = {answer.value.value("user").toObject(), answer.value.value("email").toString()},
@@ -131,7 +138,8 @@ QCoro::Task<ClientResult<>> GameClient::update_account(Session session, std::opt
             body.insert(name, *value);
         }
     }
-    const auto answer = co_await _send({"PUT", "/v1/account", {}, body, _bearer(session)});
+    Request request{"PUT", "/v1/account", {}, body, _bearer(session)};
+    const auto answer = co_await _send(std::move(request));
     co_return ClientResult<>{.error = answer.error};
 }
 
@@ -140,12 +148,13 @@ QCoro::Task<ClientResult<QJsonArray>> GameClient::get_users(Session session, QSt
     for (const QString& id : ids) {
         query.addQueryItem("ids", id);
     }
-    const auto answer = co_await _send({"GET", "/v1/users", query, {}, _bearer(session)});
+    Request request{"GET", "/v1/users", query, {}, _bearer(session)};
+    const auto answer = co_await _send(std::move(request));
     co_return ClientResult<QJsonArray>{.error = answer.error, .value = answer.value.value("users").toArray()};
 }
 
 QCoro::Task<ClientResult<QString>> GameClient::rpc(Session session, QString id, QString payload) {
-    const QJsonObject body{{"payload", payload}};
-    const auto answer = co_await _send({"POST", "/v1/rpc/" + id, {}, body, _bearer(session)});
+    Request request{"POST", "/v1/rpc/" + id, {}, QJsonObject{{"payload", payload}}, _bearer(session)};
+    const auto answer = co_await _send(std::move(request));
     co_return ClientResult<QString>{.error = answer.error, .value = answer.value.value("payload").toString()};
 }

@@ -63,8 +63,11 @@ QCoro::Task<bool> Backend::restore_session() {
     if (!_session) {
         co_return false;
     }
-    if (_session->expires_within(RESTORE_MARGIN_S) && !co_await _refresh_session()) {
-        co_return false;
+    if (_session->expires_within(RESTORE_MARGIN_S)) {
+        const bool refreshed = co_await _refresh_session();
+        if (!refreshed) {
+            co_return false;
+        }
     }
     co_await _save_session();
     co_return _session.has_value();

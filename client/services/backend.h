@@ -71,6 +71,7 @@ class Backend : public QObject {
     static UserRecord _placeholder(const QString& id);
 
     QCoro::Task<bool> _ensure_session();
+    QCoro::Task<> _fetch_users(QStringList ids);
     QCoro::Task<bool> _refresh_session();
     QCoro::Task<bool> _refresh_held_session();
     QCoro::Task<QString> _sign_in(QString email, QString password, std::optional<QString> username,

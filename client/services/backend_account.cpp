@@ -19,7 +19,8 @@ std::optional<QJsonValue> decode_any(const QString& text) {
 }  // namespace
 
 QCoro::Task<CallResult> Backend::load_account() {
-    if (!co_await _ensure_session()) {
+    const bool checked = co_await _ensure_session();
+    if (!checked) {
         co_return _session_error();
     }
     const auto answer = co_await client->get_account(*_session);
@@ -39,7 +40,8 @@ QCoro::Task<CallResult> Backend::load_account() {
 QCoro::Task<CallResult> Backend::update_account(std::optional<QString> username,
                                                 std::optional<QString> display_name,
                                                 std::optional<QString> avatar_url) {
-    if (!co_await _ensure_session()) {
+    const bool checked = co_await _ensure_session();
+    if (!checked) {
         co_return _session_error();
     }
     const auto answer = co_await client->update_account(*_session, username, display_name, avatar_url);
@@ -57,21 +59,31 @@ QCoro::Task<QHash<QString, UserRecord>> Backend::get_users(QStringList ids) {
             missing.append(id);
         }
     }
-    if (!missing.isEmpty() && co_await _ensure_session()) {
-        const auto answer = co_await client->get_users(*_session, missing);
-        // Dropped when local state was forgotten meanwhile, so no record outlives the session.
-        if (answer.ok() && _session) {
-            for (const QJsonValue& user : answer.value) {
-                const UserRecord record = _user_dict(user.toObject());
-                _users.insert(record.id, record);
-            }
-        }
+    if (!missing.isEmpty()) {
+        co_await _fetch_users(missing);
     }
     QHash<QString, UserRecord> found;
     for (const QString& id : ids) {
         found.insert(id, _users.value(id, _placeholder(id)));
     }
     co_return found;
+}
+
+// Silent: a failing session check or lookup leaves the ids uncached.
+QCoro::Task<> Backend::_fetch_users(QStringList ids) {
+    const bool checked = co_await _ensure_session();
+    if (!checked) {
+        co_return;
+    }
+    const auto answer = co_await client->get_users(*_session, ids);
+    // Dropped when local state was forgotten meanwhile, so no record outlives the session.
+    if (!answer.ok() || !_session) {
+        co_return;
+    }
+    for (const QJsonValue& user : answer.value) {
+        const UserRecord record = _user_dict(user.toObject());
+        _users.insert(record.id, record);
+    }
 }
 
 UserRecord Backend::_placeholder(const QString& id) {
@@ -90,7 +102,8 @@ QString Backend::name_of(const UserRecord& user) {
 }
 
 QCoro::Task<CallResult> Backend::call_rpc(QString id, QJsonObject payload) {
-    if (!co_await _ensure_session()) {
+    const bool checked = co_await _ensure_session();
+    if (!checked) {
         co_return _session_error();
     }
     const QString text = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));

@@ -193,8 +193,12 @@ QCoro::Task<> StartScreen::_submit() {
     _set_waiting(true);
     QPointer<StartScreen> self(this);
     Backend& backend = Services::backend();
-    const QString error = _registering ? co_await backend.register_email(email, password, handle)
-                                       : co_await backend.login_email(email, password);
+    QString error;
+    if (_registering) {
+        error = co_await backend.register_email(email, password, handle);
+    } else {
+        error = co_await backend.login_email(email, password);
+    }
     if (!self) {
         co_return;
     }
