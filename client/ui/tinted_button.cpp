@@ -1,0 +1,35 @@
+#include "ui/tinted_button.h"
+
+#include <QEvent>
+
+#include "ui/svg_image.h"
+#include "ui/ui.h"
+
+TintedButton::TintedButton(const QString& icon_name, const QString& text, QWidget* parent)
+    : QPushButton(text, parent), _icon_name(icon_name) {
+    setIconSize({UI::ICON_SIZE, UI::ICON_SIZE});
+    _tint();
+}
+
+// The style sheet hands its colours over as the palette, anew after every change of style.
+void TintedButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        _tint();
+    }
+}
+
+void TintedButton::_tint() {
+    if (_icon_name.isEmpty()) {
+        return;
+    }
+    const QString path = UI::icon_path(_icon_name);
+    QIcon tinted;
+    tinted.addPixmap(
+        SvgImage::tinted(path, iconSize(), palette().color(QPalette::Active, QPalette::ButtonText)),
+        QIcon::Normal);
+    tinted.addPixmap(
+        SvgImage::tinted(path, iconSize(), palette().color(QPalette::Disabled, QPalette::ButtonText)),
+        QIcon::Disabled);
+    setIcon(tinted);
+}
