@@ -19,6 +19,8 @@ constexpr int LINE_SPACING = 2;
 Row::Row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing, QWidget* parent)
     : QPushButton(parent) {
     UI::set_variant(this, "RowButton");
+    // As wide as its list, however long its texts; as tall as its content.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(INSET_X, INSET_Y, INSET_X, INSET_Y);
     line->setSpacing(PART_SPACING);

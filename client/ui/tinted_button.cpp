@@ -1,13 +1,21 @@
 #include "ui/tinted_button.h"
 
 #include <QEvent>
+#include <QPainter>
 
 #include "ui/svg_image.h"
 #include "ui/ui.h"
 
+namespace {
+
+constexpr int ICON_TEXT_GAP = 14;
+
+}  // namespace
+
+// The style leaves only a few units between icon and text; a clear strip after the icon makes the gap.
 TintedButton::TintedButton(const QString& icon_name, const QString& text, QWidget* parent)
     : QPushButton(text, parent), _icon_name(icon_name) {
-    setIconSize({UI::ICON_SIZE, UI::ICON_SIZE});
+    setIconSize({UI::ICON_SIZE + (text.isEmpty() ? 0 : ICON_TEXT_GAP), UI::ICON_SIZE});
     _tint();
 }
 

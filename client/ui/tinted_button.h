@@ -14,6 +14,7 @@ class TintedButton : public QPushButton {
 
   private:
     void _tint();
+    QPixmap _tinted(const QColor& colour) const;
 
     QString _icon_name;
 };
