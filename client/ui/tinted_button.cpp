@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "ui/svg_image.h"
 #include "ui/ui.h"
@@ -17,6 +19,16 @@ TintedButton::TintedButton(const QString& icon_name, const QString& text, QWidge
     : QPushButton(text, parent), _icon_name(icon_name) {
     setIconSize({UI::ICON_SIZE + (text.isEmpty() ? 0 : ICON_TEXT_GAP), UI::ICON_SIZE});
     _tint();
+}
+
+// Qt keeps a few units free for text beside an icon; without text the button is its icon and margins.
+QSize TintedButton::sizeHint() const {
+    if (!text().isEmpty()) {
+        return QPushButton::sizeHint();
+    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, iconSize(), this);
 }
 
 // The style sheet hands its colours over as the palette, anew after every change of style.

@@ -9,6 +9,8 @@ class TintedButton : public QPushButton {
   public:
     TintedButton(const QString& icon_name, const QString& text, QWidget* parent = nullptr);
 
+    QSize sizeHint() const override;
+
   protected:
     void changeEvent(QEvent* event) override;
 

@@ -167,11 +167,11 @@ QFrame* UI::page_header(const QString& title, Callback on_back, QWidget* trailin
     auto* heading = new ElidedLabel(title);
     set_variant(heading, "TitleLabel");
     line->addWidget(heading, 1);
-    if (trailing) {
-        line->addWidget(trailing);
-    } else {
-        line->addSpacerItem(
-            new QSpacerItem(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    if (!trailing) {
+        // A widget, not a spacer item: layouts leave out the spacing beside spacer items.
+        trailing = new QWidget;
+        trailing->setFixedSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
     }
+    line->addWidget(trailing);
     return bar;
 }
