@@ -51,6 +51,17 @@ void drag(QWidget* widget, QPoint from, QPoint to) {
     QTest::mouseRelease(window, Qt::LeftButton, {}, on_window(widget, to));
 }
 
+void touch_drag(QWidget* widget, QPoint from, QPoint to) {
+    static QPointingDevice* const finger = QTest::createTouchDevice();
+    QWindow* window = window_of(widget);
+    QTest::touchEvent(window, finger).press(0, on_window(widget, from), window);
+    for (int step = 1; step <= DRAG_STEPS; ++step) {
+        QTest::touchEvent(window, finger)
+            .move(0, on_window(widget, from + (to - from) * step / DRAG_STEPS), window);
+    }
+    QTest::touchEvent(window, finger).release(0, on_window(widget, to), window);
+}
+
 QImage picture(QWidget* widget) {
     QImage image(widget->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);

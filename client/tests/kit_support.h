@@ -35,6 +35,7 @@ class AppServices {
 void tap(QWidget* widget, QPoint at);
 void tap(QWidget* widget);
 void drag(QWidget* widget, QPoint from, QPoint to);
+void touch_drag(QWidget* widget, QPoint from, QPoint to);
 
 // The widget as drawn now, on a transparent ground, in its own pixels.
 QImage picture(QWidget* widget);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 using kit_support::drag;
 using kit_support::picture;
 using kit_support::tap;
+using kit_support::touch_drag;
 
 namespace {
 
@@ -61,6 +63,25 @@ QColor icon_colour(const QIcon& icon, QIcon::Mode mode = QIcon::Normal) {
     return strongest;
 }
 
+// A window with a scrolling list of rows, each with a trailing button.
+class ListWindow : public Window {
+  public:
+    ListWindow() {
+        auto* page = new QWidget;
+        widget()->layout()->addWidget(page);
+        QWidget* list = UI::scroll_list(page);
+        for (int index = 0; index < 30; ++index) {
+            rows.append(UI::row(QString("Zeile %1").arg(index), "", nullptr,
+                                UI::icon_button("play", [this] { ++trailing_taps; })));
+            list->layout()->addWidget(rows.last());
+        }
+    }
+    QScrollBar* bar() { return widget()->findChild<QScrollArea*>()->verticalScrollBar(); }
+
+    QList<Row*> rows;
+    int trailing_taps = 0;
+};
+
 QList<QFrame*> separators_of(QWidget* card) {
     QList<QFrame*> lines;
     for (QFrame* frame : card->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
@@ -90,6 +111,7 @@ class TestWidgetKit : public QObject {
     void empty_state();
     void list_drag_scrolls_only_past_the_threshold_data();
     void list_drag_scrolls_only_past_the_threshold();
+    void press_during_a_fling_stops_it_and_taps_nothing();
     void clear_leaves_only_what_comes_after();
     void every_icon_and_die_face_is_an_image();
     void icons_take_the_colour_of_their_style();
@@ -241,38 +263,35 @@ void TestWidgetKit::empty_state() {
 }
 
 void TestWidgetKit::list_drag_scrolls_only_past_the_threshold_data() {
+    QTest::addColumn<bool>("touch");
     QTest::addColumn<bool>("on_trailing");
     QTest::addColumn<int>("distance");
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("row, short move is a tap") << false << UI::DRAG_THRESHOLD - 1 << false;
-    QTest::newRow("row, long move scrolls") << false << 300 << true;
-    QTest::newRow("trailing button, short move is a tap") << true << UI::DRAG_THRESHOLD - 1 << false;
-    QTest::newRow("trailing button, long move scrolls") << true << 300 << true;
+    const int short_move = UI::DRAG_THRESHOLD - 1;
+    QTest::newRow("mouse on row, short move is a tap") << false << false << short_move << false;
+    QTest::newRow("mouse on row, long move scrolls") << false << false << 300 << true;
+    QTest::newRow("mouse on trailing button, short move is a tap") << false << true << short_move << false;
+    QTest::newRow("mouse on trailing button, long move scrolls") << false << true << 300 << true;
+    QTest::newRow("finger on row, short move is a tap") << true << false << short_move << false;
+    QTest::newRow("finger on row, long move scrolls") << true << false << 300 << true;
 }
 
 void TestWidgetKit::list_drag_scrolls_only_past_the_threshold() {
+    QFETCH(bool, touch);
     QFETCH(bool, on_trailing);
     QFETCH(int, distance);
     QFETCH(bool, scrolls);
-    Window window;
-    auto* page = new QWidget;
-    window.widget()->layout()->addWidget(page);
-    QWidget* list = UI::scroll_list(page);
-    QList<Row*> rows;
-    int trailing_taps = 0;
-    for (int index = 0; index < 30; ++index) {
-        rows.append(UI::row(QString("Zeile %1").arg(index), "", nullptr,
-                            UI::icon_button("play", [&trailing_taps] { ++trailing_taps; })));
-        list->layout()->addWidget(rows.last());
-    }
+    ListWindow window;
     QVERIFY(window.show());
-    QScrollBar* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+    QScrollBar* bar = window.bar();
     QVERIFY(bar->maximum() > 0);
+    const QList<Row*>& rows = window.rows;
+    const int& trailing_taps = window.trailing_taps;
     QSignalSpy row_taps(rows[3], &QPushButton::clicked);
 
     QWidget* pressed = on_trailing ? static_cast<QWidget*>(rows[3]->findChild<QPushButton*>()) : rows[3];
     const QPoint from = pressed->rect().center();
-    drag(pressed, from, from - QPoint(0, distance));
+    (touch ? touch_drag : drag)(pressed, from, from - QPoint(0, distance));
 
     if (scrolls) {
         QTRY_VERIFY(bar->value() > 0);
@@ -282,6 +301,21 @@ void TestWidgetKit::list_drag_scrolls_only_past_the_threshold() {
     QCOMPARE(on_trailing ? trailing_taps : int(row_taps.size()), scrolls ? 0 : 1);
     QCOMPARE(on_trailing ? int(row_taps.size()) : trailing_taps, 0);
     QVERIFY(!rows[3]->isDown());
+}
+
+void TestWidgetKit::press_during_a_fling_stops_it_and_taps_nothing() {
+    ListWindow window;
+    QVERIFY(window.show());
+    QScroller* scroller = QScroller::scroller(window.widget()->findChild<QScrollArea*>()->viewport());
+    drag(window.rows[2], window.rows[2]->rect().center(), window.rows[2]->rect().center() - QPoint(0, 200));
+    QCOMPARE(scroller->state(), QScroller::Scrolling);
+    Row* under_finger = window.rows[8];
+    QSignalSpy taps(under_finger, &QPushButton::clicked);
+    tap(under_finger);
+    QCOMPARE(scroller->state(), QScroller::Inactive);
+    QCOMPARE(taps.size(), 0);
+    tap(under_finger);
+    QCOMPARE(taps.size(), 1);
 }
 
 void TestWidgetKit::clear_leaves_only_what_comes_after() {

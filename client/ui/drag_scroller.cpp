@@ -39,7 +39,8 @@ bool DragScroller::eventFilter(QObject* watched, QEvent* event) {
 bool DragScroller::_press(QObject* watched, QMouseEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* viewport = _area->viewport();
-    if (_tracking || event->button() != Qt::LeftButton || !widget ||
+    const bool passing_up = _tracking && event->timestamp() == _start_time;
+    if (passing_up || event->button() != Qt::LeftButton || !widget ||
         (widget != viewport && !viewport->isAncestorOf(widget))) {
         return false;
     }
