@@ -5,7 +5,6 @@
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QSettings>
-#include <QWebSocket>
 
 #include "platform/device.h"
 #include "services/push.h"
@@ -131,11 +130,6 @@ void Backend::_forget_local_state() {
 
 void Backend::_stop_realtime() {
     _keep_socket = false;
-    if (socket) {
-        socket->close();
-        socket->deleteLater();
-        socket = nullptr;
-    }
 }
 
 QCoro::Task<> Backend::_load_session() {

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -17,7 +16,6 @@
 
 class Device;
 class Push;
-class QWebSocket;
 
 // All access to the backend service and the match server: the session, the signed-in user's
 // account, the user cache and remote calls. Lives for the whole run of the app.
@@ -97,7 +95,7 @@ class Backend : public QObject {
     QHash<QString, UserRecord> _users;
     // Refresh rotation is strict: overlapping session checks share one refresh.
     std::optional<QFuture<bool>> _refresh_in_flight;
-    // The realtime connection, opened by the main screen.
-    QPointer<QWebSocket> socket;
+    // Whether the app wants the realtime connection; that connection arrives with the main screen's
+    // services, and forgetting local state already clears the wish.
     bool _keep_socket = false;
 };

@@ -48,11 +48,15 @@ void store_crafted(const QString& data_dir, qint64 access_left_s, qint64 refresh
     store.save({crafted_token("access", access_left_s), crafted_token("refresh", refresh_left_s)});
 }
 
+void copy_data_dir(const QString& from, const QString& to) {
+    for (const QString& name : QDir(from).entryList(QDir::Files)) {
+        QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name));
+    }
+}
+
 void revoke_stored(const QString& server_cfg, const QString& data_dir) {
     QTemporaryDir copy;
-    for (const QString& name : QDir(data_dir).entryList(QDir::Files)) {
-        QFile::copy(QDir(data_dir).filePath(name), copy.filePath(name));
-    }
+    copy_data_dir(data_dir, copy.path());
     TestDevice device;
     Backend backend(device, server_cfg, copy.path());
     QCoro::waitFor(backend.restore_session());

@@ -15,6 +15,9 @@ Session register_stored(const QString& server_cfg, const QString& data_dir, cons
 // Stores an unsigned pair of tokens that expire the given seconds from now.
 void store_crafted(const QString& data_dir, qint64 access_left_s, qint64 refresh_left_s);
 
+// Copies the files of one data folder, the stored session with its key, into another.
+void copy_data_dir(const QString& from, const QString& to);
+
 // Signs the session stored in data_dir out at the server, from a copy, leaving data_dir as it was.
 void revoke_stored(const QString& server_cfg, const QString& data_dir);
 

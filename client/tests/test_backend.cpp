@@ -1,5 +1,5 @@
 // Sign-in, account, users and remote calls of Backend against a real tolvani-server.
-#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +23,9 @@ class TestBackend : public QObject {
 
   private slots:
     void initTestCase();
+    void server_settings_data();
+    void server_settings();
+    void missing_server_settings_are_logged();
     void sign_in_errors_data();
     void sign_in_errors();
     void failed_sign_in_keeps_the_session();
@@ -71,6 +74,51 @@ std::unique_ptr<TestBackend::SignedIn> TestBackend::_signed_in(const QString& us
         qFatal("could not sign in: %s", qPrintable(error));
     }
     return signed_in;
+}
+
+void TestBackend::server_settings_data() {
+    QTest::addColumn<bool>("development");
+    QTest::addColumn<QString>("editor");  // "server": the real one; "closed": a closed port; "-": no section
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("release build ignores the editor section") << false << "server"
+                                                              << "closed" << false;
+    QTest::newRow("development build takes the editor section") << true << "server"
+                                                                << "closed" << true;
+    QTest::newRow("development build without editor section") << true << "-"
+                                                              << "server" << true;
+    QTest::newRow("release build, server section") << false << "closed"
+                                                   << "server" << true;
+}
+
+void TestBackend::server_settings() {
+    QFETCH(bool, development);
+    QFETCH(QString, editor);
+    QFETCH(QString, server);
+    QFETCH(bool, reachable);
+    const auto section = [this](const QString& name, const QString& target) {
+        const int port = target == "server" ? _server.port() : ServerFixture::free_port();
+        return QString("[%1]\nkey=defaultkey\nhost=127.0.0.1\nport=%2\n").arg(name).arg(port);
+    };
+    QTemporaryDir dir;
+    QFile config(dir.filePath("server.cfg"));
+    config.open(QIODevice::WriteOnly);
+    config.write(
+        (section("server", server) + (editor == "-" ? QString() : section("editor", editor))).toUtf8());
+    config.close();
+    TestDevice device;
+    device.development_build = development;
+
+    Backend backend(device, config.fileName(), dir.path());
+    const QString error = QCoro::waitFor(backend.login_email(_email, PASSWORD));
+    QCOMPARE(error, reachable ? QString() : Backend::UNREACHABLE);
+}
+
+void TestBackend::missing_server_settings_are_logged() {
+    QTemporaryDir dir;
+    const LogCapture log;
+    Backend backend(_device, dir.filePath("server.cfg"), dir.path());
+    QCOMPARE(log.count("server.cfg fehlt – server.example.cfg kopieren und den Server-Key eintragen."), 1);
 }
 
 void TestBackend::sign_in_errors_data() {
@@ -216,9 +264,7 @@ void TestBackend::failed_delete_account_changes_nothing() {
 void TestBackend::logout_signs_out_at_the_server() {
     QTemporaryDir dir, copy;
     test_accounts::register_stored(_server.config_path(), dir.path());
-    for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
-        QFile::copy(dir.filePath(name), copy.filePath(name));
-    }
+    test_accounts::copy_data_dir(dir.path(), copy.path());
     Backend backend(_device, _server.config_path(), dir.path());
     QVERIFY(QCoro::waitFor(backend.restore_session()));
     QVERIFY(QCoro::waitFor(backend.load_account()).ok);

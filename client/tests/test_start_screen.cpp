@@ -1,4 +1,5 @@
 // The start screen driven like a user would, against a real tolvani-server.
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -63,6 +64,8 @@ class TestStartScreen : public QObject {
     QPushButton* _button(const QString& text) const;
     QLabel* _error() const;
     void _type(const QString& placeholder, const QString& text);
+    // For people to look at, beside the test program.
+    void _save_screenshot(const QString& name) const;
 
     ServerFixture _server;
     TestDevice _device;
@@ -136,6 +139,12 @@ void TestStartScreen::_type(const QString& placeholder, const QString& text) {
     } else {
         field->insert(text);
     }
+}
+
+void TestStartScreen::_save_screenshot(const QString& name) const {
+    const QDir folder(QCoreApplication::applicationDirPath() + "/screenshots");
+    folder.mkpath(".");
+    _window->grab().save(folder.filePath(name + ".png"));
 }
 
 void TestStartScreen::valid_stored_session_enters_without_the_form() {
@@ -270,8 +279,10 @@ void TestStartScreen::background_follows_the_appearance() {
     Services::settings().set_appearance("light");
     const auto corner = [this] { return _screen()->grab().toImage().pixelColor(2, 2); };
     QCOMPARE(corner(), QColor(0x2c2c2a));
+    _save_screenshot("start_screen_light");
     Services::settings().set_appearance("dark");
     QCOMPARE(corner(), QColor(0x1a1a18));
+    _save_screenshot("start_screen_dark");
     Services::settings().set_appearance("light");
     QCOMPARE(corner(), QColor(0x2c2c2a));
 }

@@ -8,15 +8,8 @@ namespace {
 
 namespace bj = boost::json;
 
-class AccountApi : public BackendTest {
+class AccountApi : public ServerTest {
   protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        if (!IsSkipped() && !HasFatalFailure()) {
-            server_ = std::make_unique<TestServer>(GetParam());
-        }
-    }
-
     bj::object account(const TestUser& user) {
         HttpAnswer answer = server_->http().get("/v1/account", user.token);
         EXPECT_EQ(answer.status, 200u) << answer.body;
@@ -26,8 +19,6 @@ class AccountApi : public BackendTest {
     HttpAnswer update(const TestUser& user, const bj::object& change) {
         return server_->http().put("/v1/account", change, user.token);
     }
-
-    std::unique_ptr<TestServer> server_;
 };
 
 TEST_P(AccountApi, AccountHasUserAndEmail) {

@@ -13,15 +13,8 @@ namespace {
 
 namespace bj = boost::json;
 
-class AuthApi : public BackendTest {
+class AuthApi : public ServerTest {
   protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        if (!IsSkipped() && !HasFatalFailure()) {
-            server_ = std::make_unique<TestServer>(GetParam());
-        }
-    }
-
     HttpAnswer sign_in(const bj::object& body) {
         return server_->http().post_with_key("/v1/auth/email", body);
     }
@@ -40,8 +33,6 @@ class AuthApi : public BackendTest {
         file >> secret;
         return TokenService(secret).sign(claims);
     }
-
-    std::unique_ptr<TestServer> server_;
 };
 
 struct SignInCase {

@@ -64,12 +64,11 @@ const std::vector<BadInput>& bad_inputs() {
     return cases;
 }
 
-class BadInputs : public BackendTest {
+class BadInputs : public ServerTest {
   protected:
     void SetUp() override {
-        BackendTest::SetUp();
-        if (!IsSkipped() && !HasFatalFailure()) {
-            server_ = std::make_unique<TestServer>(GetParam());
+        ServerTest::SetUp();
+        if (server_) {
             user_ = server_->sign_up("existing", "existing@example.org");
         }
     }
@@ -93,7 +92,6 @@ class BadInputs : public BackendTest {
         return server_->server().database().with_session(read);
     }
 
-    std::unique_ptr<TestServer> server_;
     TestUser user_;
 };
 

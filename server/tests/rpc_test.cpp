@@ -25,12 +25,13 @@ void register_test_calls(Server& server) {
     });
 }
 
-class RemoteCalls : public BackendTest {
+class RemoteCalls : public ServerTest {
   protected:
+    void prepare(Server& server) override { register_test_calls(server); }
+
     void SetUp() override {
-        BackendTest::SetUp();
-        if (!IsSkipped() && !HasFatalFailure()) {
-            server_ = std::make_unique<TestServer>(GetParam(), TestServer::Adjust{}, register_test_calls);
+        ServerTest::SetUp();
+        if (server_) {
             user_ = server_->sign_up();
         }
     }
@@ -39,7 +40,6 @@ class RemoteCalls : public BackendTest {
         return server_->http().post("/v1/rpc/" + id, body, user_.token);
     }
 
-    std::unique_ptr<TestServer> server_;
     TestUser user_;
 };
 

@@ -88,9 +88,7 @@ QWidget* StartScreen::_build_form() {
     _mode->setProperty("variant", "FlatButton");
 
     for (QWidget* widget :
-         {static_cast<QWidget*>(_email), static_cast<QWidget*>(_password), static_cast<QWidget*>(_handle),
-          static_cast<QWidget*>(_handle_hint), static_cast<QWidget*>(_error), static_cast<QWidget*>(_primary),
-          static_cast<QWidget*>(_mode)}) {
+         std::initializer_list<QWidget*>{_email, _password, _handle, _handle_hint, _error, _primary, _mode}) {
         layout->addWidget(widget);
     }
     return form;

@@ -1,11 +1,11 @@
 #include "support/http_client.h"
 
-#include <sodium.h>
-
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
+
+#include "core/base64.h"
 
 namespace tolvani::testing {
 namespace asio = boost::asio;
@@ -77,13 +77,7 @@ std::string bearer(const std::string& token) {
 }
 
 std::string basic(const std::string& server_key) {
-    std::string credentials = server_key + ":";
-    std::string encoded(sodium_base64_ENCODED_LEN(credentials.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(encoded.data(), encoded.size(),
-                      reinterpret_cast<const unsigned char*>(credentials.data()), credentials.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    encoded.resize(encoded.find('\0'));
-    return "Basic " + encoded;
+    return "Basic " + base64_encode(server_key + ":", Base64::kStandard);
 }
 
 }  // namespace tolvani::testing

@@ -1,10 +1,9 @@
 #include "support/test_server.h"
 
-#include <sodium.h>
-
 #include <atomic>
 #include <cstdlib>
 
+#include "core/base64.h"
 #include "core/ids.h"
 
 namespace tolvani::testing {
@@ -88,6 +87,15 @@ void BackendTest::SetUp() {
     GTEST_SKIP() << "TOLVANI_TEST_POSTGRES is not set; scripts/test.sh provides it";
 }
 
+void ServerTest::SetUp() {
+    BackendTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    server_ = std::make_unique<TestServer>(
+        GetParam(), [this](Config& config) { adjust(config); }, [this](Server& server) { prepare(server); });
+}
+
 std::string backend_test_name(const ::testing::TestParamInfo<Backend>& info) {
     return backend_name(info.param);
 }
@@ -99,13 +107,9 @@ std::string text(const boost::json::value& value) {
 boost::json::object token_claims(const std::string& token) {
     std::size_t first = token.find('.');
     std::size_t second = token.find('.', first + 1);
-    std::string part = token.substr(first + 1, second - first - 1);
-    std::string bytes(part.size(), '\0');
-    std::size_t length = 0;
-    sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), part.data(), part.size(),
-                      nullptr, &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-    bytes.resize(length);
-    return boost::json::parse(bytes).as_object();
+    std::optional<std::string> payload =
+        base64_decode(token.substr(first + 1, second - first - 1), Base64::kUrlSafeUnpadded);
+    return boost::json::parse(payload.value_or("{}")).as_object();
 }
 
 }  // namespace tolvani::testing

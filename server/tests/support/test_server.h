@@ -74,6 +74,17 @@ class BackendTest : public ::testing::TestWithParam<Backend> {
     void SetUp() override;
 };
 
+// Base of API tests: a fresh server per test on each database. Override `adjust` or `prepare` to
+// configure it or register remote calls.
+class ServerTest : public BackendTest {
+  protected:
+    void SetUp() override;
+    virtual void adjust(Config&) {}
+    virtual void prepare(Server&) {}
+
+    std::unique_ptr<TestServer> server_;
+};
+
 std::string backend_test_name(const ::testing::TestParamInfo<Backend>& info);
 
 // The text of a JSON value, or "<not text>", for comparisons in expectations.
