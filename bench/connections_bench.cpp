@@ -1,5 +1,5 @@
 // How many authenticated idle sockets one node holds, and its resident memory per socket.
-//   bench-connections [sockets (20000)] [users (1000)]
+//   bench_connections [sockets (20000)] [users (1000)]
 // Sockets are spread over the users (a user may hold several); all show the online status.
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>

@@ -1,6 +1,6 @@
 // Delivery latency of chat messages: users in pairs, each pair a direct chat, every user writing at a
 // steady rate; the latency runs from the write to the other participant's receipt.
-//   bench-fanout [nodes (1)] [seconds (10)] [users (1000)] [messages per second in all (1000)]
+//   bench_fanout [nodes (1)] [seconds (10)] [users (1000)] [messages per second in all (1000)]
 // With TOLVANI_BENCH_DATABASE set to a PostgreSQL URL the nodes share it; without, one node on SQLite.
 // On two nodes each pair has one user on each node.
 #include <boost/asio/co_spawn.hpp>
