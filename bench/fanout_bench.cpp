@@ -109,7 +109,6 @@ asio::awaitable<void> write_messages(Participant& participant, Run& run, std::ch
 
 std::vector<std::string> node_options(const std::string& database, const fs::path& secret) {
     std::vector<std::string> options = {"--threads", "4", "--chat-messages-per-minute", "100000"};
-    if (const char* extra = std::getenv("TOLVANI_BENCH_DB_THREADS")) { options.insert(options.end(), {"--database-threads", extra}); }
     if (!database.empty()) {
         options.insert(options.end(), {"--database", database, "--database-threads", "8"});
     }

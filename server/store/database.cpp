@@ -52,7 +52,12 @@ void Database::reconnect_if_lost(soci::session& session) {
     }
 }
 
-Database::WriteTransaction::WriteTransaction(soci::session& session, Dialect dialect) : session_(session) {
+Database::WriteTransaction::WriteTransaction(soci::session& session, Dialect dialect,
+                                             std::mutex& sqlite_writer)
+    : writer_(sqlite_writer, std::defer_lock), session_(session) {
+    if (dialect == Dialect::kSqlite) {
+        writer_.lock();
+    }
     session_ << (dialect == Dialect::kSqlite ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 

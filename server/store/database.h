@@ -4,6 +4,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -57,7 +58,7 @@ class Database {
     // Runs work(session) inside a write transaction on a session the caller holds.
     template <class Work>
     auto in_transaction(soci::session& session, Work& work) {
-        WriteTransaction transaction(session, dialect_);
+        WriteTransaction transaction(session, dialect_, sqlite_writer_);
         if constexpr (std::is_void_v<std::invoke_result_t<Work&, soci::session&>>) {
             work(session);
             transaction.commit();
@@ -70,13 +71,16 @@ class Database {
 
   private:
     // SQLite takes the write lock at BEGIN IMMEDIATE, so two writers never deadlock on an upgrade.
+    // Its writers first queue on a mutex of this process: SQLite's own busy handler would let them
+    // sleep and poll, which adds milliseconds to every write under load.
     class WriteTransaction {
       public:
-        WriteTransaction(soci::session& session, Dialect dialect);
+        WriteTransaction(soci::session& session, Dialect dialect, std::mutex& sqlite_writer);
         ~WriteTransaction();
         void commit();
 
       private:
+        std::unique_lock<std::mutex> writer_;
         soci::session& session_;
         bool open_ = true;
     };
@@ -87,6 +91,7 @@ class Database {
     static void reconnect_if_lost(soci::session& session);
 
     Dialect dialect_;
+    std::mutex sqlite_writer_;
     soci::connection_pool pool_;
     boost::asio::thread_pool threads_;
 };
