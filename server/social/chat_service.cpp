@@ -1,9 +1,7 @@
 #include "social/chat_service.h"
 
 #include "core/clock.h"
-#include "core/ids.h"
 #include "core/status.h"
-#include "core/timestamp.h"
 #include "social/chat_content.h"
 #include "social/record_json.h"
 #include "store/user_repository.h"
@@ -16,6 +14,7 @@ ChatService::ChatService(Database& database, Bus& bus, NotificationService& noti
     : database_(database),
       bus_(bus),
       notifications_(notifications),
+      writer_(database),
       messages_per_user_(messages_per_minute) {}
 
 ChannelRow ChatService::require_participant(soci::session& session, const std::string& channel_id,
@@ -49,17 +48,15 @@ boost::asio::awaitable<ChatMessageRow> ChatService::write(std::string user_id, s
         throw ApiError(StatusCode::kResourceExhausted,
                        "Du schreibst gerade zu viele Nachrichten. Bitte warte einen Moment.");
     }
-    auto [message, recipient_id] = co_await database_.transact([&](soci::session& session) {
-        auto appended =
-            ChatRepository(session).append(channel_id, user_id, content, random_uuid(), unix_micros());
-        if (!appended) {
-            require_participant(session, channel_id, user_id);
-            throw std::logic_error("append refused a participant");
-        }
-        return *appended;
-    });
-    co_await deliver(message, recipient_id);
-    co_return message;
+    ChatAppend request{channel_id, user_id, content};
+    ChatWriter::Appended appended = co_await writer_.append(std::move(request));
+    if (!appended) {
+        co_await database_.run(
+            [&](soci::session& session) { require_participant(session, channel_id, user_id); });
+        throw std::logic_error("append refused a participant");
+    }
+    co_await deliver(appended->first, appended->second);
+    co_return appended->first;
 }
 
 boost::asio::awaitable<void> ChatService::deliver(const ChatMessageRow& message,

@@ -6,6 +6,7 @@
 
 #include "auth/rate_limiter.h"
 #include "realtime/bus.h"
+#include "social/chat_writer.h"
 #include "social/notification_service.h"
 #include "store/chat_repository.h"
 #include "store/database.h"
@@ -40,6 +41,7 @@ class ChatService {
     Database& database_;
     Bus& bus_;
     NotificationService& notifications_;
+    ChatWriter writer_;
     RateLimiter messages_per_user_;
 };
 

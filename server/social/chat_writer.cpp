@@ -1,0 +1,85 @@
+#include "social/chat_writer.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/ids.h"
+#include "core/timestamp.h"
+
+namespace tolvani {
+namespace asio = boost::asio;
+
+asio::awaitable<ChatWriter::Appended> ChatWriter::append(ChatAppend request) {
+    asio::any_io_executor executor = co_await asio::this_coro::executor;
+    auto initiation = [this, executor](auto handler, ChatAppend request) {
+        enqueue(executor, Pending{std::move(request), Handler(std::move(handler))});
+    };
+    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>,
+                                            void(std::exception_ptr, Appended)>(
+        std::move(initiation), asio::use_awaitable, std::move(request));
+}
+
+void ChatWriter::enqueue(const asio::any_io_executor& executor, Pending pending) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(pending));
+        if (writing_) {
+            return;
+        }
+        writing_ = true;
+    }
+    // Outside the lock: co_spawn may start the writer at once on this thread.
+    asio::co_spawn(executor, write_batches(), asio::detached);
+}
+
+asio::awaitable<void> ChatWriter::write_batches() {
+    for (;;) {
+        std::vector<Pending> batch;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) {
+                writing_ = false;
+                co_return;
+            }
+            batch.swap(queue_);
+        }
+        std::vector<Outcome> outcomes =
+            co_await database_.run([&](soci::session& session) { return write(session, batch); });
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            Handler& handler = batch[i].handler;
+            auto executor = asio::get_associated_executor(handler);
+            asio::dispatch(executor,
+                           [handler = std::move(handler), outcome = std::move(outcomes[i])]() mutable {
+                               std::move(handler)(outcome.failure, std::move(outcome.appended));
+                           });
+        }
+    }
+}
+
+std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session, const std::vector<Pending>& batch) {
+    std::vector<Outcome> outcomes(batch.size());
+    auto all = [&](soci::session& session) {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            outcomes[i].appended = append_one(session, batch[i].request);
+        }
+    };
+    try {
+        database_.in_transaction(session, all);
+    } catch (...) {
+        // Nothing of the batch was stored; every writer in it learns why.
+        for (Outcome& outcome : outcomes) {
+            outcome = {std::current_exception(), std::nullopt};
+        }
+    }
+    return outcomes;
+}
+
+ChatWriter::Appended ChatWriter::append_one(soci::session& session, const ChatAppend& request) {
+    return ChatRepository(session).append(request.channel_id, request.sender_id, request.content,
+                                          random_uuid(), unix_micros());
+}
+
+}  // namespace tolvani
