@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "store/chat_repository.h"
 #include "support/socket_client.h"
@@ -166,6 +167,53 @@ TEST_P(Chat, ContentRules) {
         }
     }
     EXPECT_EQ(history(channel_id, anna_).json.at("messages").as_array().size(), 1u);
+}
+
+TEST_P(Chat, ConcurrentWritesAreEachStoredOnceAndAnsweredToTheirWriter) {
+    constexpr int kPairs = 4;
+    constexpr int kWritesPerUser = 20;
+    struct Writer {
+        TestUser user;
+        std::unique_ptr<SocketClient> socket;
+        std::string channel_id;
+    };
+    std::vector<Writer> writers;
+    for (int i = 0; i < 2 * kPairs; ++i) {
+        TestUser user = server_->sign_up();
+        writers.push_back({user, connect(user), ""});
+    }
+    for (int i = 0; i < 2 * kPairs; ++i) {
+        writers[i].channel_id = writers[i].socket->join_chat(writers[i ^ 1].user.id);
+    }
+    for (Writer& writer : writers) {
+        for (int n = 0; n < kWritesPerUser; ++n) {
+            bj::object request{{"request_id", writer.user.id + "/" + std::to_string(n)},
+                               {"type", "write_chat"},
+                               {"channel_id", writer.channel_id},
+                               {"content", bj::serialize(bj::object{{"text", std::to_string(n)}})}};
+            writer.socket->send_text(bj::serialize(request));
+        }
+    }
+    std::set<std::string> acknowledged;
+    for (Writer& writer : writers) {
+        for (int n = 0; n < kWritesPerUser; ++n) {
+            std::optional<bj::object> ack = writer.socket->take_push("result");
+            ASSERT_TRUE(ack);
+            EXPECT_EQ(text(ack->at("request_id")), writer.user.id + "/" + std::to_string(n))
+                << "answered in order";
+            EXPECT_EQ(text(ack->at("channel_id")), writer.channel_id);
+            acknowledged.insert(text(ack->at("message_id")));
+        }
+    }
+    EXPECT_EQ(acknowledged.size(), static_cast<std::size_t>(2 * kPairs * kWritesPerUser));
+    for (int i = 0; i < 2 * kPairs; i += 2) {
+        HttpAnswer stored = history(writers[i].channel_id, writers[i].user, "?limit=100");
+        const bj::array& messages = stored.json.at("messages").as_array();
+        ASSERT_EQ(messages.size(), static_cast<std::size_t>(2 * kWritesPerUser));
+        for (const bj::value& message : messages) {
+            EXPECT_TRUE(acknowledged.contains(text(message.at("message_id"))));
+        }
+    }
 }
 
 class RateLimitedChat : public Chat {
