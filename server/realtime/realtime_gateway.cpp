@@ -83,36 +83,49 @@ asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request r
         co_await http::async_write(stream, response, tuple_awaitable);
         co_return;
     }
-    std::optional<Caller> caller;
-    std::optional<ApiError> refused;
-    try {
-        caller = co_await sessions_.authenticate(bearer_token(request));
-    } catch (const ApiError& error) {
-        refused = error;
-    }
-
+    Admission admission = co_await admit(request);
     WebSocketStream websocket_stream(std::move(stream));
     configure(websocket_stream);
     auto [accept_error] = co_await websocket_stream.async_accept(request, tuple_awaitable);
     if (accept_error) {
         co_return;
     }
-    if (refused) {
-        // The app tells a refused token from a lost connection by this code and ends the session.
-        websocket::close_reason reason(
-            static_cast<websocket::close_code>(4000 + static_cast<int>(refused->code())));
-        reason.reason = std::string(refused->message());
-        co_await websocket_stream.async_close(reason, tuple_awaitable);
+    if (admission.refused) {
+        co_await refuse(websocket_stream, *admission.refused);
         co_return;
     }
+    auto socket =
+        std::make_shared<Socket>(std::move(websocket_stream), *admission.caller, target.shows_status);
+    spdlog::debug("realtime: user {} connected from {}", admission.caller->user_id, client);
+    co_await run(socket);
+}
 
-    auto socket = std::make_shared<Socket>(std::move(websocket_stream), *caller, target.shows_status);
+asio::awaitable<RealtimeGateway::Admission> RealtimeGateway::admit(const Request& request) {
+    Admission admission;
+    try {
+        admission.caller = co_await sessions_.authenticate(bearer_token(request));
+    } catch (const ApiError& error) {
+        admission.refused = error;
+    } catch (const std::exception& error) {
+        spdlog::error("realtime: cannot check a token: {}", error.what());
+        admission.refused = internal_error();
+    }
+    co_return admission;
+}
+
+asio::awaitable<void> RealtimeGateway::refuse(WebSocketStream& stream, const ApiError& error) {
+    // The app tells a refused token from a lost connection by this code and ends the session.
+    websocket::close_reason reason(static_cast<websocket::close_code>(4000 + static_cast<int>(error.code())));
+    reason.reason = std::string(error.message());
+    co_await stream.async_close(reason, tuple_awaitable);
+}
+
+asio::awaitable<void> RealtimeGateway::run(std::shared_ptr<Socket> socket) {
     sockets_.add(socket);
-    spdlog::debug("realtime: user {} connected from {}", caller->user_id, client);
     try {
         co_await socket->read_loop(handler_);
     } catch (const std::exception& error) {
-        spdlog::error("realtime: socket of user {} failed: {}", caller->user_id, error.what());
+        spdlog::error("realtime: socket of user {} failed: {}", socket->caller().user_id, error.what());
     }
     sockets_.remove(socket);
 }

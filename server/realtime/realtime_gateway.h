@@ -4,6 +4,8 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/json.hpp>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "auth/session_service.h"
@@ -28,6 +30,16 @@ class RealtimeGateway {
     boost::asio::awaitable<void> serve(boost::beast::tcp_stream stream, Request request, std::string client);
 
   private:
+    // Who the upgrade request's token names, or why it is refused.
+    struct Admission {
+        std::optional<Caller> caller;
+        std::optional<ApiError> refused;
+    };
+
+    boost::asio::awaitable<Admission> admit(const Request& request);
+    static boost::asio::awaitable<void> refuse(WebSocketStream& stream, const ApiError& error);
+    // Keeps the socket in the registry while it is up.
+    boost::asio::awaitable<void> run(std::shared_ptr<Socket> socket);
     boost::asio::awaitable<void> handle(Socket& socket, std::string text);
     boost::asio::awaitable<boost::json::object> answer(Socket& socket, const std::string& type,
                                                        const boost::json::object& request);
