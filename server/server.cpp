@@ -5,6 +5,7 @@
 #include <boost/asio/signal_set.hpp>
 
 #include "auth/token_secret.h"
+#include "match/match_api.h"
 #include "social/account_api.h"
 #include "store/migrations.h"
 
@@ -25,8 +26,14 @@ Server::Server(Config config)
                 config_.access_token_lifetime, config_.refresh_token_lifetime),
       accounts_(database_, hasher_, sessions_,
                 SignInLimits{config_.sign_in_attempts_per_email, config_.sign_in_attempts_per_address}),
+      push_(database_, PushSettings{config_.push_credentials_file, config_.push_api_url, config_.push_token_url}),
+      notices_(push_),
+      matches_(database_, notices_),
+      sweeper_(io_, database_, matches_,
+               SweepSettings{config_.turn_timeout, config_.turn_reminder, config_.sweep_interval}),
       http_(io_, router_, nullptr) {
     add_routes();
+    add_match_calls(rpc_, matches_, push_);
 }
 
 Server::~Server() {
@@ -53,6 +60,7 @@ std::uint16_t Server::start() {
     apply_migrations(database_);
     warn_about_default_key();
     std::uint16_t port = http_.listen(config_.listen_address, config_.port);
+    sweeper_.start();
     for (unsigned i = 0; i < config_.threads; ++i) {
         threads_.emplace_back([this] { io_.run(); });
     }
@@ -61,6 +69,7 @@ std::uint16_t Server::start() {
 }
 
 void Server::stop() {
+    sweeper_.stop();
     http_.close();
     io_.stop();
     for (std::thread& thread : threads_) {

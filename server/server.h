@@ -8,6 +8,10 @@
 #include "auth/password_hasher.h"
 #include "auth/session_service.h"
 #include "core/config.h"
+#include "match/match_service.h"
+#include "match/notice_sender.h"
+#include "match/push_service.h"
+#include "match/sweeper.h"
 #include "net/http_server.h"
 #include "net/router.h"
 #include "net/rpc_registry.h"
@@ -42,6 +46,10 @@ class Server {
     PasswordHasher hasher_;
     SessionService sessions_;
     AccountService accounts_;
+    PushService push_;
+    NoticeSender notices_;
+    MatchService matches_;
+    Sweeper sweeper_;
     RpcRegistry rpc_;
     Router router_;
     HttpServer http_;

@@ -29,9 +29,35 @@ bool Config::uses_default_server_key() const {
 
 namespace {
 
-po::options_description describe_options(Config& config, std::int64_t& access_seconds,
-                                         std::int64_t& refresh_seconds, std::string& data_dir,
-                                         std::string& secret_file) {
+// Options whose type differs from their Config field, read into these and converted after parsing.
+struct RawOptions {
+    std::int64_t access_seconds = 0;
+    std::int64_t refresh_seconds = 0;
+    std::int64_t turn_timeout_seconds = 0;
+    std::int64_t turn_reminder_seconds = 0;
+    std::int64_t sweep_interval_ms = 0;
+    std::string data_dir;
+    std::string secret_file;
+    std::string push_credentials_file;
+};
+
+void describe_match_options(po::options_description& options, Config& config, RawOptions& raw) {
+    options.add_options()  //
+        ("turn-timeout", po::value(&raw.turn_timeout_seconds)->default_value(config.turn_timeout.count()),
+         "seconds without a move after which a match is cancelled")  //
+        ("turn-reminder", po::value(&raw.turn_reminder_seconds)->default_value(config.turn_reminder.count()),
+         "seconds without a move after which the player on turn is reminded")  //
+        ("sweep-interval-ms", po::value(&raw.sweep_interval_ms)->default_value(config.sweep_interval.count()),
+         "milliseconds between two sweeps for timeouts and reminders")  //
+        ("push-credentials", po::value(&raw.push_credentials_file),
+         "service-account key file (JSON) for push messages; without it push is off")  //
+        ("push-api-url", po::value(&config.push_api_url)->default_value(config.push_api_url),
+         "base URL of the FCM HTTP v1 API")  //
+        ("push-token-url", po::value(&config.push_token_url),
+         "OAuth2 token endpoint (default: the token_uri of the key file)");
+}
+
+po::options_description describe_options(Config& config, RawOptions& raw) {
     po::options_description options("tolvani-server options");
     options.add_options()                                                                        //
         ("help", "show this help")                                                               //
@@ -39,19 +65,19 @@ po::options_description describe_options(Config& config, std::int64_t& access_se
         ("listen", po::value(&config.listen_address)->default_value(config.listen_address),
          "listen address")                                                                               //
         ("port", po::value(&config.port)->default_value(config.port), "listen port (0: any free port)")  //
-        ("data-dir", po::value(&data_dir)->default_value("data"), "data folder")                         //
+        ("data-dir", po::value(&raw.data_dir)->default_value("data"), "data folder")                         //
         ("database", po::value(&config.database),
          "sqlite:PATH or a PostgreSQL URL (default: SQLite in the data folder)")  //
         ("server-key", po::value(&config.server_key)->default_value(std::string(default_server_key())),
          "key the app presents to sign in")  //
-        ("token-secret-file", po::value(&secret_file),
+        ("token-secret-file", po::value(&raw.secret_file),
          "file holding the token signing secret (default: token_secret in the data folder, made on first "
          "start)")  //
         ("access-token-lifetime",
-         po::value(&access_seconds)->default_value(config.access_token_lifetime.count()),
+         po::value(&raw.access_seconds)->default_value(config.access_token_lifetime.count()),
          "seconds")  //
         ("refresh-token-lifetime",
-         po::value(&refresh_seconds)->default_value(config.refresh_token_lifetime.count()), "seconds")  //
+         po::value(&raw.refresh_seconds)->default_value(config.refresh_token_lifetime.count()), "seconds")  //
         ("threads", po::value(&config.threads)->default_value(config.threads), "network threads")       //
         ("database-threads", po::value(&config.database_threads)->default_value(config.database_threads),
          "database threads and connections")  //
@@ -63,6 +89,7 @@ po::options_description describe_options(Config& config, std::int64_t& access_se
          "sign-in attempts per minute from one client address")  //
         ("log-level", po::value(&config.log_level)->default_value(config.log_level),
          "trace, debug, info, warn, error");
+    describe_match_options(options, config, raw);
     return options;
 }
 
@@ -76,12 +103,8 @@ void require_positive(std::int64_t value, const char* name) {
 
 std::optional<Config> parse_config(int argc, const char* const* argv) {
     Config config;
-    std::int64_t access_seconds = 0;
-    std::int64_t refresh_seconds = 0;
-    std::string data_dir;
-    std::string secret_file;
-    po::options_description options =
-        describe_options(config, access_seconds, refresh_seconds, data_dir, secret_file);
+    RawOptions raw;
+    po::options_description options = describe_options(config, raw);
 
     po::variables_map values;
     try {
@@ -103,18 +126,25 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
         throw std::runtime_error(error.what());
     }
 
-    require_positive(access_seconds, "access-token-lifetime");
-    require_positive(refresh_seconds, "refresh-token-lifetime");
+    require_positive(raw.access_seconds, "access-token-lifetime");
+    require_positive(raw.refresh_seconds, "refresh-token-lifetime");
+    require_positive(raw.turn_timeout_seconds, "turn-timeout");
+    require_positive(raw.turn_reminder_seconds, "turn-reminder");
+    require_positive(raw.sweep_interval_ms, "sweep-interval-ms");
     if (config.threads == 0 || config.database_threads == 0) {
         throw std::runtime_error("threads and database-threads must be positive");
     }
     if (config.server_key.empty()) {
         throw std::runtime_error("server-key must not be empty");
     }
-    config.access_token_lifetime = std::chrono::seconds(access_seconds);
-    config.refresh_token_lifetime = std::chrono::seconds(refresh_seconds);
-    config.data_dir = data_dir;
-    config.token_secret_file = secret_file;
+    config.access_token_lifetime = std::chrono::seconds(raw.access_seconds);
+    config.refresh_token_lifetime = std::chrono::seconds(raw.refresh_seconds);
+    config.turn_timeout = std::chrono::seconds(raw.turn_timeout_seconds);
+    config.turn_reminder = std::chrono::seconds(raw.turn_reminder_seconds);
+    config.sweep_interval = std::chrono::milliseconds(raw.sweep_interval_ms);
+    config.data_dir = raw.data_dir;
+    config.token_secret_file = raw.secret_file;
+    config.push_credentials_file = raw.push_credentials_file;
     return config;
 }
 
