@@ -1,4 +1,3 @@
-#include <sodium.h>
 #include <spdlog/spdlog.h>
 
 #include <iostream>
@@ -7,10 +6,6 @@
 #include "server.h"
 
 int main(int argc, char** argv) {
-    if (sodium_init() < 0) {
-        std::cerr << "tolvani-server: libsodium could not be initialised\n";
-        return 1;
-    }
     std::optional<tolvani::Config> config;
     try {
         config = tolvani::parse_config(argc, argv);

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <sodium.h>
 #include <spdlog/spdlog.h>
 
 #include <boost/asio/signal_set.hpp>
@@ -15,10 +16,18 @@ namespace {
 // Argon2id takes ~64 MiB a hash: a few at a time keep a burst of sign-ins from exhausting memory.
 constexpr unsigned kConcurrentPasswordHashes = 4;
 
+// libsodium must be ready before the first random id or hash.
+Config initialised(Config config) {
+    if (sodium_init() < 0) {
+        throw std::runtime_error("libsodium could not be initialised");
+    }
+    return config;
+}
+
 }  // namespace
 
 Server::Server(Config config)
-    : config_(std::move(config)),
+    : config_(initialised(std::move(config))),
       io_(static_cast<int>(config_.threads)),
       database_(config_.database_url(), config_.database_threads),
       hasher_(kConcurrentPasswordHashes),

@@ -5,35 +5,18 @@
 #include <boost/json.hpp>
 #include <vector>
 
+#include "core/base64.h"
+
 namespace tolvani {
 namespace bj = boost::json;
 namespace {
 
-constexpr int kBase64Variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-
 std::string base64url(std::string_view bytes) {
-    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), kBase64Variant), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                      bytes.size(), kBase64Variant);
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    return text;
-}
-
-std::optional<std::string> from_base64url(std::string_view text) {
-    std::string bytes(text.size(), '\0');
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
-                          text.size(), nullptr, &length, &end, kBase64Variant) != 0 ||
-        end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    bytes.resize(length);
-    return bytes;
+    return base64_encode(bytes, Base64::kUrlSafeUnpadded);
 }
 
 std::optional<bj::object> decode_json_object(std::string_view part) {
-    std::optional<std::string> text = from_base64url(part);
+    std::optional<std::string> text = base64_decode(part, Base64::kUrlSafeUnpadded);
     if (!text) {
         return std::nullopt;
     }
@@ -97,7 +80,8 @@ std::optional<TokenClaims> TokenService::verify(std::string_view token, std::str
         return std::nullopt;
     }
     std::string_view signing_input = token.substr(0, second_dot);
-    std::optional<std::string> given_signature = from_base64url(token.substr(second_dot + 1));
+    std::optional<std::string> given_signature =
+        base64_decode(token.substr(second_dot + 1), Base64::kUrlSafeUnpadded);
     std::string expected_signature = signature(signing_input);
     if (!given_signature || given_signature->size() != expected_signature.size() ||
         sodium_memcmp(given_signature->data(), expected_signature.data(), expected_signature.size()) != 0) {

@@ -8,13 +8,16 @@
 
 namespace tolvani {
 
+// The factory-default server key, a build setting.
+std::string_view default_server_key();
+
 struct Config {
     std::string listen_address = "127.0.0.1";
     std::uint16_t port = 7350;
     std::filesystem::path data_dir = "data";
     // "sqlite:PATH" or a PostgreSQL URL; empty means sqlite in the data folder.
     std::string database;
-    std::string server_key;
+    std::string server_key = std::string(default_server_key());
     std::filesystem::path token_secret_file;  // empty: token_secret in the data folder
     std::chrono::seconds access_token_lifetime{2 * 60 * 60};
     std::chrono::seconds refresh_token_lifetime{30 * 24 * 60 * 60};
@@ -37,9 +40,6 @@ struct Config {
     std::filesystem::path token_secret_path() const;
     bool uses_default_server_key() const;
 };
-
-// The factory-default server key, a build setting.
-std::string_view default_server_key();
 
 // Reads flags and, with --config FILE, a file of the same options as key=value lines; flags win.
 // Returns nothing after --help. Throws std::runtime_error with a text for the operator on bad options.

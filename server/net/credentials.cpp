@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include "core/base64.h"
+
 namespace tolvani {
 namespace {
 
@@ -25,19 +27,6 @@ std::string_view authorization(const Request& request, std::string_view scheme) 
     return value.substr(scheme.size() + 1);
 }
 
-std::string decode_base64(std::string_view text) {
-    std::string bytes(text.size(), '\0');
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
-                          text.size(), nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size()) {
-        return {};
-    }
-    bytes.resize(length);
-    return bytes;
-}
-
 }  // namespace
 
 std::string bearer_token(const Request& request) {
@@ -49,7 +38,8 @@ std::string bearer_token(const Request& request) {
 }
 
 void require_server_key(const Request& request, std::string_view server_key) {
-    std::string user_and_password = decode_base64(authorization(request, "Basic"));
+    std::string user_and_password =
+        base64_decode(authorization(request, "Basic"), Base64::kStandard).value_or("");
     std::string_view key = std::string_view(user_and_password).substr(0, user_and_password.find(':'));
     if (key.size() != server_key.size() || sodium_memcmp(key.data(), server_key.data(), key.size()) != 0) {
         throw wrong_server_key();

@@ -1,20 +1,22 @@
 #include "net/http.h"
 
-#include <boost/url/parse_query.hpp>
+#include <boost/url/parse.hpp>
+#include <boost/url/url_view.hpp>
 
 #include "core/json.h"
 
 namespace tolvani {
 
 std::vector<std::string> RequestContext::query_values(std::string_view name) const {
-    auto params = boost::urls::parse_query(query);
-    if (!params) {
+    std::string_view target = request.target();
+    auto url = boost::urls::parse_origin_form(boost::core::string_view(target.data(), target.size()));
+    if (!url) {
         throw ApiError(StatusCode::kInvalidArgument, "Die Adresse der Anfrage ist ungültig.");
     }
     std::vector<std::string> values;
-    for (const auto& param : *params) {
-        if (param.key.decode() == name) {
-            values.push_back(param.value.decode());
+    for (auto param : url->params()) {
+        if (param.key == name) {
+            values.push_back(param.value);
         }
     }
     return values;

@@ -18,7 +18,6 @@ struct RequestContext {
     const Request& request;
     std::string client_address;
     std::vector<std::string> path_parameters;  // the parts of the path that matched "{}"
-    std::string_view query;                    // the text after "?", without it
 
     // The values of a query parameter given (possibly several times) as name=value.
     std::vector<std::string> query_values(std::string_view name) const;

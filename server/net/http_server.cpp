@@ -119,7 +119,7 @@ asio::awaitable<Response> HttpServer::answer(const Request& request, const std::
     auto started = std::chrono::steady_clock::now();
     Response response;
     try {
-        RequestContext context{request, client, {}, {}};
+        RequestContext context{request, client, {}};
         response = co_await router_.dispatch(context);
     } catch (const ApiError& error) {
         response = error_response(request, error);

@@ -36,10 +36,7 @@ void Router::add(http::verb method, std::string pattern, Handler handler) {
 
 boost::asio::awaitable<Response> Router::dispatch(RequestContext& context) const {
     std::string_view target = context.request.target();
-    std::size_t question_mark = target.find('?');
-    std::vector<std::string> path = split_path(target.substr(0, question_mark));
-    context.query =
-        question_mark == std::string_view::npos ? std::string_view() : target.substr(question_mark + 1);
+    std::vector<std::string> path = split_path(target.substr(0, target.find('?')));
 
     bool path_known = false;
     for (const Route& route : routes_) {

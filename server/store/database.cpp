@@ -45,6 +45,13 @@ void Database::open_connection(soci::session& session, const std::string& url) {
     session << "PRAGMA foreign_keys=ON";
 }
 
+void Database::reconnect_if_lost(soci::session& session) {
+    if (!session.is_connected()) {
+        spdlog::warn("database: connection lost, reconnecting");
+        session.reconnect();
+    }
+}
+
 Database::WriteTransaction::WriteTransaction(soci::session& session, Dialect dialect) : session_(session) {
     session_ << (dialect == Dialect::kSqlite ? "BEGIN IMMEDIATE" : "BEGIN");
 }

@@ -43,12 +43,14 @@ class Database {
     template <class Work>
     auto with_session(Work& work) {
         soci::session session(pool_);
+        reconnect_if_lost(session);
         return work(session);
     }
 
     template <class Work>
     auto with_transaction(Work& work) {
         soci::session session(pool_);
+        reconnect_if_lost(session);
         return in_transaction(session, work);
     }
 
@@ -80,6 +82,9 @@ class Database {
     };
 
     void open_connection(soci::session& session, const std::string& url);
+    // A PostgreSQL restart breaks pooled connections; the request that notices fails, the next ones
+    // get a fresh connection.
+    static void reconnect_if_lost(soci::session& session);
 
     Dialect dialect_;
     soci::connection_pool pool_;

@@ -1,0 +1,203 @@
+// Sign-in, registration and sessions through the real HTTP API.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "auth/token_service.h"
+#include "core/clock.h"
+#include "support/test_server.h"
+
+namespace tolvani::testing {
+namespace {
+
+namespace bj = boost::json;
+
+class AuthApi : public ServerTest {
+  protected:
+    HttpAnswer sign_in(const bj::object& body) {
+        return server_->http().post_with_key("/v1/auth/email", body);
+    }
+
+    HttpAnswer account(const std::string& token) { return server_->http().get("/v1/account", token); }
+
+    HttpAnswer refresh(const std::string& refresh_token) {
+        return server_->http().post_with_key("/v1/auth/refresh",
+                                             bj::object{{"refresh_token", refresh_token}});
+    }
+
+    // A token signed with the server's own secret, so that only the claims make it good or bad.
+    std::string signed_token(const TokenClaims& claims) {
+        std::ifstream file(server_->config().token_secret_path());
+        std::string secret;
+        file >> secret;
+        return TokenService(secret).sign(claims);
+    }
+};
+
+struct SignInCase {
+    const char* name;
+    const char* email;
+    const char* password;
+    const char* username;  // nullptr: not sent
+    bool create;
+    int code;  // 0: success
+};
+
+// The account that exists before each case: existing@example.org, "richtig-123", username "taken".
+const SignInCase kSignInCases[] = {
+    {"SignInWithRightPassword", "existing@example.org", "richtig-123", nullptr, false, 0},
+    {"SignInIgnoresCaseAndSpaceOfEmail", "  Existing@Example.ORG ", "richtig-123", nullptr, false, 0},
+    {"SignInWithWrongPassword", "existing@example.org", "falsch-123", nullptr, false, 16},
+    {"SignInWithoutAccount", "nobody@example.org", "richtig-123", nullptr, false, 5},
+    {"CreateForExistingEmailWithOtherPassword", "existing@example.org", "falsch-123", nullptr, true, 16},
+    {"CreateForExistingEmailWithRightPasswordSignsIn", "existing@example.org", "richtig-123", "other", true,
+     0},
+    {"CreateWithTakenUsername", "new@example.org", "richtig-123", "taken", true, 6},
+    {"CreateWithTakenUsernameInOtherCase", "new@example.org", "richtig-123", "TAKEN", true, 6},
+    {"CreateWithInvalidUsername", "new@example.org", "richtig-123", "no spaces", true, 3},
+    {"CreateWithShortUsername", "new@example.org", "richtig-123", "ab", true, 3},
+    {"InvalidEmail", "not-an-email", "richtig-123", nullptr, true, 3},
+    {"EmailWithoutDomainDot", "a@localhost", "richtig-123", nullptr, true, 3},
+    {"PasswordOfSevenCharacters", "new@example.org", "1234567", nullptr, true, 3},
+    {"PasswordOfSevenUmlauts", "new@example.org", "äöüäöüä", nullptr, true, 3},
+    {"PasswordOfEightCharacters", "new@example.org", "12345678", nullptr, true, 0},
+};
+
+TEST_P(AuthApi, SignInAndRegistrationCodes) {
+    ASSERT_EQ(sign_in({{"email", "existing@example.org"},
+                       {"password", "richtig-123"},
+                       {"username", "taken"},
+                       {"create", true}})
+                  .status,
+              200u);
+    for (const SignInCase& test : kSignInCases) {
+        SCOPED_TRACE(test.name);
+        bj::object body{{"email", test.email}, {"password", test.password}, {"create", test.create}};
+        if (test.username) {
+            body["username"] = test.username;
+        }
+        HttpAnswer answer = sign_in(body);
+        EXPECT_EQ(answer.code(), test.code) << answer.body;
+        if (test.code != 0) {
+            EXPECT_FALSE(answer.message().empty());
+            continue;
+        }
+        ASSERT_EQ(answer.status, 200u);
+        EXPECT_EQ(account(std::string(answer.json.at("token").as_string())).status, 200u);
+    }
+}
+
+TEST_P(AuthApi, RegistrationStoresLowerCaseOrGeneratedUsernames) {
+    HttpAnswer named = sign_in({{"email", "anna@example.org"},
+                                {"password", "12345678"},
+                                {"username", "Anna.B_1"},
+                                {"create", true}});
+    ASSERT_EQ(named.status, 200u);
+    EXPECT_TRUE(named.json.at("created").as_bool());
+    EXPECT_EQ(token_claims(std::string(named.json.at("token").as_string())).at("usn"), "anna.b_1");
+
+    TestUser first = server_->sign_up();
+    TestUser second = server_->sign_up();
+    EXPECT_GE(first.username.size(), 3u);
+    EXPECT_NE(first.username, second.username);
+}
+
+TEST_P(AuthApi, TokensCarryTheClaimsTheAppReads) {
+    TestUser anna = server_->sign_up("anna");
+    for (const std::string& token : {anna.token, anna.refresh_token}) {
+        bj::object claims = token_claims(token);
+        EXPECT_EQ(text(claims.at("sub")), anna.id);
+        EXPECT_EQ(claims.at("usn"), "anna");
+        EXPECT_GT(claims.at("exp").as_int64(), unix_seconds());
+    }
+    std::int64_t access_left = token_claims(anna.token).at("exp").as_int64() - unix_seconds();
+    EXPECT_NEAR(static_cast<double>(access_left), 7200.0, 5.0);
+}
+
+TEST_P(AuthApi, RefreshRotatesTheRefreshToken) {
+    TestUser anna = server_->sign_up("anna");
+    HttpAnswer first = refresh(anna.refresh_token);
+    ASSERT_EQ(first.status, 200u) << first.body;
+    std::string next_refresh(first.json.at("refresh_token").as_string());
+    EXPECT_NE(next_refresh, anna.refresh_token);
+    EXPECT_EQ(account(std::string(first.json.at("token").as_string())).status, 200u);
+
+    EXPECT_EQ(refresh(anna.refresh_token).code(), 16);
+    EXPECT_EQ(refresh(next_refresh).status, 200u);
+    EXPECT_EQ(refresh(anna.token).code(), 16) << "an access token is no refresh token";
+}
+
+TEST_P(AuthApi, RefreshNeedsTheServerKey) {
+    TestUser anna = server_->sign_up();
+    HttpAnswer answer = server_->http().post_with_key(
+        "/v1/auth/refresh", bj::object{{"refresh_token", anna.refresh_token}}, "wrongkey");
+    EXPECT_EQ(answer.code(), 16);
+    EXPECT_EQ(sign_in({{"email", anna.email}, {"password", anna.password}}).status, 200u);
+}
+
+TEST_P(AuthApi, LogoutRevokesBothTokensAcrossRestart) {
+    TestUser anna = server_->sign_up();
+    TestUser bob = server_->sign_up();
+    ASSERT_EQ(server_->http().post("/v1/auth/logout", bj::object(), anna.token).status, 200u);
+    server_->restart();
+    EXPECT_EQ(account(anna.token).code(), 16);
+    EXPECT_EQ(refresh(anna.refresh_token).code(), 16);
+    EXPECT_EQ(account(bob.token).status, 200u) << "other sessions stay";
+}
+
+TEST_P(AuthApi, BadTokensAreRefused) {
+    TestUser anna = server_->sign_up();
+    long long now = unix_seconds();
+    std::string session_id(token_claims(anna.token).at("sid").as_string());
+    TokenClaims good{anna.id, anna.username, session_id, "access", "", now, now + 60};
+
+    TokenClaims expired = good;
+    expired.expires_at = now - 1;
+    TokenClaims wrong_type = good;
+    wrong_type.type = "refresh";
+    TokenClaims unknown_session = good;
+    unknown_session.session_id = "no-such-session";
+
+    std::string forged = anna.token;
+    forged[forged.size() - 3] = forged[forged.size() - 3] == 'A' ? 'B' : 'A';
+    std::string payload =
+        anna.token.substr(anna.token.find('.') + 1, anna.token.rfind('.') - anna.token.find('.') - 1);
+    std::string alg_none = "eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0." + payload + ".";
+
+    ASSERT_EQ(account(signed_token(good)).status, 200u);
+    for (const std::string& token :
+         {signed_token(expired), signed_token(wrong_type), signed_token(unknown_session), forged, alg_none,
+          std::string("garbage"), std::string("a.b.c")}) {
+        SCOPED_TRACE(token);
+        EXPECT_EQ(account(token).code(), 16);
+    }
+    EXPECT_EQ(server_->http().send(boost::beast::http::verb::get, "/v1/account").code(), 16);
+}
+
+TEST_P(AuthApi, AccessTokenLifetimeIsASetting) {
+    TestServer short_lived(GetParam(),
+                           [](Config& config) { config.access_token_lifetime = std::chrono::seconds(45); });
+    TestUser anna = short_lived.sign_up();
+    bj::object claims = token_claims(anna.token);
+    EXPECT_EQ(claims.at("exp").as_int64() - claims.at("iat").as_int64(), 45);
+}
+
+TEST_P(AuthApi, SignInAttemptsAreLimitedPerEmail) {
+    TestServer limited(GetParam(), [](Config& config) { config.sign_in_attempts_per_email = 3; });
+    TestUser anna = limited.sign_up();
+    bj::object wrong{{"email", anna.email}, {"password", "falsch-123"}};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(limited.http().post_with_key("/v1/auth/email", wrong).code(), 16);
+    }
+    HttpAnswer limited_answer = limited.http().post_with_key("/v1/auth/email", wrong);
+    EXPECT_EQ(limited_answer.code(), 8);
+    EXPECT_EQ(limited_answer.status, 429u);
+    bj::object other{{"email", "other@example.org"}, {"password", "12345678"}, {"create", true}};
+    EXPECT_EQ(limited.http().post_with_key("/v1/auth/email", other).status, 200u) << "other addresses go on";
+}
+
+TOLVANI_ON_EVERY_BACKEND(AuthApi);
+
+}  // namespace
+}  // namespace tolvani::testing
