@@ -39,9 +39,11 @@ boost::asio::awaitable<void> Sweeper::run() {
 
 boost::asio::awaitable<void> Sweeper::sweep() {
     // Timeouts first: a match idle past both limits is cancelled, not reminded.
-    while (co_await sweep_batch(false)) {
-    }
-    while (co_await sweep_batch(true)) {
+    for (bool reminders : {false, true}) {
+        bool more = true;
+        while (more) {
+            more = co_await sweep_batch(reminders);
+        }
     }
 }
 
