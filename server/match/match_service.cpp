@@ -58,7 +58,19 @@ MatchResult result_of(const Match& match) {
 
 }  // namespace
 
-MatchService::MatchService(Database& database, NoticeSender& notices) : database_(database), notices_(notices) {}
+MatchService::MatchService(Database& database, SocialApi& social, NoticeSender& notices)
+    : database_(database), social_(social), notices_(notices) {}
+
+void MatchService::require_friends(soci::session& session, const Caller& caller,
+                                   const std::vector<std::string>& opponents) {
+    for (const std::string& opponent : opponents) {
+        // An unknown user is no friend either, so the answer tells nothing about which ids exist.
+        if (!social_.are_friends(session, caller.user_id, opponent)) {
+            throw ApiError(StatusCode::kPermissionDenied,
+                           "Du kannst nur Freunde einladen, mit denen du gegenseitig befreundet bist.");
+        }
+    }
+}
 
 Match MatchService::owned_match(soci::session& session, const std::string& match_id, const std::string& user_id,
                                 bool lock) {
@@ -78,7 +90,7 @@ void MatchService::save(soci::session& session, const Match& match, long long ex
 }
 
 boost::asio::awaitable<Match> MatchService::commit(Change change) {
-    notices_.deliver(std::move(change.notices));
+    notices_.push(std::move(change.notices));
     co_return std::move(change.match);
 }
 
@@ -94,8 +106,9 @@ boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string ga
     match.state = dice::start(match.players);
     match.updated_at = unix_millis();
     Change change = co_await database_.transact([&](soci::session& session) {
+        require_friends(session, caller, opponents);
         MatchRepository(session, database_.dialect()).insert(match);
-        std::vector<Notice> invites = notices::invites(match, caller.user_id);
+        std::vector<Notification> invites = notices::invites(match, caller.user_id);
         notices_.store(session, invites);
         return Change{match, std::move(invites)};
     });
@@ -134,7 +147,7 @@ MatchService::Change MatchService::apply_move(soci::session& session, const Call
     match.updated_at = now;
     match.reminded = false;
 
-    std::vector<Notice> notices;
+    std::vector<Notification> notices;
     if (progress == dice::Progress::kNextPlayer) {
         match.current_player = match.players[(seat + 1) % match.players.size()];
         notices = notices::turn_begins(match, caller.user_id);
@@ -143,6 +156,10 @@ MatchService::Change MatchService::apply_move(soci::session& session, const Call
         match.current_player.reset();
         match.result = result_of(match);
         notices = notices::game_over(match, caller.user_id);
+        if (match.players.size() == 1) {
+            social_.write_best_score(session, match.game_id + "_solo", caller.user_id,
+                                     match.result->scores.at(caller.user_id));
+        }
     }
     save(session, match, expected_move_count);
     MatchRepository(session, database_.dialect())
@@ -158,7 +175,7 @@ boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string ma
     co_return co_await commit(std::move(change));
 }
 
-std::vector<Notice> MatchService::cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
+std::vector<Notification> MatchService::cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
                                                 const std::string& actor) {
     long long expected_move_count = match.move_count;
     match.status = kStatusCancelled;
@@ -166,7 +183,7 @@ std::vector<Notice> MatchService::cancel_locked(soci::session& session, Match& m
     match.cancel = std::move(cancel);
     match.updated_at = unix_millis();
     save(session, match, expected_move_count);
-    std::vector<Notice> notices = notices::game_over(match, actor);
+    std::vector<Notification> notices = notices::game_over(match, actor);
     notices_.store(session, notices);
     return notices;
 }
@@ -177,7 +194,7 @@ boost::asio::awaitable<Match> MatchService::cancel(Caller caller, std::string ma
         if (!match.is_active()) {
             throw match_over();
         }
-        std::vector<Notice> notices =
+        std::vector<Notification> notices =
             cancel_locked(session, match, {caller.user_id, std::string(kReasonAbandoned)}, caller.user_id);
         return Change{std::move(match), std::move(notices)};
     });
@@ -196,35 +213,35 @@ boost::asio::awaitable<std::vector<Match>> MatchService::closed(Caller caller) {
 }
 
 boost::asio::awaitable<void> MatchService::expire(std::string match_id, long long cutoff) {
-    std::vector<Notice> notices = co_await database_.transact([&](soci::session& session) {
+    std::vector<Notification> notices = co_await database_.transact([&](soci::session& session) {
         std::optional<Match> match = MatchRepository(session, database_.dialect()).lock(match_id);
         if (!match || !match->is_active() || match->updated_at > cutoff) {
-            return std::vector<Notice>();
+            return std::vector<Notification>();
         }
         std::string idle_player = match->current_player.value_or("");
         return cancel_locked(session, *match, {idle_player, std::string(kReasonTimeout)}, "");
     });
-    notices_.deliver(std::move(notices));
+    notices_.push(std::move(notices));
 }
 
 boost::asio::awaitable<void> MatchService::remind(std::string match_id, long long cutoff) {
-    std::vector<Notice> notices = co_await database_.transact([&](soci::session& session) {
+    std::vector<Notification> notices = co_await database_.transact([&](soci::session& session) {
         std::optional<Match> match = MatchRepository(session, database_.dialect()).lock(match_id);
         if (!match || !match->is_active() || match->reminded || match->updated_at > cutoff) {
-            return std::vector<Notice>();
+            return std::vector<Notification>();
         }
         match->reminded = true;
         save(session, *match, match->move_count);
-        std::vector<Notice> reminder = notices::reminder(*match);
+        std::vector<Notification> reminder = notices::reminder(*match);
         notices_.store(session, reminder);
         return reminder;
     });
-    notices_.deliver(std::move(notices));
+    notices_.push(std::move(notices));
 }
 
-std::vector<Notice> MatchService::cancel_all_of(soci::session& session, const std::string& user_id) {
+std::vector<Notification> MatchService::cancel_all_of(soci::session& session, const std::string& user_id) {
     MatchRepository matches(session, database_.dialect());
-    std::vector<Notice> notices;
+    std::vector<Notification> notices;
     std::vector<Match> listed_matches = matches.active_of(user_id);
     // Locked in id order, so that two deletions sharing matches cannot deadlock.
     std::sort(listed_matches.begin(), listed_matches.end(),
@@ -234,7 +251,7 @@ std::vector<Notice> MatchService::cancel_all_of(soci::session& session, const st
         if (!match || !match->is_active() || match->players.size() < 2) {
             continue;
         }
-        std::vector<Notice> told =
+        std::vector<Notification> told =
             cancel_locked(session, *match, {user_id, std::string(kReasonAccountDeleted)}, user_id);
         notices.insert(notices.end(), told.begin(), told.end());
     }

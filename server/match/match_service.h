@@ -10,6 +10,7 @@
 #include "match/match.h"
 #include "match/notice.h"
 #include "match/notice_sender.h"
+#include "social/social_api.h"
 #include "store/database.h"
 
 namespace tolvani {
@@ -20,7 +21,7 @@ class MatchService {
   public:
     static constexpr int kClosedListLength = 50;
 
-    MatchService(Database& database, NoticeSender& notices);
+    MatchService(Database& database, SocialApi& social, NoticeSender& notices);
 
     boost::asio::awaitable<Match> create(Caller caller, std::string game_id, std::vector<std::string> opponents);
     boost::asio::awaitable<Match> get(Caller caller, std::string match_id);
@@ -38,12 +39,12 @@ class MatchService {
     boost::asio::awaitable<void> remind(std::string match_id, long long cutoff);
 
     // Inside the transaction of an account deletion: cancels the user's active matches with others.
-    std::vector<Notice> cancel_all_of(soci::session& session, const std::string& user_id);
+    std::vector<Notification> cancel_all_of(soci::session& session, const std::string& user_id);
 
   private:
     struct Change {
         Match match;
-        std::vector<Notice> notices;
+        std::vector<Notification> notices;
     };
 
     Match owned_match(soci::session& session, const std::string& match_id, const std::string& user_id,
@@ -51,12 +52,15 @@ class MatchService {
     Change apply_move(soci::session& session, const Caller& caller, const std::string& match_id,
                       long long expected_move_count, const dice::Move& move);
     // Cancels the locked, active `match`; its players but `actor` are told.
-    std::vector<Notice> cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
+    std::vector<Notification> cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
                                       const std::string& actor);
     void save(soci::session& session, const Match& match, long long expected_move_count);
     boost::asio::awaitable<Match> commit(Change change);
 
+    void require_friends(soci::session& session, const Caller& caller, const std::vector<std::string>& opponents);
+
     Database& database_;
+    SocialApi& social_;
     NoticeSender& notices_;
 };
 

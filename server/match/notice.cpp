@@ -1,18 +1,26 @@
 #include "match/notice.h"
 
+#include <boost/json.hpp>
+
 namespace tolvani::notices {
 namespace {
 
-boost::json::object about(const Match& match) {
-    return {{"matchId", match.id}};
+Notification about(const Match& match, const std::string& user_id, NoticeCode code, std::string_view subject,
+                   const std::string& actor) {
+    return {user_id,
+            static_cast<int>(code),
+            std::string(subject),
+            boost::json::serialize(boost::json::object{{"matchId", match.id}}),
+            actor,
+            true};
 }
 
-std::vector<Notice> to_players(const Match& match, const std::string& actor, NoticeCode code,
-                               std::string_view subject) {
-    std::vector<Notice> notices;
+std::vector<Notification> to_players(const Match& match, const std::string& actor, NoticeCode code,
+                                     std::string_view subject) {
+    std::vector<Notification> notices;
     for (const std::string& player : match.players) {
         if (player != actor) {
-            notices.push_back({player, code, std::string(subject), about(match), actor});
+            notices.push_back(about(match, player, code, subject, actor));
         }
     }
     return notices;
@@ -20,26 +28,26 @@ std::vector<Notice> to_players(const Match& match, const std::string& actor, Not
 
 }  // namespace
 
-std::vector<Notice> invites(const Match& match, const std::string& actor) {
+std::vector<Notification> invites(const Match& match, const std::string& actor) {
     return to_players(match, actor, NoticeCode::kInvite, "Neue Einladung zu einer Partie");
 }
 
-std::vector<Notice> turn_begins(const Match& match, const std::string& actor) {
+std::vector<Notification> turn_begins(const Match& match, const std::string& actor) {
     if (!match.current_player || *match.current_player == actor) {
         return {};
     }
-    return {{*match.current_player, NoticeCode::kYourTurn, "Du bist am Zug", about(match), actor}};
+    return {about(match, *match.current_player, NoticeCode::kYourTurn, "Du bist am Zug", actor)};
 }
 
-std::vector<Notice> game_over(const Match& match, const std::string& actor) {
+std::vector<Notification> game_over(const Match& match, const std::string& actor) {
     return to_players(match, actor, NoticeCode::kGameOver, "Eine Partie ist zu Ende");
 }
 
-std::vector<Notice> reminder(const Match& match) {
+std::vector<Notification> reminder(const Match& match) {
     if (!match.current_player) {
         return {};
     }
-    return {{*match.current_player, NoticeCode::kTurnReminder, "Du bist noch am Zug", about(match), ""}};
+    return {about(match, *match.current_player, NoticeCode::kTurnReminder, "Du bist noch am Zug", "")};
 }
 
 }  // namespace tolvani::notices

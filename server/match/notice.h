@@ -1,10 +1,9 @@
 #pragma once
 
-#include <boost/json.hpp>
-#include <string>
 #include <vector>
 
 #include "match/match.h"
+#include "social/notification_service.h"
 
 namespace tolvani {
 
@@ -17,22 +16,14 @@ enum class NoticeCode : int {
     kTurnReminder = 5,
 };
 
-// One notification for one user, stored with the change that caused it and pushed after the commit.
-struct Notice {
-    std::string user_id;
-    NoticeCode code;
-    std::string subject;
-    boost::json::object content;
-    std::string sender_id;  // empty when the server itself sends it
-};
-
-// The notices of match events; none ever goes to `actor`, who caused the event and sees its answer.
+// The notifications of match events; none ever goes to `actor`, who caused the event and sees its
+// answer. Content is {"matchId": …}.
 namespace notices {
 
-std::vector<Notice> invites(const Match& match, const std::string& actor);
-std::vector<Notice> turn_begins(const Match& match, const std::string& actor);
-std::vector<Notice> game_over(const Match& match, const std::string& actor);
-std::vector<Notice> reminder(const Match& match);
+std::vector<Notification> invites(const Match& match, const std::string& actor);
+std::vector<Notification> turn_begins(const Match& match, const std::string& actor);
+std::vector<Notification> game_over(const Match& match, const std::string& actor);
+std::vector<Notification> reminder(const Match& match);
 
 }  // namespace notices
 

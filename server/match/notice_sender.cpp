@@ -2,11 +2,13 @@
 
 namespace tolvani {
 
-NoticeSender::NoticeSender(PushService& push) : push_(push) {}
+void NoticeSender::store(soci::session& session, const std::vector<Notification>& notices) {
+    for (const Notification& notice : notices) {
+        social_.notify(session, notice);
+    }
+}
 
-void NoticeSender::store(soci::session&, const std::vector<Notice>&) {}
-
-void NoticeSender::deliver(std::vector<Notice> notices) {
+void NoticeSender::push(std::vector<Notification> notices) {
     push_.send(std::move(notices));
 }
 

@@ -4,22 +4,23 @@
 
 #include <vector>
 
-#include "match/notice.h"
 #include "match/push_service.h"
+#include "social/social_api.h"
 
 namespace tolvani {
 
-// Hands match notices to the in-app notifications and to push.
+// Hands match notifications to the in-app notifications and to push.
 class NoticeSender {
   public:
-    explicit NoticeSender(PushService& push);
+    NoticeSender(SocialApi& social, PushService& push) : social_(social), push_(push) {}
 
-    // Inside the transaction of the change: stores the notices as in-app notifications.
-    void store(soci::session& session, const std::vector<Notice>& notices);
-    // After the commit: live delivery to connected users and push to their devices.
-    void deliver(std::vector<Notice> notices);
+    // Inside the transaction of the change: stored with it, and delivered live once it commits.
+    void store(soci::session& session, const std::vector<Notification>& notices);
+    // After the commit: push to the recipients' devices.
+    void push(std::vector<Notification> notices);
 
   private:
+    SocialApi& social_;
     PushService& push_;
 };
 

@@ -3,6 +3,8 @@
 #include <spdlog/spdlog.h>
 
 #include <boost/asio/post.hpp>
+#include <boost/json.hpp>
+#include <optional>
 
 #include "core/clock.h"
 #include "core/status.h"
@@ -13,8 +15,9 @@ namespace {
 
 constexpr std::size_t kMaxTokenBytes = 4096;
 
-std::string_view body_for(NoticeCode code) {
-    switch (code) {
+// The push text of each pushed code; other notifications stay in the app.
+std::optional<std::string_view> body_for(int code) {
+    switch (static_cast<NoticeCode>(code)) {
         case NoticeCode::kInvite:
             return "Du wurdest zu einer neuen Partie eingeladen.";
         case NoticeCode::kYourTurn:
@@ -26,15 +29,19 @@ std::string_view body_for(NoticeCode code) {
         case NoticeCode::kTurnReminder:
             return "Eine Partie wartet schon länger auf deinen Zug.";
     }
-    return "";
+    return std::nullopt;
 }
 
-PushMessage message_for(const Notice& notice) {
-    PushMessage message{notice.subject, std::string(body_for(notice.code)),
-                        {{"code", std::to_string(static_cast<int>(notice.code))}}};
-    for (const auto& [key, value] : notice.content) {
-        if (value.is_string()) {
-            message.data[key] = std::string(value.get_string());
+// The title is the notification's subject; the data carry the code and the content's texts.
+PushMessage message_for(const Notification& notice, std::string_view body) {
+    PushMessage message{notice.subject, std::string(body), {{"code", std::to_string(notice.code)}}};
+    boost::system::error_code error;
+    boost::json::value content = boost::json::parse(notice.content, error);
+    if (!error && content.is_object()) {
+        for (const auto& [key, value] : content.get_object()) {
+            if (value.is_string()) {
+                message.data[key] = std::string(value.get_string());
+            }
         }
     }
     return message;
@@ -73,12 +80,13 @@ boost::asio::awaitable<void> PushService::unregister(Caller caller) {
     });
 }
 
-void PushService::send(std::vector<Notice> notices) {
+void PushService::send(std::vector<Notification> notices) {
+    std::erase_if(notices, [](const Notification& notice) { return !body_for(notice.code); });
     if (!fcm_ || notices.empty()) {
         return;
     }
     boost::asio::post(worker_, [this, notices = std::move(notices)] {
-        for (const Notice& notice : notices) {
+        for (const Notification& notice : notices) {
             try {
                 deliver(notice);
             } catch (const std::exception& error) {
@@ -88,10 +96,10 @@ void PushService::send(std::vector<Notice> notices) {
     });
 }
 
-void PushService::deliver(const Notice& notice) {
+void PushService::deliver(const Notification& notice) {
     auto lookup = [&](soci::session& session) { return PushTokenRepository(session).tokens_of(notice.user_id); };
     std::vector<std::string> tokens = database_.with_session(lookup);
-    PushMessage message = message_for(notice);
+    PushMessage message = message_for(notice, *body_for(notice.code));
     for (const std::string& token : tokens) {
         if (fcm_->send(token, message) == PushOutcome::kUnregistered) {
             auto drop = [&](soci::session& session) { PushTokenRepository(session).remove(token, notice.user_id); };

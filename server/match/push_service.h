@@ -10,6 +10,7 @@
 #include "auth/caller.h"
 #include "match/fcm_client.h"
 #include "match/notice.h"
+#include "social/notification_service.h"
 #include "store/database.h"
 
 namespace tolvani {
@@ -33,11 +34,11 @@ class PushService {
     // Drops the tokens registered in the caller's session.
     boost::asio::awaitable<void> unregister(Caller caller);
 
-    // Queues a push message for each notice; returns at once.
-    void send(std::vector<Notice> notices);
+    // Queues a push message for each notification of a pushed code; returns at once.
+    void send(std::vector<Notification> notices);
 
   private:
-    void deliver(const Notice& notice);
+    void deliver(const Notification& notice);
 
     Database& database_;
     std::unique_ptr<FcmClient> fcm_;
