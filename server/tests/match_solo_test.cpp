@@ -5,6 +5,7 @@
 
 #include "match/dice_rules.h"
 #include "support/match_client.h"
+#include "support/social_setup.h"
 
 namespace tolvani::testing {
 namespace {
@@ -63,6 +64,7 @@ TEST_P(SoloMatch, PlaysThirteenRoundsToAResult) {
     const bj::value& total = view.at("view").at("totals").at(me_->id()).at("total");
     EXPECT_EQ(view.at("result").at("scores").at(me_->id()), total);
     EXPECT_EQ(view.at("result").at("ranking"), bj::array({bj::value(me_->id())}));
+    EXPECT_EQ(best_score(server_->server(), "dice_solo", me_->id()), total.to_number<long long>());
 
     EXPECT_TRUE(listed("list_matches").empty());
     bj::array finished = listed("list_finished_matches");
