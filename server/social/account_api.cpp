@@ -80,7 +80,8 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
                                       "Es können höchstens 100 Nutzer auf einmal abgefragt werden.");
                    }
                    bj::array users;
-                   for (const UserRow& user : co_await accounts.users(std::move(ids))) {
+                   std::vector<UserRow> found = co_await accounts.users(std::move(ids));
+                   for (const UserRow& user : found) {
                        users.push_back(user_json(user, false));
                    }
                    co_return ok(context, bj::object{{"users", std::move(users)}});

@@ -69,7 +69,8 @@ boost::asio::awaitable<SignInResult> AccountService::sign_in(EmailSignIn request
         }
         co_return co_await register_account(request);
     }
-    if (!co_await hasher_.verify(credentials->password_hash, request.password)) {
+    bool password_matches = co_await hasher_.verify(credentials->password_hash, request.password);
+    if (!password_matches) {
         throw wrong_password();
     }
     TokenPair tokens = co_await database_.run([&](soci::session& session) {
