@@ -12,6 +12,7 @@
 #include "realtime/local_bus.h"
 #include "realtime/postgres_bus.h"
 #include "social/account_api.h"
+#include "social/social_routes.h"
 #include "store/migrations.h"
 #include "store/postgres_url.h"
 
@@ -63,7 +64,12 @@ Server::Server(Config config)
       sweeper_(io_, database_, matches_,
                SweepSettings{config_.turn_timeout, config_.turn_reminder, config_.sweep_interval}),
       deletion_(database_, matches_, social_, notices_),
-      http_(io_, router_, nullptr) {
+      gateway_(sessions_, sockets_, chats_, config_.socket_idle_timeout),
+      http_(io_, router_, [this](boost::beast::tcp_stream stream, Request request, std::string client) {
+          return gateway_.serve(std::move(stream), std::move(request), std::move(client));
+      }) {
+    sessions_.set_revocation_listener(
+        [this](std::string session_id) { return close_session_sockets(std::move(session_id)); });
     add_routes();
     add_match_calls(rpc_, matches_, push_);
     add_chat_calls(rpc_, database_, social_);
@@ -80,8 +86,19 @@ void Server::add_routes() {
     router_.add(http::verb::get, "/healthz", [](RequestContext& context) -> boost::asio::awaitable<Response> {
         co_return json_response(context.request, http::status::ok, boost::json::object{{"status", "ok"}});
     });
-    add_account_routes(router_, accounts_, sessions_, config_.server_key);
+    add_account_routes(router_, accounts_, sessions_, presence_, config_.server_key);
+    add_friend_routes(router_, friends_, sessions_);
+    add_leaderboard_routes(router_, leaderboards_, sessions_);
+    add_chat_routes(router_, chats_, sessions_);
+    add_notification_routes(router_, notifications_, sessions_);
     add_rpc_route(router_, rpc_, sessions_);
+}
+
+boost::asio::awaitable<void> Server::close_session_sockets(std::string session_id) {
+    BusMessage message;
+    message.session_id = std::move(session_id);
+    message.close_reason = "Du wurdest abgemeldet.";
+    co_await bus_->publish(std::move(message));
 }
 
 void Server::warn_about_default_key() const {

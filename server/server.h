@@ -18,6 +18,7 @@
 #include "net/rpc_registry.h"
 #include "realtime/bus.h"
 #include "realtime/presence_tracker.h"
+#include "realtime/realtime_gateway.h"
 #include "realtime/socket_registry.h"
 #include "social/account_service.h"
 #include "social/chat_service.h"
@@ -48,6 +49,7 @@ class Server {
 
   private:
     void add_routes();
+    boost::asio::awaitable<void> close_session_sockets(std::string session_id);
     void warn_about_default_key() const;
 
     Config config_;
@@ -69,6 +71,7 @@ class Server {
     MatchService matches_;
     Sweeper sweeper_;
     AccountDeletion deletion_;
+    RealtimeGateway gateway_;
     RpcRegistry rpc_;
     Router router_;
     HttpServer http_;

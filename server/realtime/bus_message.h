@@ -11,7 +11,7 @@ namespace tolvani {
 // some users (or of one session), optionally only those that joined a chat channel.
 struct BusMessage {
     std::vector<std::string> user_ids;
-    std::string session_id;    // set: the sockets of this session instead of user_ids
+    std::string session_id;    // set: only the sockets of this session (of any user when user_ids is empty)
     std::string channel_id;    // set: only sockets that joined this channel
     std::string envelope;      // the text the sockets receive...
     std::string close_reason;  // ...or, when set, why they are closed

@@ -78,7 +78,11 @@ asio::awaitable<void> PostgresListener::receive_loop() {
         if (error == asio::error::operation_aborted) {
             co_return;
         }
-        if (error || !co_await receive_pending()) {
+        bool connected = !error;
+        if (connected) {
+            connected = co_await receive_pending();
+        }
+        if (!connected) {
             spdlog::warn("bus: lost the connection to PostgreSQL; reconnecting");
             co_await reconnect();
         }
@@ -100,7 +104,11 @@ asio::awaitable<bool> PostgresListener::receive_pending() {
 asio::awaitable<void> PostgresListener::reconnect() {
     disconnect();
     asio::steady_timer pause(io_);
-    while (!co_await offload(connector_.get_executor(), [this] { return connect(); })) {
+    for (;;) {
+        bool connected = co_await offload(connector_.get_executor(), [this] { return connect(); });
+        if (connected) {
+            break;
+        }
         pause.expires_after(kReconnectDelay);
         co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
     }

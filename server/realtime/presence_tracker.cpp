@@ -57,6 +57,20 @@ void PresenceTracker::set_online(const std::string& user_id, bool online) {
     start_flush_locked();
 }
 
+asio::awaitable<std::set<std::string>> PresenceTracker::online_among(std::vector<std::string> user_ids) {
+    long long stale_before = cutoff();
+    co_return co_await database_.run([&](soci::session& session) {
+        PresenceRepository presence(session);
+        std::set<std::string> online;
+        for (const std::string& user_id : user_ids) {
+            if (presence.online(user_id, stale_before)) {
+                online.insert(user_id);
+            }
+        }
+        return online;
+    });
+}
+
 void PresenceTracker::start_flush_locked() {
     if (!flushing_) {
         flushing_ = true;

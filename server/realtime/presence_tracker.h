@@ -5,9 +5,11 @@
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "store/database.h"
 
@@ -32,6 +34,9 @@ class PresenceTracker {
 
     // Thread-safe.
     void set_online(const std::string& user_id, bool online);
+
+    // Those of `user_ids` that are online on any node.
+    boost::asio::awaitable<std::set<std::string>> online_among(std::vector<std::string> user_ids);
 
   private:
     boost::asio::awaitable<void> heartbeat_loop();

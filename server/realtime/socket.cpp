@@ -105,7 +105,11 @@ asio::awaitable<bool> Socket::read_message(std::string& text) {
 
 asio::awaitable<void> Socket::read_loop(const Handler& handler) {
     std::string text;
-    while (co_await read_message(text)) {
+    for (;;) {
+        bool received = co_await read_message(text);
+        if (!received) {
+            co_return;
+        }
         co_await handler(*this, std::move(text));
     }
 }

@@ -42,6 +42,17 @@ void SocketRegistry::remove(const std::shared_ptr<Socket>& socket) {
 std::vector<std::shared_ptr<Socket>> SocketRegistry::sockets_of(const BusMessage& message) const {
     std::vector<std::shared_ptr<Socket>> sockets;
     std::lock_guard lock(mutex_);
+    if (message.user_ids.empty()) {
+        // A session alone names no user: revocations are rare enough to look through all sockets.
+        for (const auto& [user_id, user] : users_) {
+            for (const std::shared_ptr<Socket>& socket : user.sockets) {
+                if (socket->caller().session_id == message.session_id) {
+                    sockets.push_back(socket);
+                }
+            }
+        }
+        return sockets;
+    }
     for (const std::string& user_id : message.user_ids) {
         auto entry = users_.find(user_id);
         if (entry == users_.end()) {

@@ -1,6 +1,7 @@
 #include "social/notification_service.h"
 
 #include "core/ids.h"
+#include "core/status.h"
 #include "core/timestamp.h"
 #include "social/record_json.h"
 
