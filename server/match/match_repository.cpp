@@ -150,7 +150,7 @@ bool MatchRepository::update(const Match& match, long long expected_move_count) 
                              "move_count = :move_count, state = :state, result = :result, "
                              "cancel_by = :cancel_by, cancel_reason = :cancel_reason, "
                              "updated_at = :updated_at, reminded = :reminded "
-                             "WHERE id = :id AND move_count = :expected",
+                             "WHERE id = :id AND move_count = :expected AND status = 'active'",
          soci::use(match.status), soci::use(current, current_null), soci::use(match.move_count),
          soci::use(stored.state), soci::use(result, result_null), soci::use(cancel_by, cancel_by_null),
          soci::use(cancel_reason, cancel_reason_null), soci::use(match.updated_at), soci::use(stored.reminded),

@@ -8,6 +8,7 @@
 #include "auth/caller.h"
 #include "match/dice_game.h"
 #include "match/match.h"
+#include "match/match_repository.h"
 #include "match/notice.h"
 #include "match/notice_sender.h"
 #include "social/social_api.h"
@@ -49,8 +50,15 @@ class MatchService {
 
     Match owned_match(soci::session& session, const std::string& match_id, const std::string& user_id,
                       bool lock);
-    Change apply_move(soci::session& session, const Caller& caller, const std::string& match_id,
-                      long long expected_move_count, const dice::Move& move);
+    struct PlayedMove {
+        Change change;
+        MoveRow row;
+    };
+
+    // The move applied to `match` in memory, with its log entry and notifications.
+    PlayedMove play(Match match, const Caller& caller, long long expected_move_count, const dice::Move& move);
+    // Inside the write transaction: stores the move if the match is still at the expected count.
+    void record(soci::session& session, const PlayedMove& played, long long expected_move_count);
     // Cancels the locked, active `match`; its players but `actor` are told.
     std::vector<Notification> cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
                                       const std::string& actor);
