@@ -26,10 +26,10 @@ namespace fs = std::filesystem;
 struct Options {
     std::string server;
     std::string database;  // empty: a fresh SQLite file
-    int tables = 32;
+    int tables = 64;
     long long moves = 40000;
     unsigned server_threads = 4;
-    unsigned database_threads = 4;
+    unsigned database_threads = 16;
     bool crash = false;
 };
 
