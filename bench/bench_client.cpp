@@ -21,7 +21,8 @@ bool BenchClient::connect() {
     return connected_;
 }
 
-std::optional<std::pair<unsigned, std::string>> BenchClient::send(http::verb method, const std::string& target,
+std::optional<std::pair<unsigned, std::string>> BenchClient::send(http::verb method,
+                                                                  const std::string& target,
                                                                   const std::string& body,
                                                                   const std::string& authorization) {
     if (!connected_ && !connect()) {
@@ -54,8 +55,8 @@ std::optional<std::pair<unsigned, std::string>> BenchClient::send(http::verb met
 }
 
 RpcAnswer BenchClient::rpc(const std::string& token, const std::string& id, const bj::object& payload) {
-    auto answer = send(http::verb::post, "/v1/rpc/" + id, bj::serialize(bj::object{{"payload", bj::serialize(payload)}}),
-                       "Bearer " + token);
+    auto answer = send(http::verb::post, "/v1/rpc/" + id,
+                       bj::serialize(bj::object{{"payload", bj::serialize(payload)}}), "Bearer " + token);
     if (!answer) {
         return {-1, nullptr};
     }

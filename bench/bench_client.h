@@ -21,8 +21,9 @@ class BenchClient {
     explicit BenchClient(std::uint16_t port);
 
     // The answer's status and body; nothing when the connection failed (it is opened again next time).
-    std::optional<std::pair<unsigned, std::string>> send(boost::beast::http::verb method, const std::string& target,
-                                                         const std::string& body, const std::string& authorization);
+    std::optional<std::pair<unsigned, std::string>> send(boost::beast::http::verb method,
+                                                         const std::string& target, const std::string& body,
+                                                         const std::string& authorization);
     RpcAnswer rpc(const std::string& token, const std::string& id, const boost::json::object& payload);
 
   private:

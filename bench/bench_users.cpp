@@ -24,9 +24,10 @@ BenchUser sign_up(BenchClient& client) {
         throw std::runtime_error("sign-up failed");
     }
     std::string token(bj::parse(answer->second).at("token").as_string());
-    std::string payload = base64_decode(token.substr(token.find('.') + 1, token.rfind('.') - token.find('.') - 1),
-                                        Base64::kUrlSafeUnpadded)
-                              .value_or("{}");
+    std::string payload =
+        base64_decode(token.substr(token.find('.') + 1, token.rfind('.') - token.find('.') - 1),
+                      Base64::kUrlSafeUnpadded)
+            .value_or("{}");
     return {std::string(bj::parse(payload).at("sub").as_string()), token};
 }
 

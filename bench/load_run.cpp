@@ -42,8 +42,8 @@ class TablePlay {
                 continue;
             }
             view_ = std::move(answer.data);
-            result.acknowledged[std::string(view_.at("matchId").as_string())] = {table_[0].token,
-                                                                                  view_.at("moveCount").as_int64()};
+            result.acknowledged[std::string(view_.at("matchId").as_string())] = {
+                table_[0].token, view_.at("moveCount").as_int64()};
             ++result.moves;
         }
         return result;
@@ -55,7 +55,8 @@ class TablePlay {
         for (std::size_t i = 1; i < table_.size(); ++i) {
             opponents.push_back(bj::value(table_[i].id));
         }
-        RpcAnswer answer = client_.rpc(table_[0].token, "create_match", {{"gameId", "dice"}, {"opponents", opponents}});
+        RpcAnswer answer =
+            client_.rpc(table_[0].token, "create_match", {{"gameId", "dice"}, {"opponents", opponents}});
         if (answer.code != 0) {
             result.connection_lost = answer.code == -1;
             return false;
@@ -89,7 +90,8 @@ class TablePlay {
             std::advance(open, std::uniform_int_distribution<std::size_t>(0, preview.size() - 1)(random_));
             move = {{"type", "score"}, {"category", open->key()}};
         }
-        return {{"matchId", view_.at("matchId")}, {"expectedMoveCount", view_.at("moveCount")}, {"move", move}};
+        return {
+            {"matchId", view_.at("matchId")}, {"expectedMoveCount", view_.at("moveCount")}, {"move", move}};
     }
 
     bool coin() { return std::bernoulli_distribution(0.5)(random_); }
@@ -102,8 +104,9 @@ class TablePlay {
         if (phase_ < 0) {
             phase_ = std::uniform_real_distribution<double>(0, 1)(random_);
         }
-        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                                  (moves + phase_) / settings_.moves_per_second_per_table)));
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                        (moves + phase_) / settings_.moves_per_second_per_table)));
     }
 
     BenchClient client_;

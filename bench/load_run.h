@@ -26,7 +26,7 @@ struct LoadResult {
     long long moves = 0;
     long long refused = 0;  // moves the server refused: should stay 0, the bench only plays legal moves
     bool connection_lost = false;
-    LatencyStats latencies;                        // of submit_move
+    LatencyStats latencies;                            // of submit_move
     std::map<std::string, Acknowledged> acknowledged;  // by match id: the highest move count answered
 };
 

@@ -36,10 +36,10 @@ struct Options {
 std::optional<Options> parse(int argc, char** argv) {
     Options options;
     po::options_description described("tolvani-bench options");
-    described.add_options()("help", "show this help")  //
-        ("server", po::value(&options.server)->required(), "path of the tolvani-server binary")  //
-        ("database", po::value(&options.database), "PostgreSQL URL (default: a fresh SQLite file)")  //
-        ("tables", po::value(&options.tables)->default_value(options.tables), "tables playing at once")  //
+    described.add_options()("help", "show this help")                                                      //
+        ("server", po::value(&options.server)->required(), "path of the tolvani-server binary")            //
+        ("database", po::value(&options.database), "PostgreSQL URL (default: a fresh SQLite file)")        //
+        ("tables", po::value(&options.tables)->default_value(options.tables), "tables playing at once")    //
         ("moves", po::value(&options.moves)->default_value(options.moves), "moves of the full-speed run")  //
         ("server-threads", po::value(&options.server_threads)->default_value(options.server_threads),
          "network threads of the server")  //
@@ -62,9 +62,10 @@ struct Setup {
     ServerProcess server;
 
     explicit Setup(const Options& options)
-        : database_url(options.database.empty() ? "sqlite:" + (folder / "bench.db").string() : options.database),
-          server(options.server, {"--data-dir", (folder / "data").string(), "--database", database_url, "--threads",
-                                  std::to_string(options.server_threads), "--database-threads",
+        : database_url(options.database.empty() ? "sqlite:" + (folder / "bench.db").string()
+                                                : options.database),
+          server(options.server, {"--data-dir", (folder / "data").string(), "--database", database_url,
+                                  "--threads", std::to_string(options.server_threads), "--database-threads",
                                   std::to_string(options.database_threads), "--server-key", kServerKey,
                                   "--sign-in-attempts-per-address", "1000000"}) {}
     ~Setup() {
@@ -74,9 +75,10 @@ struct Setup {
 };
 
 void print_replay(const ReplayReport& replay) {
-    std::printf("replay: %lld matches, %lld moves; %lld disagree with their history, %lld lost acknowledged moves, "
-                "%lld applied without an answer\n",
-                replay.matches, replay.moves, replay.mismatched, replay.lost, replay.unanswered);
+    std::printf(
+        "replay: %lld matches, %lld moves; %lld disagree with their history, %lld lost acknowledged moves, "
+        "%lld applied without an answer\n",
+        replay.matches, replay.moves, replay.mismatched, replay.lost, replay.unanswered);
 }
 
 void merge(std::map<std::string, Acknowledged>& into, const std::map<std::string, Acknowledged>& from) {
@@ -95,16 +97,18 @@ int run_throughput(const Options& options) {
 
     LoadResult full = run_load(setup.server.port(), tables, {per_table, 0});
     double rate = static_cast<double>(full.moves) / full.seconds;
-    std::printf("full speed: %lld moves in %.2f s = %.0f moves/s; submit_move p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; "
-                "%lld refused\n",
-                full.moves, full.seconds, rate, full.latencies.percentile_ms(0.50), full.latencies.percentile_ms(0.95),
-                full.latencies.percentile_ms(0.99), full.refused);
+    std::printf(
+        "full speed: %lld moves in %.2f s = %.0f moves/s; submit_move p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; "
+        "%lld refused\n",
+        full.moves, full.seconds, rate, full.latencies.percentile_ms(0.50),
+        full.latencies.percentile_ms(0.95), full.latencies.percentile_ms(0.99), full.refused);
 
     LoadResult half = run_load(setup.server.port(), tables, {per_table / 2, rate / 2 / options.tables});
-    std::printf("half speed: %lld moves at %.0f moves/s; submit_move p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; "
-                "%lld refused\n",
-                half.moves, static_cast<double>(half.moves) / half.seconds, half.latencies.percentile_ms(0.50),
-                half.latencies.percentile_ms(0.95), half.latencies.percentile_ms(0.99), half.refused);
+    std::printf(
+        "half speed: %lld moves at %.0f moves/s; submit_move p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; "
+        "%lld refused\n",
+        half.moves, static_cast<double>(half.moves) / half.seconds, half.latencies.percentile_ms(0.50),
+        half.latencies.percentile_ms(0.95), half.latencies.percentile_ms(0.99), half.refused);
 
     merge(full.acknowledged, half.acknowledged);
     ReplayReport replay = check_matches(setup.server.port(), full.acknowledged);
@@ -112,9 +116,10 @@ int run_throughput(const Options& options) {
     setup.server.stop();
 
     double ceiling = write_ceiling(setup.database_url, options.database_threads, 20000);
-    std::printf("database ceiling: %.0f durable single-row write transactions/s with %u connections; "
-                "moves/ceiling = %.2f\n",
-                ceiling, options.database_threads, rate / ceiling);
+    std::printf(
+        "database ceiling: %.0f durable single-row write transactions/s with %u connections; "
+        "moves/ceiling = %.2f\n",
+        ceiling, options.database_threads, rate / ceiling);
     return replay.mismatched == 0 && replay.lost == 0 && full.refused == 0 ? 0 : 1;
 }
 
@@ -153,7 +158,8 @@ int main(int argc, char** argv) {
         if (!options) {
             return 0;
         }
-        return options->crash ? tolvani::bench::run_crash(*options) : tolvani::bench::run_throughput(*options);
+        return options->crash ? tolvani::bench::run_crash(*options)
+                              : tolvani::bench::run_throughput(*options);
     } catch (const std::exception& error) {
         std::cerr << "tolvani-bench: " << error.what() << "\n";
         return 2;

@@ -38,7 +38,7 @@ ServerProcess::~ServerProcess() {
 }
 
 void ServerProcess::start() {
-    std::vector<std::string> argv = {binary_, "--listen", "127.0.0.1", "--port", std::to_string(port_),
+    std::vector<std::string> argv = {binary_,       "--listen", "127.0.0.1", "--port", std::to_string(port_),
                                      "--log-level", "warn"};
     argv.insert(argv.end(), arguments_.begin(), arguments_.end());
     pid_ = fork();

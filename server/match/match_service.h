@@ -24,7 +24,8 @@ class MatchService {
 
     MatchService(Database& database, SocialApi& social, NoticeSender& notices);
 
-    boost::asio::awaitable<Match> create(Caller caller, std::string game_id, std::vector<std::string> opponents);
+    boost::asio::awaitable<Match> create(Caller caller, std::string game_id,
+                                         std::vector<std::string> opponents);
     boost::asio::awaitable<Match> get(Caller caller, std::string match_id);
     // The MatchHistory record.
     boost::asio::awaitable<boost::json::object> history(Caller caller, std::string match_id);
@@ -61,11 +62,12 @@ class MatchService {
     void record(soci::session& session, const PlayedMove& played, long long expected_move_count);
     // Cancels the locked, active `match`; its players but `actor` are told.
     std::vector<Notification> cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
-                                      const std::string& actor);
+                                            const std::string& actor);
     void save(soci::session& session, const Match& match, long long expected_move_count);
     boost::asio::awaitable<Match> commit(Change change);
 
-    void require_friends(soci::session& session, const Caller& caller, const std::vector<std::string>& opponents);
+    void require_friends(soci::session& session, const Caller& caller,
+                         const std::vector<std::string>& opponents);
 
     Database& database_;
     SocialApi& social_;

@@ -66,7 +66,8 @@ void Database::reconnect_if_lost(soci::session& session) {
     }
 }
 
-Database::WriteTransaction::WriteTransaction(soci::session& session, Dialect dialect, std::mutex& sqlite_writer)
+Database::WriteTransaction::WriteTransaction(soci::session& session, Dialect dialect,
+                                             std::mutex& sqlite_writer)
     : sqlite_writer_(sqlite_writer, std::defer_lock), session_(session) {
     if (dialect == Dialect::kSqlite) {
         sqlite_writer_.lock();
