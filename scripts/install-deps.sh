@@ -11,7 +11,7 @@ server_packages=(
   libgtest-dev libgmock-dev
 )
 client_packages=(
-  qt6-base-dev qt6-svg-dev qt6-websockets-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
+  qt6-base-dev qt6-svg-dev qt6-websockets-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev libsodium-dev
   fonts-roboto-unhinted fonts-noto-color-emoji xvfb xauth
 )
 

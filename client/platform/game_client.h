@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrlQuery>
+#include <optional>
+#include <variant>
+
+#include "platform/session.h"
+
+// Where the backend service is and which server key the app presents to it.
+struct ServerConfig {
+    QString key;
+    QString host;
+    int port = 0;
+    QString scheme;
+};
+
+// A failed call: a gRPC status code and the service's message; code NO_ANSWER when none came.
+struct ClientError {
+    static constexpr int NO_ANSWER = -1;
+    static constexpr int NOT_FOUND = 5;
+    static constexpr int ALREADY_EXISTS = 6;
+    static constexpr int UNAUTHENTICATED = 16;
+    int code = NO_ANSWER;
+    QString message;
+};
+
+template <typename T = std::monostate>
+struct ClientResult {
+    std::optional<ClientError> error;
+    T value{};
+
+    bool ok() const { return !error; }
+};
+
+struct Account {
+    QJsonObject user;
+    QString email;
+};
+
+// The client side of the wire protocol: one method per endpoint, no state besides the connection
+// pool. Every call fails as a value, never by exception.
+class GameClient : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int REQUEST_TIMEOUT_MS = 10000;
+
+    explicit GameClient(ServerConfig config, QObject* parent = nullptr);
+
+    QCoro::Task<ClientResult<Session>> authenticate_email(QString email, QString password,
+                                                          std::optional<QString> username, bool create);
+    QCoro::Task<ClientResult<Session>> session_refresh(Session session);
+    QCoro::Task<ClientResult<>> session_logout(Session session);
+    QCoro::Task<ClientResult<Account>> get_account(Session session);
+    QCoro::Task<ClientResult<>> update_account(Session session, std::optional<QString> username,
+                                               std::optional<QString> display_name,
+                                               std::optional<QString> avatar_url);
+    QCoro::Task<ClientResult<QJsonArray>> get_users(Session session, QStringList ids);
+    // The answer payload text of a remote call of the match server.
+    QCoro::Task<ClientResult<QString>> rpc(Session session, QString id, QString payload);
+
+  private:
+    struct Request {
+        QByteArray verb;
+        QString path;
+        QUrlQuery query;
+        std::optional<QJsonObject> body;
+        QByteArray authorization;
+    };
+
+    QByteArray _server_key_header() const;
+    static QByteArray _bearer(const Session& session);
+    QCoro::Task<ClientResult<QJsonObject>> _send(Request request);
+    QCoro::Task<ClientResult<Session>> _session_from(Request request);
+
+    ServerConfig _config;
+    QNetworkAccessManager _network;
+};

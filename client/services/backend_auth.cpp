@@ -1,0 +1,45 @@
+#include "services/backend.h"
+
+QCoro::Task<QString> Backend::_sign_in(QString email, QString password, std::optional<QString> username,
+                                       bool create, bool registering) {
+    const auto answer = co_await client->authenticate_email(email, password, username, create);
+    if (!answer.ok()) {
+        co_return _auth_error(*answer.error, registering);
+    }
+    _session = answer.value;
+    co_await _save_session();
+    co_return QString();
+}
+
+QCoro::Task<QString> Backend::login_email(QString email, QString password) {
+    co_return co_await _sign_in(email, password, std::nullopt, false, false);
+}
+
+QCoro::Task<QString> Backend::register_email(QString email, QString password, QString username) {
+    co_return co_await _sign_in(email, password, username, true, true);
+}
+
+QCoro::Task<QString> Backend::verify_password(QString password) {
+    const QString email = _me ? _me->email : QString();
+    const QString error = co_await _sign_in(email, password, std::nullopt, false, false);
+    co_return QString(error).replace("E-Mail oder Passwort", "Passwort");
+}
+
+QCoro::Task<> Backend::logout() {
+    if (_session) {
+        co_await call_rpc("unregister_push_token");
+        if (_session) {
+            co_await client->session_logout(*_session);
+        }
+    }
+    _forget_local_state();
+}
+
+QCoro::Task<CallResult> Backend::delete_account() {
+    const CallResult result = co_await call_rpc("delete_account");
+    if (result.ok) {
+        _forget_local_state();
+        _logout_message = ACCOUNT_DELETED;
+    }
+    co_return result;
+}

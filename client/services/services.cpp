@@ -1,0 +1,16 @@
+#include "services/services.h"
+
+Services* Services::_current = nullptr;
+
+Services::Services(Device& device, const QString& server_cfg_path, const QString& data_dir)
+    : _device(device),
+      _settings(device, data_dir),
+      _backend(device, server_cfg_path, data_dir),
+      _previous(_current) {
+    _backend.set_push(&_push);
+    _current = this;
+}
+
+Services::~Services() {
+    _current = _previous;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A tolvani-server of its own on a free loopback port with a temporary database, stopped when the
+// fixture goes. Writes a server.cfg for the app that points at it.
+class ServerFixture {
+  public:
+    // Extra flags, e.g. short token lifetimes.
+    explicit ServerFixture(QStringList flags = {});
+    ~ServerFixture();
+
+    static bool built();
+    // Starts the server and waits until it serves; false (with a warning) when it does not.
+    bool start();
+    // Stops the server for good: later calls find no answer.
+    void stop();
+    int port() const { return _port; }
+    // A server.cfg for this server.
+    QString config_path() const { return _dir.filePath("server.cfg"); }
+
+    static int free_port();
+    // A server.cfg in dir that points at the given port (a closed one, for "unreachable").
+    static QString write_config(const QString& dir, int port);
+
+  private:
+    QStringList _flags;
+    QTemporaryDir _dir;
+    QProcess _process;
+    int _port = 0;
+};
+
+// A fresh e-mail address for each call within a test run.
+QString unique_email();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+// The app-wide style sheet: fonts, text sizes and the named styles that widgets pick with their
+// "variant" property. Built from the current Palette ahead of time by build_theme.
+class ThemeBuilder {
+  public:
+    static const QStringList FONT_NAMES;
+    static constexpr int SIZE_BODY = 30;
+    static constexpr int SIZE_SMALL = 24;
+    static constexpr int SIZE_TINY = 21;
+    static constexpr int SIZE_TITLE = 36;
+    static constexpr int RADIUS = 22;
+
+    // A sheet from the current Palette values; apply the wanted palette first.
+    static QString build();
+
+    ThemeBuilder() = delete;
+
+  private:
+    struct ButtonLook {
+        QString selector;
+        QColor rest;
+        QColor pressed;
+        QColor foreground;
+        int radius;
+        int margin_x;
+        int margin_y;
+    };
+
+    static QString _base();
+    static QString _labels();
+    static QString _buttons();
+    static QString _button(const ButtonLook& look);
+    static QString _button_exceptions();
+    static QString _panels();
+    static QString _text_field();
+    static QString _lines_and_scrolling();
+};
