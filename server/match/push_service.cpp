@@ -107,7 +107,7 @@ void PushService::deliver(const Notification& notice) {
             auto drop = [&](soci::session& session) {
                 PushTokenRepository(session).remove(token, notice.user_id);
             };
-            database_.with_session(drop);
+            database_.with_write(drop);
         }
     }
 }
