@@ -8,6 +8,7 @@
 #include "support/fcm_stand_in.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"
+#include "support/socket_client.h"
 
 namespace tolvani::testing {
 namespace {
@@ -63,6 +64,17 @@ TEST_P(Push, InvitationsAndTurnsReachTheRecipientsDevice) {
     EXPECT_EQ(messages[1].at("data").at("code"), "2");
     // The access token is kept between messages.
     EXPECT_EQ(fcm_.token_requests(), 1);
+}
+
+TEST_P(Push, ChatMessagesArePushedToo) {
+    register_token(*ben_, "ben-phone");
+    SocketClient anna_socket(server_->port(), anna_->user().token);
+    anna_socket.write_chat(anna_socket.join_chat(ben_->id()), "Noch eine Runde?");
+
+    std::vector<bj::object> messages = fcm_.wait_for_messages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].at("token"), "ben-phone");
+    EXPECT_EQ(messages[0].at("data").at("code"), "4");
 }
 
 TEST_P(Push, TokensFollowTheirLastUserAndUnregisteredOnesAreDropped) {
