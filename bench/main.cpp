@@ -23,6 +23,8 @@ namespace {
 namespace po = boost::program_options;
 namespace fs = std::filesystem;
 
+constexpr long long kCeilingWrites = 10000;
+
 struct Options {
     std::string server;
     std::string database;  // empty: a fresh SQLite file
@@ -95,6 +97,8 @@ int run_throughput(const Options& options) {
     std::vector<Table> tables = make_tables(setup.server.port(), options.tables);
     long long per_table = options.moves / options.tables;
 
+    // The disk's pace drifts, so the ceiling is measured right before and right after the full-speed run.
+    double ceiling_before = write_ceiling(setup.database_url, options.database_threads, kCeilingWrites);
     LoadResult full = run_load(setup.server.port(), tables, {per_table, 0});
     double rate = static_cast<double>(full.moves) / full.seconds;
     std::printf(
@@ -102,6 +106,13 @@ int run_throughput(const Options& options) {
         "%lld refused\n",
         full.moves, full.seconds, rate, full.latencies.percentile_ms(0.50),
         full.latencies.percentile_ms(0.95), full.latencies.percentile_ms(0.99), full.refused);
+    double ceiling_after = write_ceiling(setup.database_url, options.database_threads, kCeilingWrites);
+    double ceiling = (ceiling_before + ceiling_after) / 2;
+    std::printf(
+        "database ceiling: %.0f durable single-row write transactions/s with %u connections (%.0f before, "
+        "%.0f "
+        "after the run); moves/ceiling = %.2f\n",
+        ceiling, options.database_threads, ceiling_before, ceiling_after, rate / ceiling);
 
     LoadResult half = run_load(setup.server.port(), tables, {per_table / 2, rate / 2 / options.tables});
     std::printf(
@@ -114,12 +125,6 @@ int run_throughput(const Options& options) {
     ReplayReport replay = check_matches(setup.server.port(), full.acknowledged);
     print_replay(replay);
     setup.server.stop();
-
-    double ceiling = write_ceiling(setup.database_url, options.database_threads, 20000);
-    std::printf(
-        "database ceiling: %.0f durable single-row write transactions/s with %u connections; "
-        "moves/ceiling = %.2f\n",
-        ceiling, options.database_threads, rate / ceiling);
     return replay.mismatched == 0 && replay.lost == 0 && full.refused == 0 ? 0 : 1;
 }
 
