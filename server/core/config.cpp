@@ -29,8 +29,15 @@ bool Config::uses_default_server_key() const {
 
 namespace {
 
-po::options_description describe_options(Config& config, std::int64_t& access_seconds,
-                                         std::int64_t& refresh_seconds, std::string& data_dir,
+// Options given in seconds, before they become durations.
+struct Seconds {
+    std::int64_t access_token = 0;
+    std::int64_t refresh_token = 0;
+    std::int64_t socket_idle = 0;
+    std::int64_t presence_heartbeat = 0;
+};
+
+po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,
                                          std::string& secret_file) {
     po::options_description options("tolvani-server options");
     options.add_options()                                                                        //
@@ -48,11 +55,12 @@ po::options_description describe_options(Config& config, std::int64_t& access_se
          "file holding the token signing secret (default: token_secret in the data folder, made on first "
          "start)")  //
         ("access-token-lifetime",
-         po::value(&access_seconds)->default_value(config.access_token_lifetime.count()),
+         po::value(&seconds.access_token)->default_value(config.access_token_lifetime.count()),
          "seconds")  //
         ("refresh-token-lifetime",
-         po::value(&refresh_seconds)->default_value(config.refresh_token_lifetime.count()), "seconds")  //
-        ("threads", po::value(&config.threads)->default_value(config.threads), "network threads")       //
+         po::value(&seconds.refresh_token)->default_value(config.refresh_token_lifetime.count()),
+         "seconds")                                                                                //
+        ("threads", po::value(&config.threads)->default_value(config.threads), "network threads")  //
         ("database-threads", po::value(&config.database_threads)->default_value(config.database_threads),
          "database threads and connections")  //
         ("sign-in-attempts-per-email",
@@ -62,7 +70,16 @@ po::options_description describe_options(Config& config, std::int64_t& access_se
          po::value(&config.sign_in_attempts_per_address)->default_value(config.sign_in_attempts_per_address),
          "sign-in attempts per minute from one client address")  //
         ("log-level", po::value(&config.log_level)->default_value(config.log_level),
-         "trace, debug, info, warn, error");
+         "trace, debug, info, warn, error")  //
+        ("socket-idle-timeout",
+         po::value(&seconds.socket_idle)->default_value(config.socket_idle_timeout.count()),
+         "seconds without traffic after which a realtime socket is pinged, and then dropped")  //
+        ("presence-heartbeat",
+         po::value(&seconds.presence_heartbeat)->default_value(config.presence_heartbeat.count()),
+         "seconds between presence heartbeats; a node missing three counts as gone")  //
+        ("chat-messages-per-minute",
+         po::value(&config.chat_messages_per_minute)->default_value(config.chat_messages_per_minute),
+         "chat messages one user may write per minute on one node");
     return options;
 }
 
@@ -76,12 +93,10 @@ void require_positive(std::int64_t value, const char* name) {
 
 std::optional<Config> parse_config(int argc, const char* const* argv) {
     Config config;
-    std::int64_t access_seconds = 0;
-    std::int64_t refresh_seconds = 0;
+    Seconds seconds;
     std::string data_dir;
     std::string secret_file;
-    po::options_description options =
-        describe_options(config, access_seconds, refresh_seconds, data_dir, secret_file);
+    po::options_description options = describe_options(config, seconds, data_dir, secret_file);
 
     po::variables_map values;
     try {
@@ -103,16 +118,21 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
         throw std::runtime_error(error.what());
     }
 
-    require_positive(access_seconds, "access-token-lifetime");
-    require_positive(refresh_seconds, "refresh-token-lifetime");
+    require_positive(seconds.access_token, "access-token-lifetime");
+    require_positive(seconds.refresh_token, "refresh-token-lifetime");
+    require_positive(seconds.socket_idle, "socket-idle-timeout");
+    require_positive(seconds.presence_heartbeat, "presence-heartbeat");
+    require_positive(config.chat_messages_per_minute, "chat-messages-per-minute");
     if (config.threads == 0 || config.database_threads == 0) {
         throw std::runtime_error("threads and database-threads must be positive");
     }
     if (config.server_key.empty()) {
         throw std::runtime_error("server-key must not be empty");
     }
-    config.access_token_lifetime = std::chrono::seconds(access_seconds);
-    config.refresh_token_lifetime = std::chrono::seconds(refresh_seconds);
+    config.access_token_lifetime = std::chrono::seconds(seconds.access_token);
+    config.refresh_token_lifetime = std::chrono::seconds(seconds.refresh_token);
+    config.socket_idle_timeout = std::chrono::seconds(seconds.socket_idle);
+    config.presence_heartbeat = std::chrono::seconds(seconds.presence_heartbeat);
     config.data_dir = data_dir;
     config.token_secret_file = secret_file;
     return config;
