@@ -64,12 +64,15 @@ void Backend::_schedule_reconnect() {
     _reconnect_timer.start(std::chrono::milliseconds(qRound64(_reconnect_delay * 1000)));
 }
 
+// The delay grows only with an attempt: a wait that finds the connection back (after a return to
+// the foreground) leaves it at its first value for the next loss.
 void Backend::_on_reconnect_wait_over() {
     _reconnecting = false;
-    _reconnect_delay = std::min(_reconnect_delay * 2, LONGEST_RECONNECT_DELAY_S);
-    if (_keep_socket && !_socket) {
-        connect_socket();
+    if (!_keep_socket || _socket) {
+        return;
     }
+    _reconnect_delay = std::min(_reconnect_delay * 2, LONGEST_RECONNECT_DELAY_S);
+    connect_socket();
 }
 
 // A running reconnection wait goes on; when it ends it finds the connection, or tries again.

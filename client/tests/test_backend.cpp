@@ -204,7 +204,7 @@ void TestBackend::get_users_asks_once_per_id() {
     const auto signed_in = _signed_in();
     Backend& backend = *signed_in->backend;
     const LogCapture log;
-    const auto lookups = [&] { return log.count("/v1/users"); };
+    const auto lookups = [&] { return log.count("sending GET /v1/users"); };
 
     const auto first = QCoro::waitFor(backend.get_users({other_id, other_id, "no-such-user"}));
     QCOMPARE(lookups(), 1);
