@@ -1,0 +1,381 @@
+// The widget builders, driven through a real window as a user would.
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "kit_support.h"
+#include "ui/avatar.h"
+#include "ui/palette.h"
+#include "ui/row.h"
+#include "ui/svg_image.h"
+#include "ui/ui.h"
+
+using kit_support::drag;
+using kit_support::picture;
+using kit_support::tap;
+using kit_support::touch_drag;
+
+namespace {
+
+const QStringList ICONS = {"back",    "home",       "games",   "people", "profile", "plus",
+                           "play",    "add-person", "chat",    "check",  "close",   "send",
+                           "history", "menu",       "rematch", "lock",   "edit",    "logout"};
+
+// A phone-shaped window holding one widget in a column.
+class Window {
+  public:
+    Window() {
+        _window.resize(720, 1280);
+        _column = new QVBoxLayout(&_window);
+        _column->setContentsMargins(0, 0, 0, 0);
+    }
+    QWidget* widget() { return &_window; }
+    void add(QWidget* widget) { _column->addWidget(widget, 0, Qt::AlignTop); }
+    bool show() {
+        _window.show();
+        return QTest::qWaitForWindowExposed(&_window);
+    }
+
+  private:
+    QWidget _window;
+    QVBoxLayout* _column;
+};
+
+// The colour of the icon's drawn pixels, from the middle of its strokes.
+QColor icon_colour(const QIcon& icon, QIcon::Mode mode = QIcon::Normal) {
+    const QImage image = icon.pixmap(QSize(UI::ICON_SIZE, UI::ICON_SIZE), mode).toImage();
+    QColor strongest(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > strongest.alpha()) {
+                strongest = image.pixelColor(x, y);
+            }
+        }
+    }
+    return strongest;
+}
+
+// A window with a scrolling list of rows, each with a trailing button.
+class ListWindow : public Window {
+  public:
+    ListWindow() {
+        auto* page = new QWidget;
+        widget()->layout()->addWidget(page);
+        QWidget* list = UI::scroll_list(page);
+        for (int index = 0; index < 30; ++index) {
+            rows.append(UI::row(QString("Zeile %1").arg(index), "", nullptr,
+                                UI::icon_button("play", [this] { ++trailing_taps; })));
+            list->layout()->addWidget(rows.last());
+        }
+    }
+    QScrollBar* bar() { return widget()->findChild<QScrollArea*>()->verticalScrollBar(); }
+
+    QList<Row*> rows;
+    int trailing_taps = 0;
+};
+
+QList<QFrame*> separators_of(QWidget* card) {
+    QList<QFrame*> lines;
+    for (QFrame* frame : card->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+        if (frame->frameShape() == QFrame::HLine) {
+            lines.append(frame);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+class TestWidgetKit : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() { _app.set_dark(false); }
+    void count_badge_data();
+    void count_badge();
+    void card_separates_neighbours_data();
+    void card_separates_neighbours();
+    void row_without_subtitle_has_one_centred_line();
+    void row_grows_with_its_content_and_never_below_the_minimum();
+    void row_trailing_button_is_tapped_alone();
+    void page_header_keeps_room_for_a_trailing_control();
+    void empty_state_data();
+    void empty_state();
+    void list_drag_scrolls_only_past_the_threshold_data();
+    void list_drag_scrolls_only_past_the_threshold();
+    void press_during_a_fling_stops_it_and_taps_nothing();
+    void clear_leaves_only_what_comes_after();
+    void every_icon_and_die_face_is_an_image();
+    void icons_take_the_colour_of_their_style();
+    void icon_badge_tints_its_icon();
+
+  private:
+    kit_support::AppServices _app;
+};
+
+void TestWidgetKit::count_badge_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "0";
+    QTest::newRow("9") << 9 << "9";
+    QTest::newRow("10") << 10 << "9+";
+    QTest::newRow("250") << 250 << "9+";
+}
+
+void TestWidgetKit::count_badge() {
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    std::unique_ptr<QLabel> badge(UI::count_badge(count));
+    QCOMPARE(badge->text(), text);
+    badge->resize(badge->sizeHint().expandedTo(badge->minimumSize()));
+    QVERIFY(badge->width() >= 34 && badge->height() >= 34);
+    QCOMPARE(picture(badge.get()).pixelColor(badge->width() / 2, 3), Palette::RED);
+}
+
+void TestWidgetKit::card_separates_neighbours_data() {
+    QTest::addColumn<int>("rows");
+    QTest::newRow("one row") << 1;
+    QTest::newRow("three rows") << 3;
+}
+
+// Each separator lies between two rows, none before the first or after the last.
+void TestWidgetKit::card_separates_neighbours() {
+    QFETCH(int, rows);
+    QList<QWidget*> parts;
+    for (int index = 0; index < rows; ++index) {
+        parts.append(UI::row(QString("Zeile %1").arg(index)));
+    }
+    std::unique_ptr<QFrame> card(UI::card(parts));
+    QCOMPARE(separators_of(card.get()).size(), rows - 1);
+    QLayout* stack = card->layout();
+    QCOMPARE(stack->count(), 2 * rows - 1);
+    for (int index = 0; index < stack->count(); ++index) {
+        QCOMPARE(stack->itemAt(index)->widget(),
+                 index % 2 == 0 ? parts[index / 2] : separators_of(card.get())[index / 2]);
+    }
+    QCOMPARE(card->property("variant").toString(), "Card");
+}
+
+void TestWidgetKit::row_without_subtitle_has_one_centred_line() {
+    Window window;
+    Row* row = UI::row("Anna");
+    window.add(row);
+    QVERIFY(window.show());
+    QCOMPARE(row->subtitle_label(), nullptr);
+    QCOMPARE(row->findChildren<QLabel*>().size(), 1);
+    QCOMPARE(row->title_label()->property("variant").toString(), "HeadingLabel");
+    const QRect title = row->title_label()->geometry().translated(row->title_label()->parentWidget()->pos());
+    QVERIFY(qAbs(title.center().y() - row->rect().center().y()) <= 1);
+
+    Row* both = UI::row("Anna", "online");
+    window.add(both);
+    QCOMPARE(both->subtitle_label()->text(), "online");
+    QCOMPARE(both->subtitle_label()->property("variant").toString(), "MutedLabel");
+}
+
+void TestWidgetKit::row_grows_with_its_content_and_never_below_the_minimum() {
+    Window window;
+    auto* avatar = new Avatar;
+    Row* row = UI::row("Anna", "zuletzt online", avatar);
+    window.add(row);
+    QVERIFY(window.show());
+    QCOMPARE(row->height(), UI::ROW_MIN_HEIGHT);
+    avatar->set_diameter(180);
+    QTRY_COMPARE(row->height(), 180 + 2 * 14);
+    avatar->set_diameter(40);
+    QTRY_COMPARE(row->height(), UI::ROW_MIN_HEIGHT);
+}
+
+// The trailing button keeps its own taps; the leading avatar passes them to the row.
+void TestWidgetKit::row_trailing_button_is_tapped_alone() {
+    Window window;
+    int trailing_taps = 0;
+    QPushButton* trailing = UI::icon_button("check", [&trailing_taps] { ++trailing_taps; });
+    auto* avatar = new Avatar;
+    Row* row = UI::row("Anna", "", avatar, trailing);
+    window.add(row);
+    QVERIFY(window.show());
+    QSignalSpy row_taps(row, &QPushButton::clicked);
+
+    tap(trailing);
+    QCOMPARE(trailing_taps, 1);
+    QCOMPARE(row_taps.size(), 0);
+
+    tap(avatar);
+    QCOMPARE(row_taps.size(), 1);
+    tap(row->title_label());
+    QCOMPARE(row_taps.size(), 2);
+    QCOMPARE(trailing_taps, 1);
+}
+
+void TestWidgetKit::page_header_keeps_room_for_a_trailing_control() {
+    Window window;
+    int backs = 0;
+    QFrame* bare = UI::page_header("Freunde", [&backs] { ++backs; });
+    QFrame* with_action = UI::page_header(
+        "Freunde", [] {}, UI::icon_button("menu", [] {}));
+    window.add(bare);
+    window.add(with_action);
+    QVERIFY(window.show());
+    QLabel* bare_title = bare->findChild<QLabel*>();
+    QLabel* action_title = with_action->findChild<QLabel*>();
+    QCOMPARE(bare_title->geometry(), action_title->geometry());
+    QCOMPARE(bare_title->property("variant").toString(), "TitleLabel");
+    QCOMPARE(bare->contentsRect().right() - bare_title->geometry().right(), 12 + UI::ICON_BUTTON_SIZE);
+    tap(bare->findChild<QPushButton*>());
+    QCOMPARE(backs, 1);
+}
+
+void TestWidgetKit::empty_state_data() {
+    QTest::addColumn<QString>("button_text");
+    QTest::newRow("text only") << "";
+    QTest::newRow("with button") << "Erneut versuchen";
+}
+
+void TestWidgetKit::empty_state() {
+    QFETCH(QString, button_text);
+    int calls = 0;
+    Window window;
+    QWidget* state =
+        UI::empty_state("Noch keine Freunde.\nFüge jemanden hinzu.", button_text, [&calls] { ++calls; });
+    window.add(state);
+    QVERIFY(window.show());
+    auto* message = state->findChild<QLabel*>();
+    QCOMPARE(message->text(), "Noch keine Freunde.\nFüge jemanden hinzu.");
+    QVERIFY(message->wordWrap());
+    const QList<QPushButton*> buttons = state->findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), button_text.isEmpty() ? 0 : 1);
+    if (!buttons.isEmpty()) {
+        QCOMPARE(buttons[0]->property("variant").toString(), "SecondaryButton");
+        QVERIFY(buttons[0]->width() < state->width() - 80);
+        QCOMPARE(buttons[0]->geometry().center().x(), state->rect().center().x());
+        tap(buttons[0]);
+        QCOMPARE(calls, 1);
+    }
+}
+
+void TestWidgetKit::list_drag_scrolls_only_past_the_threshold_data() {
+    QTest::addColumn<bool>("touch");
+    QTest::addColumn<bool>("on_trailing");
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<bool>("scrolls");
+    const int short_move = UI::DRAG_THRESHOLD - 1;
+    QTest::newRow("mouse on row, short move is a tap") << false << false << short_move << false;
+    QTest::newRow("mouse on row, long move scrolls") << false << false << 300 << true;
+    QTest::newRow("mouse on trailing button, short move is a tap") << false << true << short_move << false;
+    QTest::newRow("mouse on trailing button, long move scrolls") << false << true << 300 << true;
+    QTest::newRow("finger on row, short move is a tap") << true << false << short_move << false;
+    QTest::newRow("finger on row, long move scrolls") << true << false << 300 << true;
+}
+
+void TestWidgetKit::list_drag_scrolls_only_past_the_threshold() {
+    QFETCH(bool, touch);
+    QFETCH(bool, on_trailing);
+    QFETCH(int, distance);
+    QFETCH(bool, scrolls);
+    ListWindow window;
+    QVERIFY(window.show());
+    QScrollBar* bar = window.bar();
+    QVERIFY(bar->maximum() > 0);
+    const QList<Row*>& rows = window.rows;
+    const int& trailing_taps = window.trailing_taps;
+    QSignalSpy row_taps(rows[3], &QPushButton::clicked);
+
+    QWidget* pressed = on_trailing ? static_cast<QWidget*>(rows[3]->findChild<QPushButton*>()) : rows[3];
+    const QPoint from = pressed->rect().center();
+    (touch ? touch_drag : drag)(pressed, from, from - QPoint(0, distance));
+
+    if (scrolls) {
+        QTRY_VERIFY(bar->value() > 0);
+    } else {
+        QCOMPARE(bar->value(), 0);
+    }
+    QCOMPARE(on_trailing ? trailing_taps : int(row_taps.size()), scrolls ? 0 : 1);
+    QCOMPARE(on_trailing ? int(row_taps.size()) : trailing_taps, 0);
+    QVERIFY(!rows[3]->isDown());
+}
+
+void TestWidgetKit::press_during_a_fling_stops_it_and_taps_nothing() {
+    ListWindow window;
+    QVERIFY(window.show());
+    QScroller* scroller = QScroller::scroller(window.widget()->findChild<QScrollArea*>()->viewport());
+    drag(window.rows[2], window.rows[2]->rect().center(), window.rows[2]->rect().center() - QPoint(0, 200));
+    QCOMPARE(scroller->state(), QScroller::Scrolling);
+    Row* under_finger = window.rows[8];
+    QSignalSpy taps(under_finger, &QPushButton::clicked);
+    tap(under_finger);
+    QCOMPARE(scroller->state(), QScroller::Inactive);
+    QCOMPARE(taps.size(), 0);
+    tap(under_finger);
+    QCOMPARE(taps.size(), 1);
+}
+
+void TestWidgetKit::clear_leaves_only_what_comes_after() {
+    QWidget holder;
+    auto* items = new QVBoxLayout(&holder);
+    QPointer<QLabel> old_label = new QLabel("alt");
+    items->addWidget(old_label);
+    items->addWidget(UI::row("alt"));
+    items->addStretch();
+    UI::clear(&holder);
+    items->addWidget(new QLabel("neu"));
+    const QList<QWidget*> children = holder.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(children.size(), 1);
+    QCOMPARE(qobject_cast<QLabel*>(children[0])->text(), "neu");
+    QCOMPARE(items->count(), 1);
+    QVERIFY(old_label);
+    QTRY_VERIFY(!old_label);
+}
+
+void TestWidgetKit::every_icon_and_die_face_is_an_image() {
+    for (const QString& name : ICONS) {
+        QVERIFY2(!SvgImage::render(UI::icon_path(name), {44, 44}).isNull(), qPrintable(name));
+        QVERIFY2(!UI::icon(name).pixmap(44).isNull(), qPrintable(name));
+    }
+    for (int face = 1; face <= 6; ++face) {
+        const QPixmap die = SvgImage::render(QString(":/assets/images/dice-%1.svg").arg(face), {100, 100});
+        QVERIFY2(!die.isNull(), qPrintable(QString::number(face)));
+    }
+}
+
+// Icons follow the style's text colour, faded when disabled, in either appearance.
+void TestWidgetKit::icons_take_the_colour_of_their_style() {
+    Window window;
+    QPushButton* button = UI::icon_button("check", [] {});
+    window.add(button);
+    QVERIFY(window.show());
+    QCOMPARE(button->minimumSize(), QSize(72, 72));
+    QCOMPARE(icon_colour(button->icon()).rgb(), Palette::INK.rgb());
+    UI::set_variant(button, "Button");
+    QCOMPARE(icon_colour(button->icon()).rgb(), QColor(Qt::white).rgb());
+    QVERIFY(icon_colour(button->icon(), QIcon::Disabled).alpha() < 140);
+
+    _app.set_dark(true);
+    QPushButton* dark = UI::icon_button("check", [] {});
+    window.add(dark);
+    QTRY_COMPARE(icon_colour(dark->icon()).rgb(), Palette::DARK.value("INK").rgb());
+}
+
+void TestWidgetKit::icon_badge_tints_its_icon() {
+    std::unique_ptr<QWidget> standard(UI::icon_badge("plus", 80));
+    const QImage image = picture(standard.get());
+    QCOMPARE(standard->size(), QSize(80, 80));
+    QCOMPARE(image.pixelColor(40, 8), Palette::PRIMARY_SOFT);
+    QCOMPARE(image.pixelColor(40, 40), Palette::PRIMARY);
+    QCOMPARE(image.pixelColor(2, 2).alpha(), 0);
+    QVERIFY(standard->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    std::unique_ptr<QWidget> custom(UI::icon_badge("plus", 80, Palette::INK, Palette::SURFACE));
+    QCOMPARE(picture(custom.get()).pixelColor(40, 40), Palette::SURFACE);
+}
+
+QTEST_MAIN(TestWidgetKit)
+#include "test_widget_kit.moc"

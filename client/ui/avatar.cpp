@@ -1,0 +1,113 @@
+#include "ui/avatar.h"
+
+#include <QPainter>
+
+#include "services/backend.h"
+#include "services/services.h"
+#include "ui/avatars.h"
+#include "ui/palette.h"
+
+namespace {
+
+constexpr double EMOJI_FACTOR = 1.05;
+constexpr double LETTER_FACTOR = 0.95;
+constexpr double DOT_FACTOR = 0.28;
+constexpr double DOT_OFFSET = 0.7;
+constexpr double DOT_RING = 3;
+
+void fill_circle(QPainter& painter, QPointF centre, double radius, const QColor& colour) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(centre, radius, radius);
+}
+
+}  // namespace
+
+Avatar::Avatar(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(_diameter, _diameter);
+}
+
+Avatar* Avatar::create(const UserRecord& user, int size) {
+    auto* avatar = new Avatar;
+    avatar->set_diameter(size);
+    avatar->set_display_name(Backend::name_of(user));
+    avatar->set_user_id(user.id);
+    avatar->set_avatar_url(user.avatar_url);
+    avatar->set_online(user.online && user.id != Services::backend().user_id());
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return avatar;
+}
+
+void Avatar::set_diameter(int diameter) {
+    _diameter = diameter;
+    setMinimumSize(diameter, diameter);
+    updateGeometry();
+    update();
+}
+
+void Avatar::set_display_name(const QString& name) {
+    _display_name = name;
+    update();
+}
+
+void Avatar::set_user_id(const QString& id) {
+    _user_id = id;
+    update();
+}
+
+void Avatar::set_avatar_url(const QString& url) {
+    _avatar_url = url;
+    update();
+}
+
+void Avatar::set_online(bool online) {
+    _online = online;
+    update();
+}
+
+// The circle follows the widget's area, not the diameter, so a layout that stretches it draws it larger.
+void Avatar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    const double radius = qMin(width(), height()) / 2.0;
+    const Face face = _face();
+    fill_circle(painter, centre, radius, face.fill);
+    if (!face.text.isEmpty()) {
+        _draw_text(painter, centre, radius, face);
+    }
+    if (_online) {
+        _draw_online_dot(painter, centre, radius);
+    }
+}
+
+Avatar::Face Avatar::_face() const {
+    if (const std::optional<AvatarChoice> choice = Avatars::parse(_avatar_url)) {
+        return {choice->color, choice->emoji, EMOJI_FACTOR};
+    }
+    const QColor fill = _user_id.isEmpty() ? Palette::MUTED : Palette::accent_for(_user_id);
+    const QString name = _display_name.trimmed();
+    // One code point, which may be two UTF-16 units.
+    const QString letter =
+        name.isEmpty() ? QString() : name.left(name.front().isHighSurrogate() ? 2 : 1).toUpper();
+    return {fill, letter, LETTER_FACTOR};
+}
+
+// Centred both ways by the font's measures, so that letters and emoji sit alike.
+void Avatar::_draw_text(QPainter& painter, QPointF centre, double radius, const Face& face) const {
+    QFont text_font = font();
+    text_font.setPixelSize(qMax(1, int(radius * face.text_factor)));
+    const QFontMetricsF metrics(text_font);
+    const double left = centre.x() - metrics.horizontalAdvance(face.text) / 2;
+    const double baseline = centre.y() + (metrics.ascent() - metrics.descent()) / 2;
+    painter.setFont(text_font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPointF(left, baseline), face.text);
+}
+
+void Avatar::_draw_online_dot(QPainter& painter, QPointF centre, double radius) {
+    const double dot = DOT_FACTOR * radius;
+    const QPointF dot_centre = centre + QPointF(DOT_OFFSET * radius, DOT_OFFSET * radius);
+    fill_circle(painter, dot_centre, dot + DOT_RING, Palette::SURFACE);
+    fill_circle(painter, dot_centre, dot, Palette::PRIMARY);
+}

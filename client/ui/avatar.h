@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+struct UserRecord;
+
+// A user's round avatar: the chosen emoji on its colour, or else the first letter of the name on the
+// user's accent colour, with an optional online dot. Setting a property redraws it.
+class Avatar : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int diameter READ diameter WRITE set_diameter)
+    Q_PROPERTY(QString display_name READ display_name WRITE set_display_name)
+    Q_PROPERTY(QString user_id READ user_id WRITE set_user_id)
+    Q_PROPERTY(QString avatar_url READ avatar_url WRITE set_avatar_url)
+    Q_PROPERTY(bool online READ online WRITE set_online)
+  public:
+    static constexpr int DEFAULT_DIAMETER = 80;
+
+    explicit Avatar(QWidget* parent = nullptr);
+
+    // The avatar of a user as every list shows it; taps go through to what holds it. The signed-in
+    // user never sees an online dot on their own avatar.
+    static Avatar* create(const UserRecord& user, int size = DEFAULT_DIAMETER);
+
+    int diameter() const { return _diameter; }
+    const QString& display_name() const { return _display_name; }
+    const QString& user_id() const { return _user_id; }
+    const QString& avatar_url() const { return _avatar_url; }
+    bool online() const { return _online; }
+
+    void set_diameter(int diameter);
+    void set_display_name(const QString& name);
+    void set_user_id(const QString& id);
+    void set_avatar_url(const QString& url);
+    void set_online(bool online);
+
+    QSize sizeHint() const override { return {_diameter, _diameter}; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    struct Face {
+        QColor fill;
+        QString text;
+        double text_factor;
+    };
+
+    Face _face() const;
+    void _draw_text(QPainter& painter, QPointF centre, double radius, const Face& face) const;
+    static void _draw_online_dot(QPainter& painter, QPointF centre, double radius);
+
+    int _diameter = DEFAULT_DIAMETER;
+    QString _display_name;
+    QString _user_id;
+    QString _avatar_url;
+    bool _online = false;
+};

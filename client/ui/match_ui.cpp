@@ -1,0 +1,118 @@
+#include "ui/match_ui.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+#include "services/backend.h"
+#include "services/services.h"
+#include "ui/match_host.h"
+#include "ui/ui.h"
+
+const QString MatchUI::CANCELLED_TOAST = "Partie beendet. Deine Mitspieler wurden informiert.";
+
+namespace {
+
+const QString END_MATCH = "Partie beenden";
+const QString ABORTED = "Die Partie wurde abgebrochen.";
+const QString SOMEONE = "Ein Mitspieler";
+
+}  // namespace
+
+QPushButton* MatchUI::cancel_button(MatchHost* page, const QString& match_id, OnCancelled on_cancelled) {
+    auto* button = new QPushButton(END_MATCH);
+    UI::set_variant(button, "SecondaryButton");
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [button, page, match_id, on_cancelled, armed = false]() mutable {
+                         if (!armed) {
+                             armed = true;
+                             _arm(button);
+                             return;
+                         }
+                         _send(button, page, match_id, on_cancelled);
+                     });
+    return button;
+}
+
+void MatchUI::_arm(QPushButton* button) {
+    button->setText("Wirklich beenden? Nochmal tippen");
+    UI::set_variant(button, "DangerButton");
+}
+
+// Disabled while the call runs, so that no second call starts; on success the page replaces the button.
+QCoro::Task<> MatchUI::_send(QPushButton* button, MatchHost* page, QString match_id,
+                             OnCancelled on_cancelled) {
+    QPointer<QPushButton> guard(button);
+    button->setEnabled(false);
+    const bool cancelled = co_await cancel_match(page, match_id, std::move(on_cancelled));
+    if (!cancelled && guard) {
+        guard->setEnabled(true);
+    }
+}
+
+PopupItem MatchUI::cancel_menu_item(MatchHost* page, QWidget* anchor, const QString& match_id,
+                                    OnCancelled on_cancelled) {
+    return {.text = END_MATCH,
+            .icon = "close",
+            .danger = true,
+            .callback = [page, anchor, match_id, on_cancelled] {
+                _confirm(page, anchor, match_id, on_cancelled);
+            }};
+}
+
+void MatchUI::_confirm(MatchHost* page, QWidget* anchor, const QString& match_id,
+                       const OnCancelled& on_cancelled) {
+    UI::popup_menu(
+        anchor,
+        {{.text =
+              "Partie wirklich beenden? Sie wird für alle abgebrochen, deine Mitspieler werden informiert.",
+          .label = true},
+         {.text = "Ja, Partie beenden",
+          .icon = "close",
+          .danger = true,
+          .callback = [page, match_id, on_cancelled] { cancel_match(page, match_id, on_cancelled); }},
+         {.text = "Weiterspielen", .callback = [] {}}});
+}
+
+QCoro::Task<bool> MatchUI::cancel_match(MatchHost* page, QString match_id, OnCancelled on_cancelled) {
+    const QPointer<QWidget> open(page->page_widget());
+    // GCC 12 miscompiles brace-initialised temporaries inside a co_await expression.
+    QJsonObject payload{{"matchId", match_id}};
+    const CallResult result = co_await Services::backend().call_rpc("cancel_match", std::move(payload));
+    if (!open) {
+        co_return false;
+    }
+    if (!result.ok) {
+        page->toast(result.error);
+        co_return false;
+    }
+    page->toast(CANCELLED_TOAST);
+    on_cancelled(result.data.value_or(QJsonValue()).toObject());
+    co_return true;
+}
+
+QString MatchUI::short_cancel_text(const QJsonObject& match) {
+    const bool timed_out = match.value("cancel").toObject().value("reason").toString() == "timeout";
+    return timed_out ? "Zeit abgelaufen" : "Abgebrochen";
+}
+
+QString MatchUI::cancel_text(const QJsonObject& match, const QHash<QString, UserRecord>& users) {
+    const QJsonValue cancel = match.value("cancel");
+    if (!cancel.isObject()) {
+        return ABORTED;
+    }
+    const QString reason = cancel.toObject().value("reason").toString();
+    const QString by = cancel.toObject().value("by").toString();
+    const bool me = by == Services::backend().user_id();
+    const QString name = users.contains(by) ? Backend::name_of(users.value(by)) : SOMEONE;
+    if (reason == "timeout") {
+        return me ? "Die Partie wurde beendet, weil du eine Woche nicht gezogen hast."
+                  : QString("Die Partie wurde beendet, weil %1 eine Woche nicht gezogen hat.").arg(name);
+    }
+    if (reason == "abandoned") {
+        return me ? "Du hast die Partie abgebrochen." : QString("%1 hat die Partie abgebrochen.").arg(name);
+    }
+    if (reason == "account_deleted") {
+        return "Die Partie wurde abgebrochen, weil ein Mitspieler sein Konto gelöscht hat.";
+    }
+    return ABORTED;
+}

@@ -1,0 +1,60 @@
+// Scrolling lists, emptying a widget, and the popup menu.
+#include <QLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ui/drag_scroller.h"
+#include "ui/popup_menu.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int LIST_INSET_X = 24;
+constexpr int LIST_INSET_Y = 28;
+constexpr int LIST_SPACING = 16;
+
+}  // namespace
+
+QWidget* UI::scroll_list(QWidget* parent) {
+    if (!parent->layout()) {
+        auto* own = new QVBoxLayout(parent);
+        own->setContentsMargins(0, 0, 0, 0);
+    }
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    new DragScroller(area);
+
+    auto* content = new QWidget;
+    auto* inset = new QVBoxLayout(content);
+    inset->setContentsMargins(LIST_INSET_X, LIST_INSET_Y, LIST_INSET_X, LIST_INSET_Y);
+    auto* list = new QWidget;
+    auto* items = new QVBoxLayout(list);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(LIST_SPACING);
+    inset->addWidget(list);
+    inset->addStretch();
+    area->setWidget(content);
+    parent->layout()->addWidget(area);
+    return list;
+}
+
+// Layout items that hold no widget (spacers, nested layouts) go too, so that what the caller adds
+// next is all the widget shows.
+void UI::clear(QWidget* widget) {
+    if (QLayout* layout = widget->layout()) {
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item;
+        }
+    }
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
+}
+
+void UI::popup_menu(QWidget* anchor, const QList<PopupItem>& items) {
+    new PopupMenu(anchor, items);
+}

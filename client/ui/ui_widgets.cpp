@@ -1,0 +1,177 @@
+// Icons, labels, cards, rows, badges, buttons and headers.
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "ui/elided_label.h"
+#include "ui/games_catalog.h"
+#include "ui/palette.h"
+#include "ui/rounded_clip.h"
+#include "ui/rounded_panel.h"
+#include "ui/row.h"
+#include "ui/svg_image.h"
+#include "ui/theme_builder.h"
+#include "ui/tinted_button.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int BADGE_MIN_SIZE = 34;
+constexpr int BADGE_TEXT_SIZE = 20;
+constexpr int BADGE_SIDE_INSET = 9;
+constexpr double ICON_BADGE_ICON_SHARE = 0.5;
+constexpr double GAME_BADGE_RADIUS_SHARE = 0.28;
+constexpr double GAME_BADGE_INSET_SHARE = 0.16;
+constexpr int EMPTY_STATE_SPACING = 20;
+constexpr int EMPTY_STATE_INSET = 40;
+constexpr int HEADER_SPACING = 12;
+
+QString count_text(int count) {
+    return count < 10 ? QString::number(count) : "9+";
+}
+
+// A square badge that draws an image on a fill and lets taps through.
+RoundedPanel* image_badge(const QColor& fill, double radius, int size, const QPixmap& image) {
+    auto* badge = new RoundedPanel(fill, radius);
+    badge->setFixedSize(size, size);
+    badge->set_image(image);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return badge;
+}
+
+QFrame* separator() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+}  // namespace
+
+void UI::set_variant(QWidget* widget, const QString& style) {
+    widget->setProperty("variant", style);
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+        widget->update();
+    }
+}
+
+QString UI::icon_path(const QString& icon_name) {
+    return ":/assets/icons/" + icon_name + ".svg";
+}
+
+QIcon UI::icon(const QString& icon_name) {
+    return QIcon(icon_path(icon_name));
+}
+
+QLabel* UI::section(const QString& text) {
+    auto* label = new QLabel(text.toUpper());
+    set_variant(label, "SectionLabel");
+    return label;
+}
+
+QFrame* UI::card(const QList<QWidget*>& rows) {
+    auto* panel = new QFrame;
+    set_variant(panel, "Card");
+    panel->setGraphicsEffect(new RoundedClip(ThemeBuilder::RADIUS, panel));
+    auto* stack = new QVBoxLayout(panel);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    for (QWidget* row : rows) {
+        if (stack->count() > 0) {
+            stack->addWidget(separator());
+        }
+        stack->addWidget(row);
+    }
+    return panel;
+}
+
+Row* UI::row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing) {
+    return new Row(title, subtitle, leading, trailing);
+}
+
+QLabel* UI::count_badge(int count) {
+    auto* badge = new QLabel(count_text(count));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setMinimumSize(BADGE_MIN_SIZE, BADGE_MIN_SIZE);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    badge->setStyleSheet(QString("QLabel { color: white; font-size: %1px; background-color: %2;"
+                                 " border-radius: %3px; padding: 0px %4px; }")
+                             .arg(BADGE_TEXT_SIZE)
+                             .arg(Palette::RED.name())
+                             .arg(BADGE_MIN_SIZE / 2)
+                             .arg(BADGE_SIDE_INSET));
+    return badge;
+}
+
+QWidget* UI::icon_badge(const QString& icon_name, int size, std::optional<QColor> bg,
+                        std::optional<QColor> fg) {
+    const int icon_size = qRound(size * ICON_BADGE_ICON_SHARE);
+    const QPixmap image =
+        SvgImage::tinted(icon_path(icon_name), {icon_size, icon_size}, fg.value_or(Palette::PRIMARY));
+    return image_badge(bg.value_or(Palette::PRIMARY_SOFT), size, size, image);
+}
+
+QWidget* UI::game_badge(const QString& game_id, int size) {
+    const GameInfo game = GamesCatalog::get_game(game_id);
+    const int inner = size - 2 * int(size * GAME_BADGE_INSET_SHARE);
+    return image_badge(game.color, int(size * GAME_BADGE_RADIUS_SHARE), size,
+                       SvgImage::render(game.icon, {inner, inner}));
+}
+
+QPushButton* UI::icon_button(const QString& icon_name, Callback callback, const QString& variation) {
+    auto* button = new TintedButton(icon_name, {});
+    set_variant(button, variation);
+    button->setMinimumSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
+    QObject::connect(button, &QPushButton::clicked, button, std::move(callback));
+    return button;
+}
+
+QPushButton* UI::text_button(const QString& text, Callback callback, const QString& variation) {
+    auto* button = new QPushButton(text);
+    if (!variation.isEmpty()) {
+        set_variant(button, variation);
+    }
+    QObject::connect(button, &QPushButton::clicked, button, std::move(callback));
+    return button;
+}
+
+QWidget* UI::empty_state(const QString& text, const QString& button_text, Callback callback) {
+    auto* panel = new QWidget;
+    auto* group = new QVBoxLayout(panel);
+    group->setContentsMargins(EMPTY_STATE_INSET, EMPTY_STATE_INSET, EMPTY_STATE_INSET, EMPTY_STATE_INSET);
+    group->setSpacing(EMPTY_STATE_SPACING);
+    group->setAlignment(Qt::AlignCenter);
+    auto* message = new QLabel(text);
+    set_variant(message, "MutedLabel");
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    group->addWidget(message);
+    if (!button_text.isEmpty()) {
+        group->addWidget(text_button(button_text, std::move(callback), "SecondaryButton"), 0,
+                         Qt::AlignHCenter);
+    }
+    return panel;
+}
+
+// Without a trailing widget an empty square of an icon button's size keeps the title where it would be.
+QFrame* UI::page_header(const QString& title, Callback on_back, QWidget* trailing) {
+    auto* bar = new QFrame;
+    set_variant(bar, "HeaderBar");
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(HEADER_SPACING);
+    line->addWidget(icon_button("back", std::move(on_back)));
+    auto* heading = new ElidedLabel(title);
+    set_variant(heading, "TitleLabel");
+    line->addWidget(heading, 1);
+    if (!trailing) {
+        // A widget, not a spacer item: layouts leave out the spacing beside spacer items.
+        trailing = new QWidget;
+        trailing->setFixedSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
+    }
+    line->addWidget(trailing);
+    return bar;
+}
