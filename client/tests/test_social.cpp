@@ -141,7 +141,8 @@ void TestSocial::friends_in_every_state_sorted_by_name() {
 
     // Anna is cached under her old name; listing the friends renews it.
     const QString anna_id = (*anna)->user_id();
-    QCOMPARE(QCoro::waitFor(me->get_users({anna_id}))[anna_id].display_name, QString("Anna vorher"));
+    const QStringList just_anna{anna_id};
+    QCOMPARE(QCoro::waitFor(me->get_users(just_anna))[anna_id].display_name, QString("Anna vorher"));
     QVERIFY(QCoro::waitFor((*anna)->update_account(std::nullopt, QString("anna"))).ok);
 
     const CallResult listed = QCoro::waitFor(me->list_friends());
@@ -152,7 +153,7 @@ void TestSocial::friends_in_every_state_sorted_by_name() {
                          Backend::FRIEND_BLOCKED}));
     QCOMPARE(listed.friends[0].username, (*anna)->me()->username);
     const LogCapture log;
-    QCOMPARE(QCoro::waitFor(me->get_users({anna_id}))[anna_id].display_name, QString("anna"));
+    QCOMPARE(QCoro::waitFor(me->get_users(just_anna))[anna_id].display_name, QString("anna"));
     QCOMPARE(log.count("sending GET /v1/users"), 0);
 }
 
