@@ -17,6 +17,8 @@ class TestRealtime : public QObject {
     void foreground_connects_at_once();
     void sign_out_schedules_nothing();
     void connect_while_connecting_makes_no_second_connection();
+    void attempts_that_lose_the_race_are_dropped();
+    void attempt_overtaken_by_sign_out_is_dropped();
     void chat_without_connection();
 
   private:
@@ -136,6 +138,37 @@ void TestRealtime::connect_while_connecting_makes_no_second_connection() {
     QCOMPARE(backend->socket(), connecting);
     QVERIFY(QCoro::waitFor(backend->connect_socket()));
     QCOMPARE(backend->socket(), connecting);
+}
+
+void TestRealtime::attempts_that_lose_the_race_are_dropped() {
+    // Tokens this short-lived send both attempts into the session refresh, past the check for a
+    // connection that is already being set up.
+    ServerFixture short_lived({"--access-token-lifetime", "20"});
+    QVERIFY(short_lived.start());
+    SignedInBackend backend(_device, short_lived.config_path());
+    QSignalSpy connected(&*backend, &Backend::socket_connected);
+    auto first = backend->connect_socket();
+    auto second = backend->connect_socket();
+    QVERIFY(!backend->socket());
+
+    const bool first_won = QCoro::waitFor(first);
+    const bool second_won = QCoro::waitFor(second);
+    QCOMPARE(int(first_won) + int(second_won), 1);
+    QCOMPARE(connected.count(), 1);
+    QVERIFY(backend->socket()->is_connected());
+}
+
+void TestRealtime::attempt_overtaken_by_sign_out_is_dropped() {
+    SignedInBackend backend(_device, _server.config_path());
+    QSignalSpy connected(&*backend, &Backend::socket_connected);
+    auto attempt = backend->connect_socket();
+    QVERIFY(backend->socket());
+
+    QCoro::waitFor(backend->logout());
+    QCOMPARE(QCoro::waitFor(attempt), false);
+    QVERIFY(!backend->socket());
+    QCOMPARE(connected.count(), 0);
+    QVERIFY(!backend->reconnect_timer().isActive());
 }
 
 void TestRealtime::chat_without_connection() {
