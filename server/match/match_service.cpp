@@ -91,9 +91,9 @@ void MatchService::save(soci::session& session, const Match& match, long long ex
     }
 }
 
-boost::asio::awaitable<Match> MatchService::commit(Change change) {
+Match MatchService::committed(Change change) {
     notices_.push(std::move(change.notices));
-    co_return std::move(change.match);
+    return std::move(change.match);
 }
 
 boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string game_id,
@@ -114,7 +114,7 @@ boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string ga
         notices_.store(session, invites);
         return Change{match, std::move(invites)};
     });
-    co_return co_await commit(std::move(change));
+    co_return committed(std::move(change));
 }
 
 boost::asio::awaitable<Match> MatchService::get(Caller caller, std::string match_id) {
@@ -182,7 +182,7 @@ boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string ma
     PlayedMove played = play(std::move(match), caller, expected_move_count, move);
     co_await database_.transact(
         [&](soci::session& session) { record(session, played, expected_move_count); });
-    co_return co_await commit(std::move(played.change));
+    co_return committed(std::move(played.change));
 }
 
 std::vector<Notification> MatchService::cancel_locked(soci::session& session, Match& match,
@@ -208,7 +208,7 @@ boost::asio::awaitable<Match> MatchService::cancel(Caller caller, std::string ma
             cancel_locked(session, match, {caller.user_id, std::string(kReasonAbandoned)}, caller.user_id);
         return Change{std::move(match), std::move(notices)};
     });
-    co_return co_await commit(std::move(change));
+    co_return committed(std::move(change));
 }
 
 boost::asio::awaitable<std::vector<Match>> MatchService::active(Caller caller) {

@@ -16,8 +16,9 @@
 
 namespace tolvani {
 
-// Matches from creation to their end. Every change runs in one transaction with its checks, its move
-// log entry and its notifications, which are delivered live and by push once it has committed.
+// Matches from creation to their end. Every change is one transaction that stores the match only if it
+// is still at the move count the change was based on, with its move log entry and its notifications,
+// which are delivered live and by push once it has committed.
 class MatchService {
   public:
     static constexpr int kClosedListLength = 50;
@@ -64,7 +65,8 @@ class MatchService {
     std::vector<Notification> cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
                                             const std::string& actor);
     void save(soci::session& session, const Match& match, long long expected_move_count);
-    boost::asio::awaitable<Match> commit(Change change);
+    // After the commit: pushes the change's notifications and gives its match.
+    Match committed(Change change);
 
     void require_friends(soci::session& session, const Caller& caller,
                          const std::vector<std::string>& opponents);

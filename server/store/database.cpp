@@ -37,6 +37,7 @@ Database::Database(const std::string& url, unsigned connections)
     }
     if (dialect_ == Dialect::kSqlite) {
         open_connection(group_session_, url);
+        checkpointer_.emplace([&](soci::session& session) { open_connection(session, url); });
     }
 }
 
@@ -56,6 +57,8 @@ void Database::open_connection(soci::session& session, const std::string& url) {
     // The path is quoted so that spaces in it survive SOCI's connect-string parsing.
     session.open(soci::sqlite3, "db=\"" + path.string() + "\" timeout=30 synchronous=full");
     session << "PRAGMA journal_mode=WAL";
+    // The WalCheckpointer copies the log into the database, so that no commit has to.
+    session << "PRAGMA wal_autocheckpoint=0";
     session << "PRAGMA foreign_keys=ON";
 }
 

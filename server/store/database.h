@@ -11,6 +11,7 @@
 
 #include "core/offload.h"
 #include "store/commit_group.h"
+#include "store/wal_checkpointer.h"
 
 namespace tolvani {
 
@@ -113,6 +114,7 @@ class Database {
     soci::connection_pool pool_;
     soci::session group_session_;  // SQLite: the connection of CommitGroup
     CommitGroup commit_group_{group_session_, sqlite_writer_};
+    std::optional<WalCheckpointer> checkpointer_;  // SQLite only
     boost::asio::thread_pool threads_;
 };
 
