@@ -6,8 +6,15 @@
 #include <boost/asio/signal_set.hpp>
 
 #include "auth/token_secret.h"
+#include "core/ids.h"
+#include "match/chat_api.h"
+#include "match/match_api.h"
+#include "realtime/local_bus.h"
+#include "realtime/postgres_bus.h"
 #include "social/account_api.h"
+#include "social/social_routes.h"
 #include "store/migrations.h"
+#include "store/postgres_url.h"
 
 namespace tolvani {
 namespace {
@@ -23,6 +30,15 @@ Config initialised(Config config) {
     return config;
 }
 
+std::unique_ptr<Bus> make_bus(const Config& config, Database& database, boost::asio::io_context& io,
+                              SocketRegistry& sockets, const std::string& node_id) {
+    if (database.dialect() == Dialect::kSqlite) {
+        return std::make_unique<LocalBus>(database, io, sockets);
+    }
+    return std::make_unique<PostgresBus>(database, io, sockets, postgres_conninfo(config.database_url()),
+                                         node_id);
+}
+
 }  // namespace
 
 Server::Server(Config config)
@@ -34,8 +50,32 @@ Server::Server(Config config)
                 config_.access_token_lifetime, config_.refresh_token_lifetime),
       accounts_(database_, hasher_, sessions_,
                 SignInLimits{config_.sign_in_attempts_per_email, config_.sign_in_attempts_per_address}),
-      http_(io_, router_, nullptr) {
+      presence_(database_, io_, random_uuid(), config_.presence_heartbeat),
+      sockets_(presence_),
+      bus_(make_bus(config_, database_, io_, sockets_, presence_.node_id())),
+      notifications_(database_, *bus_),
+      friends_(database_, *bus_, notifications_, presence_),
+      chats_(database_, *bus_, notifications_, config_.chat_messages_per_minute),
+      leaderboards_(database_),
+      social_(notifications_, *bus_),
+      push_(database_, PushSettings{config_.push_credentials_file, config_.push_api_url, config_.push_token_url}),
+      notices_(social_, push_),
+      matches_(database_, social_, notices_),
+      sweeper_(io_, database_, matches_,
+               SweepSettings{config_.turn_timeout, config_.turn_reminder, config_.sweep_interval}),
+      deletion_(database_, matches_, social_, notices_),
+      gateway_(sessions_, sockets_, chats_, config_.socket_idle_timeout),
+      http_(io_, router_, [this](boost::beast::tcp_stream stream, Request request, std::string client) {
+          return gateway_.serve(std::move(stream), std::move(request), std::move(client));
+      }) {
+    sessions_.set_revocation_listener(
+        [this](std::string session_id) { return close_session_sockets(std::move(session_id)); });
     add_routes();
+    add_match_calls(rpc_, matches_, push_);
+    add_chat_calls(rpc_, database_, social_);
+    deletion_.register_call(rpc_);
+    // Chat messages notify on their own; push hears them there.
+    notifications_.on_sent([this](const Notification& notification) { push_.send({notification}); });
 }
 
 Server::~Server() {
@@ -46,8 +86,19 @@ void Server::add_routes() {
     router_.add(http::verb::get, "/healthz", [](RequestContext& context) -> boost::asio::awaitable<Response> {
         co_return json_response(context.request, http::status::ok, boost::json::object{{"status", "ok"}});
     });
-    add_account_routes(router_, accounts_, sessions_, config_.server_key);
+    add_account_routes(router_, accounts_, sessions_, presence_, config_.server_key);
+    add_friend_routes(router_, friends_, sessions_);
+    add_leaderboard_routes(router_, leaderboards_, sessions_);
+    add_chat_routes(router_, chats_, sessions_);
+    add_notification_routes(router_, notifications_, sessions_);
     add_rpc_route(router_, rpc_, sessions_);
+}
+
+boost::asio::awaitable<void> Server::close_session_sockets(std::string session_id) {
+    BusMessage message;
+    message.session_id = std::move(session_id);
+    message.close_reason = "Du wurdest abgemeldet.";
+    co_await bus_->publish(std::move(message));
 }
 
 void Server::warn_about_default_key() const {
@@ -60,8 +111,11 @@ void Server::warn_about_default_key() const {
 
 std::uint16_t Server::start() {
     apply_migrations(database_);
+    presence_.start();
+    bus_->start();
     warn_about_default_key();
     std::uint16_t port = http_.listen(config_.listen_address, config_.port);
+    sweeper_.start();
     for (unsigned i = 0; i < config_.threads; ++i) {
         threads_.emplace_back([this] { io_.run(); });
     }
@@ -70,10 +124,14 @@ std::uint16_t Server::start() {
 }
 
 void Server::stop() {
+    sweeper_.stop();
     http_.close();
     io_.stop();
     for (std::thread& thread : threads_) {
         thread.join();
+    }
+    if (!threads_.empty()) {
+        presence_.stop();
     }
     threads_.clear();
 }

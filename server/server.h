@@ -8,10 +8,24 @@
 #include "auth/password_hasher.h"
 #include "auth/session_service.h"
 #include "core/config.h"
+#include "match/account_deletion.h"
+#include "match/match_service.h"
+#include "match/notice_sender.h"
+#include "match/push_service.h"
+#include "match/sweeper.h"
 #include "net/http_server.h"
 #include "net/router.h"
 #include "net/rpc_registry.h"
+#include "realtime/bus.h"
+#include "realtime/presence_tracker.h"
+#include "realtime/realtime_gateway.h"
+#include "realtime/socket_registry.h"
 #include "social/account_service.h"
+#include "social/chat_service.h"
+#include "social/friend_service.h"
+#include "social/leaderboard_service.h"
+#include "social/notification_service.h"
+#include "social/social_api.h"
 #include "store/database.h"
 
 namespace tolvani {
@@ -25,6 +39,7 @@ class Server {
     // Modules and tests register their remote calls here before start().
     RpcRegistry& rpc() { return rpc_; }
     Database& database() { return database_; }
+    SocialApi& social() { return social_; }
 
     // Applies migrations, binds, starts the network threads; gives the bound port.
     std::uint16_t start();
@@ -34,6 +49,7 @@ class Server {
 
   private:
     void add_routes();
+    boost::asio::awaitable<void> close_session_sockets(std::string session_id);
     void warn_about_default_key() const;
 
     Config config_;
@@ -42,6 +58,20 @@ class Server {
     PasswordHasher hasher_;
     SessionService sessions_;
     AccountService accounts_;
+    PresenceTracker presence_;
+    SocketRegistry sockets_;
+    std::unique_ptr<Bus> bus_;
+    NotificationService notifications_;
+    FriendService friends_;
+    ChatService chats_;
+    LeaderboardService leaderboards_;
+    SocialApi social_;
+    PushService push_;
+    NoticeSender notices_;
+    MatchService matches_;
+    Sweeper sweeper_;
+    AccountDeletion deletion_;
+    RealtimeGateway gateway_;
     RpcRegistry rpc_;
     Router router_;
     HttpServer http_;

@@ -78,6 +78,9 @@ boost::asio::awaitable<Caller> SessionService::authenticate(std::string access_t
 
 boost::asio::awaitable<void> SessionService::revoke(std::string session_id) {
     co_await database_.run([&](soci::session& session) { SessionRepository(session).revoke(session_id); });
+    if (revocation_listener_) {
+        co_await revocation_listener_(std::move(session_id));
+    }
 }
 
 }  // namespace tolvani

@@ -20,6 +20,9 @@ struct TokenPair {
 // stored, so it holds across restarts and nodes.
 class SessionService {
   public:
+    // Told after a session has been revoked, e.g. to close its sockets.
+    using RevocationListener = std::function<boost::asio::awaitable<void>(std::string session_id)>;
+
     SessionService(Database& database, TokenService tokens, std::chrono::seconds access_lifetime,
                    std::chrono::seconds refresh_lifetime);
 
@@ -30,6 +33,8 @@ class SessionService {
     // The caller behind an access token; throws ApiError 16 for any token that is not good.
     boost::asio::awaitable<Caller> authenticate(std::string access_token);
     boost::asio::awaitable<void> revoke(std::string session_id);
+    // Set before the server starts.
+    void set_revocation_listener(RevocationListener listener) { revocation_listener_ = std::move(listener); }
 
   private:
     TokenPair issue(const std::string& user_id, const std::string& username, const std::string& session_id,
@@ -39,6 +44,7 @@ class SessionService {
     TokenService tokens_;
     std::chrono::seconds access_lifetime_;
     std::chrono::seconds refresh_lifetime_;
+    RevocationListener revocation_listener_;
 };
 
 }  // namespace tolvani

@@ -29,9 +29,36 @@ bool Config::uses_default_server_key() const {
 
 namespace {
 
-po::options_description describe_options(Config& config, std::int64_t& access_seconds,
-                                         std::int64_t& refresh_seconds, std::string& data_dir,
-                                         std::string& secret_file) {
+// Options given in seconds (or milliseconds), before they become durations.
+struct Seconds {
+    std::int64_t access_token = 0;
+    std::int64_t refresh_token = 0;
+    std::int64_t socket_idle = 0;
+    std::int64_t presence_heartbeat = 0;
+    std::int64_t turn_timeout = 0;
+    std::int64_t turn_reminder = 0;
+    std::int64_t sweep_interval_ms = 0;
+};
+
+void describe_match_options(po::options_description& options, Config& config, Seconds& seconds,
+                            std::string& push_credentials) {
+    options.add_options()  //
+        ("turn-timeout", po::value(&seconds.turn_timeout)->default_value(config.turn_timeout.count()),
+         "seconds without a move after which a match is cancelled")  //
+        ("turn-reminder", po::value(&seconds.turn_reminder)->default_value(config.turn_reminder.count()),
+         "seconds without a move after which the player on turn is reminded")  //
+        ("sweep-interval-ms", po::value(&seconds.sweep_interval_ms)->default_value(config.sweep_interval.count()),
+         "milliseconds between two sweeps for timeouts and reminders")  //
+        ("push-credentials", po::value(&push_credentials),
+         "service-account key file (JSON) for push messages; without it push is off")  //
+        ("push-api-url", po::value(&config.push_api_url)->default_value(config.push_api_url),
+         "base URL of the FCM HTTP v1 API")  //
+        ("push-token-url", po::value(&config.push_token_url),
+         "OAuth2 token endpoint (default: the token_uri of the key file)");
+}
+
+po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,
+                                         std::string& secret_file, std::string& push_credentials) {
     po::options_description options("tolvani-server options");
     options.add_options()                                                                        //
         ("help", "show this help")                                                               //
@@ -48,11 +75,12 @@ po::options_description describe_options(Config& config, std::int64_t& access_se
          "file holding the token signing secret (default: token_secret in the data folder, made on first "
          "start)")  //
         ("access-token-lifetime",
-         po::value(&access_seconds)->default_value(config.access_token_lifetime.count()),
+         po::value(&seconds.access_token)->default_value(config.access_token_lifetime.count()),
          "seconds")  //
         ("refresh-token-lifetime",
-         po::value(&refresh_seconds)->default_value(config.refresh_token_lifetime.count()), "seconds")  //
-        ("threads", po::value(&config.threads)->default_value(config.threads), "network threads")       //
+         po::value(&seconds.refresh_token)->default_value(config.refresh_token_lifetime.count()),
+         "seconds")                                                                                //
+        ("threads", po::value(&config.threads)->default_value(config.threads), "network threads")  //
         ("database-threads", po::value(&config.database_threads)->default_value(config.database_threads),
          "database threads and connections")  //
         ("sign-in-attempts-per-email",
@@ -62,7 +90,17 @@ po::options_description describe_options(Config& config, std::int64_t& access_se
          po::value(&config.sign_in_attempts_per_address)->default_value(config.sign_in_attempts_per_address),
          "sign-in attempts per minute from one client address")  //
         ("log-level", po::value(&config.log_level)->default_value(config.log_level),
-         "trace, debug, info, warn, error");
+         "trace, debug, info, warn, error")  //
+        ("socket-idle-timeout",
+         po::value(&seconds.socket_idle)->default_value(config.socket_idle_timeout.count()),
+         "seconds without traffic after which a realtime socket is pinged, and then dropped")  //
+        ("presence-heartbeat",
+         po::value(&seconds.presence_heartbeat)->default_value(config.presence_heartbeat.count()),
+         "seconds between presence heartbeats; a node missing three counts as gone")  //
+        ("chat-messages-per-minute",
+         po::value(&config.chat_messages_per_minute)->default_value(config.chat_messages_per_minute),
+         "chat messages one user may write per minute on one node");
+    describe_match_options(options, config, seconds, push_credentials);
     return options;
 }
 
@@ -76,12 +114,11 @@ void require_positive(std::int64_t value, const char* name) {
 
 std::optional<Config> parse_config(int argc, const char* const* argv) {
     Config config;
-    std::int64_t access_seconds = 0;
-    std::int64_t refresh_seconds = 0;
+    Seconds seconds;
     std::string data_dir;
     std::string secret_file;
-    po::options_description options =
-        describe_options(config, access_seconds, refresh_seconds, data_dir, secret_file);
+    std::string push_credentials;
+    po::options_description options = describe_options(config, seconds, data_dir, secret_file, push_credentials);
 
     po::variables_map values;
     try {
@@ -103,18 +140,30 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
         throw std::runtime_error(error.what());
     }
 
-    require_positive(access_seconds, "access-token-lifetime");
-    require_positive(refresh_seconds, "refresh-token-lifetime");
+    require_positive(seconds.access_token, "access-token-lifetime");
+    require_positive(seconds.refresh_token, "refresh-token-lifetime");
+    require_positive(seconds.socket_idle, "socket-idle-timeout");
+    require_positive(seconds.presence_heartbeat, "presence-heartbeat");
+    require_positive(config.chat_messages_per_minute, "chat-messages-per-minute");
+    require_positive(seconds.turn_timeout, "turn-timeout");
+    require_positive(seconds.turn_reminder, "turn-reminder");
+    require_positive(seconds.sweep_interval_ms, "sweep-interval-ms");
     if (config.threads == 0 || config.database_threads == 0) {
         throw std::runtime_error("threads and database-threads must be positive");
     }
     if (config.server_key.empty()) {
         throw std::runtime_error("server-key must not be empty");
     }
-    config.access_token_lifetime = std::chrono::seconds(access_seconds);
-    config.refresh_token_lifetime = std::chrono::seconds(refresh_seconds);
+    config.access_token_lifetime = std::chrono::seconds(seconds.access_token);
+    config.refresh_token_lifetime = std::chrono::seconds(seconds.refresh_token);
+    config.socket_idle_timeout = std::chrono::seconds(seconds.socket_idle);
+    config.presence_heartbeat = std::chrono::seconds(seconds.presence_heartbeat);
     config.data_dir = data_dir;
     config.token_secret_file = secret_file;
+    config.turn_timeout = std::chrono::seconds(seconds.turn_timeout);
+    config.turn_reminder = std::chrono::seconds(seconds.turn_reminder);
+    config.sweep_interval = std::chrono::milliseconds(seconds.sweep_interval_ms);
+    config.push_credentials_file = push_credentials;
     return config;
 }
 

@@ -23,7 +23,7 @@ Response ok(const RequestContext& context, const bj::value& body) {
 }  // namespace
 
 void add_account_routes(Router& router, AccountService& accounts, SessionService& sessions,
-                        std::string server_key) {
+                        PresenceTracker& presence, std::string server_key) {
     router.add(http::verb::post, "/v1/auth/email",
                [&accounts, server_key](RequestContext& context) -> asio::awaitable<Response> {
                    require_server_key(context.request, server_key);
@@ -54,10 +54,13 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
                });
 
     router.add(http::verb::get, "/v1/account",
-               [&accounts, &sessions](RequestContext& context) -> asio::awaitable<Response> {
+               [&accounts, &sessions, &presence](RequestContext& context) -> asio::awaitable<Response> {
                    Caller caller = co_await sessions.authenticate(bearer_token(context.request));
                    UserRow user = co_await accounts.account(caller);
-                   co_return ok(context, bj::object{{"user", user_json(user, false)}, {"email", user.email}});
+                   std::vector<std::string> self(1, caller.user_id);
+                   std::set<std::string> online = co_await presence.online_among(std::move(self));
+                   co_return ok(context, bj::object{{"user", user_json(user, !online.empty())},
+                                                    {"email", user.email}});
                });
 
     router.add(http::verb::put, "/v1/account",
@@ -72,17 +75,18 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
                });
 
     router.add(http::verb::get, "/v1/users",
-               [&accounts, &sessions](RequestContext& context) -> asio::awaitable<Response> {
+               [&accounts, &sessions, &presence](RequestContext& context) -> asio::awaitable<Response> {
                    co_await sessions.authenticate(bearer_token(context.request));
                    std::vector<std::string> ids = context.query_values("ids");
                    if (ids.size() > kMaxUsersPerLookup) {
                        throw ApiError(StatusCode::kInvalidArgument,
                                       "Es können höchstens 100 Nutzer auf einmal abgefragt werden.");
                    }
+                   std::set<std::string> online = co_await presence.online_among(ids);
                    bj::array users;
                    std::vector<UserRow> found = co_await accounts.users(std::move(ids));
                    for (const UserRow& user : found) {
-                       users.push_back(user_json(user, false));
+                       users.push_back(user_json(user, online.contains(user.id)));
                    }
                    co_return ok(context, bj::object{{"users", std::move(users)}});
                });

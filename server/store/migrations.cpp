@@ -40,6 +40,112 @@ const std::vector<Migration>& migrations() {
                   created_at BIGINT NOT NULL))",
              "CREATE INDEX sessions_by_user ON sessions (user_id)",
          }},
+        {2,
+         "friends, chats, notifications, leaderboards, realtime",
+         {
+             // Both directions are stored: a request is (sender, 1) and (receiver, 2); a block is the
+             // blocker's row alone.
+             R"(CREATE TABLE friendships (
+                  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                  friend_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                  state INTEGER NOT NULL,
+                  updated_at BIGINT NOT NULL,
+                  PRIMARY KEY (user_id, friend_id)))",
+             "CREATE INDEX friendships_by_friend ON friendships (friend_id)",
+             // One channel per pair, user_low < user_high; last_seq numbers its messages.
+             R"(CREATE TABLE chat_channels (
+                  id TEXT PRIMARY KEY,
+                  user_low TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                  user_high TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                  last_seq BIGINT NOT NULL DEFAULT 0,
+                  created_at BIGINT NOT NULL,
+                  UNIQUE (user_low, user_high)))",
+             "CREATE INDEX chat_channels_by_high ON chat_channels (user_high)",
+             R"(CREATE TABLE chat_messages (
+                  channel_id TEXT NOT NULL REFERENCES chat_channels(id) ON DELETE CASCADE,
+                  seq BIGINT NOT NULL,
+                  id TEXT NOT NULL UNIQUE,
+                  sender_id TEXT NOT NULL,
+                  content TEXT NOT NULL,
+                  created_at BIGINT NOT NULL,
+                  PRIMARY KEY (channel_id, seq)))",
+             R"(CREATE TABLE chat_read_marks (
+                  channel_id TEXT NOT NULL REFERENCES chat_channels(id) ON DELETE CASCADE,
+                  user_id TEXT NOT NULL,
+                  seq BIGINT NOT NULL,
+                  PRIMARY KEY (channel_id, user_id)))",
+             R"(CREATE TABLE notifications (
+                  id TEXT PRIMARY KEY,
+                  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                  code INTEGER NOT NULL,
+                  subject TEXT NOT NULL,
+                  content TEXT NOT NULL,
+                  sender_id TEXT NOT NULL,
+                  created_at BIGINT NOT NULL))",
+             "CREATE INDEX notifications_by_user ON notifications (user_id, created_at)",
+             R"(CREATE TABLE leaderboard_records (
+                  board_id TEXT NOT NULL,
+                  owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                  score BIGINT NOT NULL,
+                  reached_at BIGINT NOT NULL,
+                  PRIMARY KEY (board_id, owner_id)))",
+             "CREATE INDEX leaderboard_by_rank ON leaderboard_records (board_id, score DESC, reached_at, "
+             "owner_id)",
+             // Every node beats its heart here; presence rows of a node whose beat is stale do not count.
+             "CREATE TABLE realtime_nodes (id TEXT PRIMARY KEY, heartbeat_at BIGINT NOT NULL)",
+             R"(CREATE TABLE presence (
+                  node_id TEXT NOT NULL REFERENCES realtime_nodes(id) ON DELETE CASCADE,
+                  user_id TEXT NOT NULL,
+                  PRIMARY KEY (node_id, user_id)))",
+             "CREATE INDEX presence_by_user ON presence (user_id)",
+             // Deliveries that do not fit into a notification of their own, and SQLite's outbox.
+             "CREATE TABLE bus_messages (id TEXT PRIMARY KEY, body TEXT NOT NULL, created_at BIGINT NOT "
+             "NULL)",
+         }},
+        {3,
+         "matches and push tokens",
+         {
+             // Players stay as ids without a reference: a finished match outlives a deleted account.
+             R"(CREATE TABLE matches (
+                  id TEXT PRIMARY KEY,
+                  game_id TEXT NOT NULL,
+                  status TEXT NOT NULL,
+                  players TEXT NOT NULL,
+                  current_player TEXT,
+                  move_count BIGINT NOT NULL,
+                  state TEXT NOT NULL,
+                  result TEXT,
+                  cancel_by TEXT,
+                  cancel_reason TEXT,
+                  created_at BIGINT NOT NULL,
+                  updated_at BIGINT NOT NULL,
+                  reminded INTEGER NOT NULL DEFAULT 0))",
+             "CREATE INDEX matches_by_status_time ON matches (status, updated_at)",
+             R"(CREATE TABLE match_players (
+                  user_id TEXT NOT NULL,
+                  match_id TEXT NOT NULL REFERENCES matches(id) ON DELETE CASCADE,
+                  seat INTEGER NOT NULL,
+                  PRIMARY KEY (user_id, match_id)))",
+             "CREATE INDEX match_players_by_match ON match_players (match_id)",
+             R"(CREATE TABLE match_moves (
+                  match_id TEXT NOT NULL REFERENCES matches(id) ON DELETE CASCADE,
+                  move_number BIGINT NOT NULL,
+                  player TEXT NOT NULL,
+                  round INTEGER NOT NULL,
+                  kind TEXT NOT NULL,
+                  dice TEXT NOT NULL,
+                  held TEXT NOT NULL,
+                  category TEXT,
+                  points INTEGER NOT NULL,
+                  created_at BIGINT NOT NULL,
+                  PRIMARY KEY (match_id, move_number)))",
+             R"(CREATE TABLE push_tokens (
+                  token TEXT PRIMARY KEY,
+                  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                  session_id TEXT NOT NULL,
+                  updated_at BIGINT NOT NULL))",
+             "CREATE INDEX push_tokens_by_user ON push_tokens (user_id)",
+         }},
     };
     return list;
 }

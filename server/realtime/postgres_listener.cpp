@@ -1,0 +1,118 @@
+#include "realtime/postgres_listener.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <stdexcept>
+
+#include "core/offload.h"
+
+namespace tolvani {
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr auto kReconnectDelay = std::chrono::seconds(1);
+
+}  // namespace
+
+PostgresListener::PostgresListener(asio::io_context& io, std::string conninfo, std::string channel,
+                                   Receiver receiver)
+    : io_(io),
+      conninfo_(std::move(conninfo)),
+      channel_(std::move(channel)),
+      receiver_(std::move(receiver)),
+      descriptor_(io) {}
+
+PostgresListener::~PostgresListener() {
+    connector_.join();
+    disconnect();
+}
+
+void PostgresListener::start() {
+    if (!connect()) {
+        throw std::runtime_error("cannot listen for deliveries of other nodes");
+    }
+    asio::co_spawn(io_, receive_loop(), asio::detached);
+}
+
+bool PostgresListener::connect() {
+    PGconn* connection = PQconnectdb(conninfo_.c_str());
+    if (PQstatus(connection) != CONNECTION_OK) {
+        spdlog::warn("bus: cannot connect to PostgreSQL: {}", PQerrorMessage(connection));
+        PQfinish(connection);
+        return false;
+    }
+    // The channel name is a constant of this program, never input; LISTEN takes no parameters.
+    PGresult* result = PQexec(connection, ("LISTEN " + channel_).c_str());
+    bool listening = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    if (!listening || PQsetnonblocking(connection, 1) != 0) {
+        spdlog::warn("bus: cannot listen: {}", PQerrorMessage(connection));
+        PQfinish(connection);
+        return false;
+    }
+    connection_ = connection;
+    descriptor_.assign(PQsocket(connection_));
+    return true;
+}
+
+void PostgresListener::disconnect() {
+    if (!connection_) {
+        return;
+    }
+    // libpq owns the descriptor: take it back from Asio before libpq closes it.
+    descriptor_.release();
+    PQfinish(connection_);
+    connection_ = nullptr;
+}
+
+asio::awaitable<void> PostgresListener::receive_loop() {
+    for (;;) {
+        auto [error] = co_await descriptor_.async_wait(asio::posix::descriptor_base::wait_read,
+                                                       asio::as_tuple(asio::use_awaitable));
+        if (error == asio::error::operation_aborted) {
+            co_return;
+        }
+        bool connected = !error;
+        if (connected) {
+            connected = co_await receive_pending();
+        }
+        if (!connected) {
+            spdlog::warn("bus: lost the connection to PostgreSQL; reconnecting");
+            co_await reconnect();
+        }
+    }
+}
+
+asio::awaitable<bool> PostgresListener::receive_pending() {
+    if (PQconsumeInput(connection_) == 0) {
+        co_return false;
+    }
+    while (PGnotify* notification = PQnotifies(connection_)) {
+        std::string payload = notification->extra;
+        PQfreemem(notification);
+        co_await receiver_(std::move(payload));
+    }
+    co_return PQstatus(connection_) == CONNECTION_OK;
+}
+
+asio::awaitable<void> PostgresListener::reconnect() {
+    disconnect();
+    asio::steady_timer pause(io_);
+    for (;;) {
+        bool connected = co_await offload(connector_.get_executor(), [this] { return connect(); });
+        if (connected) {
+            break;
+        }
+        pause.expires_after(kReconnectDelay);
+        co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
+    }
+    spdlog::info("bus: listening again");
+}
+
+}  // namespace tolvani

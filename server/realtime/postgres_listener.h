@@ -1,0 +1,46 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <functional>
+#include <string>
+
+namespace tolvani {
+
+// A connection of its own that LISTENs on one PostgreSQL notification channel and hands every payload,
+// in order, to the receiver. A lost connection is made again; what was notified meanwhile is lost.
+class PostgresListener {
+  public:
+    using Receiver = std::function<boost::asio::awaitable<void>(std::string payload)>;
+
+    PostgresListener(boost::asio::io_context& io, std::string conninfo, std::string channel,
+                     Receiver receiver);
+    ~PostgresListener();
+    PostgresListener(const PostgresListener&) = delete;
+    PostgresListener& operator=(const PostgresListener&) = delete;
+
+    // Blocking: connects and listens, or throws; then receives on the io_context.
+    void start();
+
+  private:
+    // Blocking; false with a logged reason on failure.
+    bool connect();
+    void disconnect();
+    boost::asio::awaitable<void> receive_loop();
+    boost::asio::awaitable<void> reconnect();
+    boost::asio::awaitable<bool> receive_pending();
+
+    boost::asio::io_context& io_;
+    std::string conninfo_;
+    std::string channel_;
+    Receiver receiver_;
+    PGconn* connection_ = nullptr;
+    boost::asio::posix::stream_descriptor descriptor_;
+    boost::asio::thread_pool connector_{1};
+};
+
+}  // namespace tolvani

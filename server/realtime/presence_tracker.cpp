@@ -1,0 +1,145 @@
+#include "realtime/presence_tracker.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/clock.h"
+#include "store/presence_repository.h"
+
+namespace tolvani {
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr int kBeatsBeforeStale = 3;
+
+}  // namespace
+
+PresenceTracker::PresenceTracker(Database& database, asio::io_context& io, std::string node_id,
+                                 std::chrono::seconds heartbeat)
+    : database_(database), io_(io), node_id_(std::move(node_id)), heartbeat_(heartbeat), timer_(io) {}
+
+long long PresenceTracker::cutoff() const {
+    return unix_seconds() - kBeatsBeforeStale * heartbeat_.count();
+}
+
+void PresenceTracker::start() {
+    auto add = [&](soci::session& session) {
+        PresenceRepository presence(session);
+        presence.remove_nodes_before(cutoff());
+        presence.add_node(node_id_, unix_seconds());
+    };
+    database_.with_session(add);
+    asio::co_spawn(io_, heartbeat_loop(), asio::detached);
+}
+
+void PresenceTracker::stop() {
+    auto remove = [&](soci::session& session) { PresenceRepository(session).remove_node(node_id_); };
+    try {
+        database_.with_session(remove);
+    } catch (const std::exception& error) {
+        spdlog::warn("presence: could not remove this node: {}", error.what());
+    }
+}
+
+void PresenceTracker::set_online(const std::string& user_id, bool online) {
+    std::lock_guard lock(mutex_);
+    if (online) {
+        online_.insert(user_id);
+    } else {
+        online_.erase(user_id);
+    }
+    pending_[user_id] = online;
+    start_flush_locked();
+}
+
+asio::awaitable<std::set<std::string>> PresenceTracker::online_among(std::vector<std::string> user_ids) {
+    long long stale_before = cutoff();
+    co_return co_await database_.run([&](soci::session& session) {
+        PresenceRepository presence(session);
+        std::set<std::string> online;
+        for (const std::string& user_id : user_ids) {
+            if (presence.online(user_id, stale_before)) {
+                online.insert(user_id);
+            }
+        }
+        return online;
+    });
+}
+
+void PresenceTracker::start_flush_locked() {
+    if (!flushing_) {
+        flushing_ = true;
+        asio::co_spawn(io_, flush_loop(), asio::detached);
+    }
+}
+
+asio::awaitable<void> PresenceTracker::flush_loop() {
+    for (;;) {
+        std::unordered_map<std::string, bool> batch;
+        {
+            std::lock_guard lock(mutex_);
+            if (pending_.empty()) {
+                flushing_ = false;
+                co_return;
+            }
+            batch.swap(pending_);
+        }
+        try {
+            co_await database_.transact([&](soci::session& session) {
+                PresenceRepository presence(session);
+                for (const auto& [user_id, online] : batch) {
+                    if (online) {
+                        presence.add(node_id_, user_id);
+                    } else {
+                        presence.remove(node_id_, user_id);
+                    }
+                }
+            });
+        } catch (const std::exception& error) {
+            // The next heartbeat writes every online user again.
+            spdlog::warn("presence: could not store changes: {}", error.what());
+        }
+    }
+}
+
+asio::awaitable<void> PresenceTracker::heartbeat_loop() {
+    for (;;) {
+        timer_.expires_after(heartbeat_);
+        auto [error] = co_await timer_.async_wait(asio::as_tuple(asio::use_awaitable));
+        if (error) {
+            co_return;
+        }
+        co_await beat();
+    }
+}
+
+asio::awaitable<void> PresenceTracker::beat() {
+    try {
+        bool known = co_await database_.run([&](soci::session& session) {
+            PresenceRepository presence(session);
+            presence.remove_nodes_before(cutoff());
+            return presence.beat(node_id_, unix_seconds());
+        });
+        if (known) {
+            co_return;
+        }
+        // Another node took this one for dead (a stall or an outage): come back with every user.
+        spdlog::warn("presence: this node was taken for dead; registering again");
+        co_await database_.run(
+            [&](soci::session& session) { PresenceRepository(session).add_node(node_id_, unix_seconds()); });
+        std::lock_guard lock(mutex_);
+        for (const std::string& user_id : online_) {
+            pending_[user_id] = true;
+        }
+        start_flush_locked();
+    } catch (const std::exception& error) {
+        spdlog::warn("presence: heartbeat failed: {}", error.what());
+    }
+}
+
+}  // namespace tolvani

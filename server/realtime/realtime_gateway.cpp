@@ -1,0 +1,167 @@
+#include "realtime/realtime_gateway.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/url/parse.hpp>
+
+#include "core/json.h"
+#include "core/timestamp.h"
+#include "net/credentials.h"
+
+namespace tolvani {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace bj = boost::json;
+
+namespace {
+
+constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
+constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
+
+ApiError internal_error() {
+    return ApiError(StatusCode::kInternal,
+                    "Auf dem Server ist ein Fehler aufgetreten. Bitte versuche es später noch einmal.");
+}
+
+struct UpgradeTarget {
+    bool known = false;
+    bool shows_status = false;
+};
+
+UpgradeTarget parse_target(std::string_view target) {
+    auto url = boost::urls::parse_origin_form(target);
+    if (!url || url->path() != RealtimeGateway::kPath) {
+        return {};
+    }
+    auto status = url->params().find("status");
+    return {true, status != url->params().end() && (*status).value == "true"};
+}
+
+bj::object error_envelope(const ApiError& error) {
+    return {{"type", "error"}, {"code", static_cast<int>(error.code())}, {"message", error.message()}};
+}
+
+// Direct chats are the one kind there is: stored, with both participants visible.
+void check_join_options(const bj::object& request) {
+    if (json::optional_string(request, "kind").value_or("direct") != "direct") {
+        throw ApiError(StatusCode::kInvalidArgument, "Nur Direktchats werden unterstützt.");
+    }
+    if (!json::optional_bool(request, "persistent", true)) {
+        throw ApiError(StatusCode::kInvalidArgument, "Chats werden immer gespeichert.");
+    }
+    if (json::optional_bool(request, "hidden", false)) {
+        throw ApiError(StatusCode::kInvalidArgument, "Verborgene Teilnahme wird nicht unterstützt.");
+    }
+}
+
+}  // namespace
+
+RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatService& chats,
+                                 std::chrono::seconds idle_timeout)
+    : sessions_(sessions),
+      sockets_(sockets),
+      chats_(chats),
+      idle_timeout_(idle_timeout),
+      handler_([this](Socket& socket, std::string text) { return handle(socket, std::move(text)); }) {}
+
+void RealtimeGateway::configure(WebSocketStream& stream) const {
+    stream.set_option(websocket::stream_base::timeout{kHandshakeTimeout, idle_timeout_, true});
+    // Socket reads in steps and refuses messages over its own limit with a reason; this is the backstop
+    // for a single frame that claims to be huge.
+    stream.read_message_max(4 * Socket::kMaxMessageBytes);
+}
+
+asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request request, std::string client) {
+    UpgradeTarget target = parse_target(request.target());
+    if (!target.known) {
+        Response response = error_response(
+            request, ApiError(StatusCode::kNotFound, "Diese Adresse gibt es auf dem Server nicht."));
+        response.keep_alive(false);
+        co_await http::async_write(stream, response, tuple_awaitable);
+        co_return;
+    }
+    std::optional<Caller> caller;
+    std::optional<ApiError> refused;
+    try {
+        caller = co_await sessions_.authenticate(bearer_token(request));
+    } catch (const ApiError& error) {
+        refused = error;
+    }
+
+    WebSocketStream websocket_stream(std::move(stream));
+    configure(websocket_stream);
+    auto [accept_error] = co_await websocket_stream.async_accept(request, tuple_awaitable);
+    if (accept_error) {
+        co_return;
+    }
+    if (refused) {
+        // The app tells a refused token from a lost connection by this code and ends the session.
+        websocket::close_reason reason(
+            static_cast<websocket::close_code>(4000 + static_cast<int>(refused->code())));
+        reason.reason = std::string(refused->message());
+        co_await websocket_stream.async_close(reason, tuple_awaitable);
+        co_return;
+    }
+
+    auto socket = std::make_shared<Socket>(std::move(websocket_stream), *caller, target.shows_status);
+    sockets_.add(socket);
+    spdlog::debug("realtime: user {} connected from {}", caller->user_id, client);
+    try {
+        co_await socket->read_loop(handler_);
+    } catch (const std::exception& error) {
+        spdlog::error("realtime: socket of user {} failed: {}", caller->user_id, error.what());
+    }
+    sockets_.remove(socket);
+}
+
+asio::awaitable<void> RealtimeGateway::handle(Socket& socket, std::string text) {
+    bj::object reply;
+    std::optional<std::string> request_id;
+    try {
+        bj::object request = json::parse_object(text);
+        request_id = json::optional_string(request, "request_id");
+        if (!request_id) {
+            throw ApiError(StatusCode::kInvalidArgument, "Das Feld „request_id“ fehlt.");
+        }
+        reply = co_await answer(socket, json::required_string(request, "type"), request);
+        reply["type"] = "result";
+    } catch (const ApiError& error) {
+        reply = error_envelope(error);
+    } catch (const std::exception& error) {
+        spdlog::error("realtime: request of user {} failed: {}", socket.caller().user_id, error.what());
+        reply = error_envelope(internal_error());
+    }
+    if (request_id) {
+        reply["request_id"] = *request_id;
+    }
+    socket.send(std::make_shared<const std::string>(bj::serialize(reply)));
+}
+
+asio::awaitable<bj::object> RealtimeGateway::answer(Socket& socket, const std::string& type,
+                                                    const bj::object& request) {
+    const std::string& user_id = socket.caller().user_id;
+    if (type == "join_chat") {
+        check_join_options(request);
+        std::string channel_id =
+            co_await chats_.join_direct(user_id, json::required_string(request, "target_user_id"));
+        socket.join(channel_id);
+        co_return bj::object{{"channel_id", channel_id}};
+    }
+    if (type == "leave_chat") {
+        socket.leave(json::required_string(request, "channel_id"));
+        co_return bj::object();
+    }
+    if (type == "write_chat") {
+        ChatMessageRow message = co_await chats_.write(user_id, json::required_string(request, "channel_id"),
+                                                       json::required_string(request, "content"));
+        co_return bj::object{{"message_id", message.id},
+                             {"channel_id", message.channel_id},
+                             {"create_time", iso8601_utc(message.created_at)}};
+    }
+    throw ApiError(StatusCode::kInvalidArgument, "Unbekannte Anfrage „" + type + "“.");
+}
+
+}  // namespace tolvani

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/json.hpp>
+#include <chrono>
+#include <string>
+
+#include "auth/session_service.h"
+#include "net/http.h"
+#include "realtime/socket.h"
+#include "realtime/socket_registry.h"
+#include "social/chat_service.h"
+
+namespace tolvani {
+
+// The realtime endpoint GET /v1/socket: authenticates the upgrade, keeps the socket in the registry
+// while it is up, and answers its requests (join, leave and write chats). Bad envelopes get an error
+// envelope and leave the socket open.
+class RealtimeGateway {
+  public:
+    static constexpr std::string_view kPath = "/v1/socket";
+
+    RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatService& chats,
+                    std::chrono::seconds idle_timeout);
+
+    // The HTTP server's upgrade handler.
+    boost::asio::awaitable<void> serve(boost::beast::tcp_stream stream, Request request, std::string client);
+
+  private:
+    boost::asio::awaitable<void> handle(Socket& socket, std::string text);
+    boost::asio::awaitable<boost::json::object> answer(Socket& socket, const std::string& type,
+                                                       const boost::json::object& request);
+    void configure(WebSocketStream& stream) const;
+
+    SessionService& sessions_;
+    SocketRegistry& sockets_;
+    ChatService& chats_;
+    std::chrono::seconds idle_timeout_;
+    Socket::Handler handler_;
+};
+
+}  // namespace tolvani

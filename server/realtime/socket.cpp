@@ -1,0 +1,117 @@
+#include "realtime/socket.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+
+namespace tolvani {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+namespace {
+
+// Read in small steps, so that an oversized message is noticed before it is all in memory.
+constexpr std::size_t kReadStep = 4096;
+
+}  // namespace
+
+Socket::Socket(WebSocketStream stream, Caller caller, bool shows_status)
+    : stream_(std::move(stream)), caller_(std::move(caller)), shows_status_(shows_status) {}
+
+void Socket::send(Text text) {
+    enqueue({std::move(text), std::nullopt});
+}
+
+void Socket::send_in_channel(std::string channel_id, Text text) {
+    asio::post(stream_.get_executor(), [self = shared_from_this(), channel_id = std::move(channel_id),
+                                        text = std::move(text)]() mutable {
+        if (self->joined(channel_id)) {
+            self->enqueue({std::move(text), std::nullopt});
+        }
+    });
+}
+
+void Socket::close(websocket::close_code code, std::string reason) {
+    websocket::close_reason close(code);
+    close.reason = std::move(reason);
+    enqueue({nullptr, std::move(close)});
+}
+
+void Socket::enqueue(Outgoing outgoing) {
+    asio::post(stream_.get_executor(), [self = shared_from_this(), outgoing = std::move(outgoing)]() mutable {
+        if (self->closing_) {
+            return;
+        }
+        if (outgoing.close) {
+            self->closing_ = true;
+        } else if (self->queue_.size() >= kMaxQueuedMessages) {
+            spdlog::warn("realtime: closing a socket of user {} that does not read", self->caller_.user_id);
+            self->closing_ = true;
+            self->queue_.clear();
+            outgoing = {nullptr, websocket::close_reason(websocket::close_code::policy_error,
+                                                         "Die Verbindung liest keine Nachrichten.")};
+        }
+        self->queue_.push_back(std::move(outgoing));
+        if (!self->writing_) {
+            self->write_next();
+        }
+    });
+}
+
+void Socket::write_next() {
+    if (queue_.empty()) {
+        writing_ = false;
+        return;
+    }
+    writing_ = true;
+    Outgoing& next = queue_.front();
+    auto done = [self = shared_from_this()](beast::error_code error, std::size_t = 0) {
+        self->queue_.pop_front();
+        if (error) {
+            // The connection is gone; the read loop ends with it.
+            self->queue_.clear();
+            self->writing_ = false;
+            return;
+        }
+        self->write_next();
+    };
+    if (next.close) {
+        stream_.async_close(*next.close, [done](beast::error_code error) mutable { done(error); });
+    } else {
+        stream_.async_write(asio::buffer(*next.text), std::move(done));
+    }
+}
+
+asio::awaitable<bool> Socket::read_message(std::string& text) {
+    buffer_.clear();
+    do {
+        auto [error, bytes] =
+            co_await stream_.async_read_some(buffer_, kReadStep, asio::as_tuple(asio::use_awaitable));
+        if (error) {
+            co_return false;
+        }
+        if (buffer_.size() > kMaxMessageBytes) {
+            close(websocket::close_code::too_big, "Nachricht zu groß: höchstens 16 KiB.");
+            co_return false;
+        }
+    } while (!stream_.is_message_done());
+    text = beast::buffers_to_string(buffer_.data());
+    co_return true;
+}
+
+asio::awaitable<void> Socket::read_loop(const Handler& handler) {
+    std::string text;
+    for (;;) {
+        bool received = co_await read_message(text);
+        if (!received) {
+            co_return;
+        }
+        co_await handler(*this, std::move(text));
+    }
+}
+
+}  // namespace tolvani

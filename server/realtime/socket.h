@@ -1,0 +1,70 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "auth/caller.h"
+
+namespace tolvani {
+
+using WebSocketStream = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+
+// One accepted realtime connection. Everything it owns is touched on its stream's strand only; the
+// thread-safe entry points (send, send_in_channel, close) post there. Writes go out one at a time from
+// a queue, which is bounded so that a peer that stops reading cannot pile up memory.
+class Socket : public std::enable_shared_from_this<Socket> {
+  public:
+    static constexpr std::size_t kMaxMessageBytes = 16 * 1024;
+    static constexpr std::size_t kMaxQueuedMessages = 1024;
+
+    using Text = std::shared_ptr<const std::string>;
+    // Handles one received message; runs on the strand, and the next message waits for it.
+    using Handler = std::function<boost::asio::awaitable<void>(Socket& socket, std::string text)>;
+
+    Socket(WebSocketStream stream, Caller caller, bool shows_status);
+
+    const Caller& caller() const { return caller_; }
+    bool shows_status() const { return shows_status_; }
+
+    void send(Text text);
+    // Sends only when the socket has joined the channel.
+    void send_in_channel(std::string channel_id, Text text);
+    void close(boost::beast::websocket::close_code code, std::string reason);
+
+    // On the strand, from the handler.
+    void join(const std::string& channel_id) { channels_.insert(channel_id); }
+    void leave(const std::string& channel_id) { channels_.erase(channel_id); }
+    bool joined(const std::string& channel_id) const { return channels_.contains(channel_id); }
+
+    // Reads messages until the connection ends.
+    boost::asio::awaitable<void> read_loop(const Handler& handler);
+
+  private:
+    struct Outgoing {
+        Text text;                                                   // a message, or
+        std::optional<boost::beast::websocket::close_reason> close;  // the close that ends the queue
+    };
+
+    void enqueue(Outgoing outgoing);
+    void write_next();
+    boost::asio::awaitable<bool> read_message(std::string& text);
+
+    WebSocketStream stream_;
+    Caller caller_;
+    bool shows_status_;
+    std::set<std::string> channels_;
+    std::deque<Outgoing> queue_;
+    bool writing_ = false;
+    bool closing_ = false;
+    boost::beast::flat_buffer buffer_;
+};
+
+}  // namespace tolvani

@@ -1,0 +1,96 @@
+#include "realtime/socket_registry.h"
+
+#include <algorithm>
+
+namespace tolvani {
+namespace websocket = boost::beast::websocket;
+
+namespace {
+
+// Closes for a revoked session or a deleted account: reconnecting with the same token cannot work.
+constexpr auto kClosedByServer = static_cast<websocket::close_code>(4016);
+
+}  // namespace
+
+void SocketRegistry::add(const std::shared_ptr<Socket>& socket) {
+    std::lock_guard lock(mutex_);
+    UserSockets& user = users_[socket->caller().user_id];
+    user.sockets.push_back(socket);
+    ++size_;
+    if (socket->shows_status() && ++user.showing_status == 1) {
+        presence_.set_online(socket->caller().user_id, true);
+    }
+}
+
+void SocketRegistry::remove(const std::shared_ptr<Socket>& socket) {
+    std::lock_guard lock(mutex_);
+    auto entry = users_.find(socket->caller().user_id);
+    if (entry == users_.end()) {
+        return;
+    }
+    UserSockets& user = entry->second;
+    std::erase(user.sockets, socket);
+    --size_;
+    if (socket->shows_status() && --user.showing_status == 0) {
+        presence_.set_online(socket->caller().user_id, false);
+    }
+    if (user.sockets.empty()) {
+        users_.erase(entry);
+    }
+}
+
+std::vector<std::shared_ptr<Socket>> SocketRegistry::sockets_of(const BusMessage& message) const {
+    std::vector<std::shared_ptr<Socket>> sockets;
+    std::lock_guard lock(mutex_);
+    if (message.user_ids.empty()) {
+        // A session alone names no user: revocations are rare enough to look through all sockets.
+        for (const auto& [user_id, user] : users_) {
+            for (const std::shared_ptr<Socket>& socket : user.sockets) {
+                if (socket->caller().session_id == message.session_id) {
+                    sockets.push_back(socket);
+                }
+            }
+        }
+        return sockets;
+    }
+    for (const std::string& user_id : message.user_ids) {
+        auto entry = users_.find(user_id);
+        if (entry == users_.end()) {
+            continue;
+        }
+        for (const std::shared_ptr<Socket>& socket : entry->second.sockets) {
+            if (message.session_id.empty() || socket->caller().session_id == message.session_id) {
+                sockets.push_back(socket);
+            }
+        }
+    }
+    return sockets;
+}
+
+void SocketRegistry::dispatch(const BusMessage& message) {
+    std::vector<std::shared_ptr<Socket>> sockets = sockets_of(message);
+    if (sockets.empty()) {
+        return;
+    }
+    if (!message.close_reason.empty()) {
+        for (const std::shared_ptr<Socket>& socket : sockets) {
+            socket->close(kClosedByServer, message.close_reason);
+        }
+        return;
+    }
+    auto text = std::make_shared<const std::string>(message.envelope);
+    for (const std::shared_ptr<Socket>& socket : sockets) {
+        if (message.channel_id.empty()) {
+            socket->send(text);
+        } else {
+            socket->send_in_channel(message.channel_id, text);
+        }
+    }
+}
+
+std::size_t SocketRegistry::size() const {
+    std::lock_guard lock(mutex_);
+    return size_;
+}
+
+}  // namespace tolvani

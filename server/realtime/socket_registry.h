@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "realtime/bus_message.h"
+#include "realtime/presence_tracker.h"
+#include "realtime/socket.h"
+
+namespace tolvani {
+
+// The sockets connected to this node, by user. Tells presence when a user's first socket with the
+// status shown comes and their last one goes. Thread-safe.
+class SocketRegistry {
+  public:
+    explicit SocketRegistry(PresenceTracker& presence) : presence_(presence) {}
+
+    void add(const std::shared_ptr<Socket>& socket);
+    void remove(const std::shared_ptr<Socket>& socket);
+
+    // Serves a bus message to the sockets it names on this node.
+    void dispatch(const BusMessage& message);
+    std::size_t size() const;
+
+  private:
+    struct UserSockets {
+        std::vector<std::shared_ptr<Socket>> sockets;
+        int showing_status = 0;
+    };
+
+    std::vector<std::shared_ptr<Socket>> sockets_of(const BusMessage& message) const;
+
+    PresenceTracker& presence_;
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, UserSockets> users_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace tolvani

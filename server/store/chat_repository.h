@@ -1,0 +1,68 @@
+#pragma once
+
+#include <soci/soci.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolvani {
+
+struct ChannelRow {
+    std::string id;
+    std::string user_low;
+    std::string user_high;
+
+    bool has_participant(const std::string& user_id) const {
+        return user_id == user_low || user_id == user_high;
+    }
+    const std::string& other_than(const std::string& user_id) const {
+        return user_id == user_low ? user_high : user_low;
+    }
+};
+
+struct ChatMessageRow {
+    std::string id;
+    std::string channel_id;
+    std::string sender_id;
+    std::string content;
+    long long created_at = 0;  // microseconds
+};
+
+// A direct chat as one participant sees it: its newest message and how many of the other's messages
+// came after the participant's read mark.
+struct ChatOverviewRow {
+    std::string channel_id;
+    std::string other_user_id;
+    ChatMessageRow last_message;
+    long long unread = 0;
+};
+
+// Direct chat channels, their messages and read marks. Messages are numbered per channel (seq), so
+// order and read marks do not depend on clocks.
+class ChatRepository {
+  public:
+    explicit ChatRepository(soci::session& session) : session_(session) {}
+
+    // The channel of the pair, made on first use; the same id from both sides.
+    std::string direct_channel(const std::string& user_a, const std::string& user_b, long long now);
+    std::optional<ChannelRow> channel(const std::string& channel_id);
+    // Appends a message from `sender_id`, who must be a participant, and gives the other participant;
+    // none when the channel is unknown or the sender is not in it.
+    std::optional<std::pair<ChatMessageRow, std::string>> append(const std::string& channel_id,
+                                                                 const std::string& sender_id,
+                                                                 const std::string& content,
+                                                                 const std::string& message_id,
+                                                                 long long now_micros);
+    std::vector<ChatMessageRow> newest(const std::string& channel_id, int limit);
+    // The user's channels that have a message, newest message first.
+    std::vector<ChatOverviewRow> overviews(const std::string& user_id);
+    // Moves the user's read mark to the channel's newest message.
+    void mark_read(const std::string& channel_id, const std::string& user_id);
+    void remove_all_of(const std::string& user_id);
+
+  private:
+    soci::session& session_;
+};
+
+}  // namespace tolvani
