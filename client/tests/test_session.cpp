@@ -187,7 +187,7 @@ void TestSession::rejected_token() {
     QTemporaryDir dir;
     test_accounts::register_stored(_server.config_path(), dir.path());
     Backend backend(_device, _server.config_path(), dir.path());
-    Push push;
+    Push push(_device, backend);
     backend.set_push(&push);
     QVERIFY(QCoro::waitFor(backend.restore_session()));
     if (account_loaded) {

@@ -12,7 +12,8 @@ ApiError unauthenticated() {
 }
 
 ApiError wrong_server_key() {
-    return ApiError(StatusCode::kUnauthenticated, "Diese App-Version wird vom Server nicht akzeptiert.");
+    // Not 16: the app reads 16 at sign-in as a wrong password, and this is no fault of the user's.
+    return ApiError(StatusCode::kPermissionDenied, "Diese App-Version wird vom Server nicht akzeptiert.");
 }
 
 std::string_view authorization(const Request& request, std::string_view scheme) {

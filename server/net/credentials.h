@@ -10,7 +10,7 @@ namespace tolvani {
 // The access token of "Authorization: Bearer …"; 16 when there is none.
 std::string bearer_token(const Request& request);
 
-// Checks "Authorization: Basic base64(key:)" against the server key in constant time; 16 otherwise.
+// Checks "Authorization: Basic base64(key:)" against the server key in constant time; 7 otherwise.
 void require_server_key(const Request& request, std::string_view server_key);
 
 }  // namespace tolvani

@@ -34,12 +34,16 @@ asio::awaitable<void> LocalBus::publish(BusMessage message) {
 }
 
 void LocalBus::wake() {
-    std::lock_guard lock(mutex_);
-    woken_ = true;
-    if (!draining_) {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        if (draining_) {
+            return;
+        }
         draining_ = true;
-        asio::co_spawn(io_, drain_loop(), asio::detached);
     }
+    // Outside the lock: co_spawn may run the drainer at once on this thread.
+    asio::co_spawn(io_, drain_loop(), asio::detached);
 }
 
 asio::awaitable<void> LocalBus::drain_loop() {

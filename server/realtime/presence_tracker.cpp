@@ -47,14 +47,16 @@ void PresenceTracker::stop() {
 }
 
 void PresenceTracker::set_online(const std::string& user_id, bool online) {
-    std::lock_guard lock(mutex_);
-    if (online) {
-        online_.insert(user_id);
-    } else {
-        online_.erase(user_id);
+    {
+        std::lock_guard lock(mutex_);
+        if (online) {
+            online_.insert(user_id);
+        } else {
+            online_.erase(user_id);
+        }
+        pending_[user_id] = online;
     }
-    pending_[user_id] = online;
-    start_flush_locked();
+    start_flush();
 }
 
 asio::awaitable<std::set<std::string>> PresenceTracker::online_among(std::vector<std::string> user_ids) {
@@ -71,11 +73,16 @@ asio::awaitable<std::set<std::string>> PresenceTracker::online_among(std::vector
     });
 }
 
-void PresenceTracker::start_flush_locked() {
-    if (!flushing_) {
+void PresenceTracker::start_flush() {
+    {
+        std::lock_guard lock(mutex_);
+        if (flushing_) {
+            return;
+        }
         flushing_ = true;
-        asio::co_spawn(io_, flush_loop(), asio::detached);
     }
+    // Outside the lock: co_spawn may run the flusher at once on this thread.
+    asio::co_spawn(io_, flush_loop(), asio::detached);
 }
 
 asio::awaitable<void> PresenceTracker::flush_loop() {
@@ -132,11 +139,13 @@ asio::awaitable<void> PresenceTracker::beat() {
         spdlog::warn("presence: this node was taken for dead; registering again");
         co_await database_.run(
             [&](soci::session& session) { PresenceRepository(session).add_node(node_id_, unix_seconds()); });
-        std::lock_guard lock(mutex_);
-        for (const std::string& user_id : online_) {
-            pending_[user_id] = true;
+        {
+            std::lock_guard lock(mutex_);
+            for (const std::string& user_id : online_) {
+                pending_[user_id] = true;
+            }
         }
-        start_flush_locked();
+        start_flush();
     } catch (const std::exception& error) {
         spdlog::warn("presence: heartbeat failed: {}", error.what());
     }

@@ -42,7 +42,7 @@ class PresenceTracker {
     boost::asio::awaitable<void> heartbeat_loop();
     boost::asio::awaitable<void> beat();
     boost::asio::awaitable<void> flush_loop();
-    void start_flush_locked();
+    void start_flush();
 
     Database& database_;
     boost::asio::io_context& io_;

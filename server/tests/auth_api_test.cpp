@@ -132,7 +132,7 @@ TEST_P(AuthApi, RefreshNeedsTheServerKey) {
     TestUser anna = server_->sign_up();
     HttpAnswer answer = server_->http().post_with_key(
         "/v1/auth/refresh", bj::object{{"refresh_token", anna.refresh_token}}, "wrongkey");
-    EXPECT_EQ(answer.code(), 16);
+    EXPECT_EQ(answer.code(), 7);
     EXPECT_EQ(sign_in({{"email", anna.email}, {"password", anna.password}}).status, 200u);
 }
 
