@@ -129,8 +129,8 @@ QWidget* AppShell::_build_nav_bar() {
 
 void AppShell::_set_badge(int tab, int count) {
     QLabel* badge = UI::count_badge(count);
-    badge->setVisible(count > 0);
     _tab_buttons[tab]->set_badge(badge);
+    badge->setVisible(count > 0);
     _badges[tab] = badge;
 }
 
