@@ -132,7 +132,10 @@ std::unique_ptr<User> TestHomePage::_user(const QString& name, bool befriend) {
 
 QStringList TestHomePage::_texts() const {
     QStringList texts;
-    for (QWidget* widget : _home()->_list->findChildren<QWidget*>()) {
+    if (!_home()->_content) {
+        return texts;
+    }
+    for (QWidget* widget : _home()->_content->findChildren<QWidget*>()) {
         if (auto* row = qobject_cast<Row*>(widget)) {
             texts << row->title_label()->text() + " | " +
                          (row->subtitle_label() ? row->subtitle_label()->text() : QString());
@@ -205,7 +208,7 @@ void TestHomePage::sections_rows_and_badge() {
     QCOMPARE(_tab_badge()->text(), QString("6"));
     QVERIFY(_tab_badge()->isVisible());
 
-    const QList<Row*> rows = _home()->_list->findChildren<Row*>();
+    const QList<Row*> rows = _home()->_content->findChildren<Row*>();
     QVERIFY(rows[4]->subtitle_label()->styleSheet().contains(Palette::INK.name()));
     QVERIFY(!rows[2]->subtitle_label()->styleSheet().contains(Palette::INK.name()));
     QVERIFY(rows[7]->graphicsEffect() != nullptr);
@@ -216,11 +219,11 @@ void TestHomePage::sections_rows_and_badge() {
     QTRY_VERIFY(!light && _texts().size() == 14);
     _save_screenshot("home_dark.png");
 
-    _tap([&] { return _home()->_list->findChildren<Row*>()[2]; });
+    _tap([&] { return _home()->_content->findChildren<Row*>()[2]; });
     QCOMPARE(_shell()->stack().size(), 1);
     QCOMPARE(_shell()->stack()[0]->findChildren<QLabel*>()[0]->text(), QString("Cem"));
     _shell()->pop();
-    _tap([&] { return _home()->_list->findChildren<Row*>()[0]; });
+    _tap([&] { return _home()->_content->findChildren<Row*>()[0]; });
     QCOMPARE(_shell()->stack().size(), 1);
     QCOMPARE(_shell()->stack()[0]->findChildren<QLabel*>()[0]->text(), QString("Dice"));
 }
@@ -234,7 +237,7 @@ void TestHomePage::empty_home_offers_a_new_game() {
     QVERIFY(!_tab_badge()->isVisible());
     QCOMPARE(_texts(), QStringList({EMPTY_TEXT, "[Neues Spiel]"}));
 
-    _tap([&] { return _home()->_list->findChild<QPushButton*>(); });
+    _tap([&] { return _home()->_content->findChild<QPushButton*>(); });
     QCOMPARE(_shell()->current_tab(), AppShell::TAB_GAMES);
 
     _shell()->show_tab(AppShell::TAB_HOME);
@@ -300,7 +303,7 @@ void TestHomePage::more_button() {
         return;
     }
 
-    _tap([&] { return _home()->_list->findChildren<QPushButton*>().last(); });
+    _tap([&] { return _home()->_content->findChildren<QPushButton*>().last(); });
     QTRY_VERIFY(!_texts().contains("[Mehr anzeigen]"));
     QCOMPARE(_texts().size(), 2 + finished);
     QCoro::waitFor(_home()->refresh());
@@ -414,7 +417,7 @@ void TestHomePage::a_failed_call_shows_only_its_error() {
     QCOMPARE(_tab_badge()->text(), QString("1"));
 
     const int loads = _home()->_load_id;
-    _tap([&] { return _home()->_list->findChild<QPushButton*>(); });
+    _tap([&] { return _home()->_content->findChild<QPushButton*>(); });
     QCOMPARE(_home()->_load_id, loads + 1);
 }
 

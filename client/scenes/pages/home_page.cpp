@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QVBoxLayout>
 
 #include "platform/realtime_socket.h"
 #include "scenes/main/app_shell.h"
@@ -124,8 +125,20 @@ int HomePage::_badge_count(const QList<QJsonObject>& my_turn, const QJsonArray& 
 
 // The badge keeps its last value.
 void HomePage::_show_error(const QString& text) {
-    UI::clear(_list);
-    _list->layout()->addWidget(UI::empty_state(text, "Erneut versuchen", [this] { refresh(); }));
+    _replace_content(UI::empty_state(text, "Erneut versuchen", [this] { refresh(); }));
+}
+
+// The new content is built whole before it enters the list, and the old one only hidden: moving
+// hundreds of shown rows out of the list one by one costs more than building them.
+void HomePage::_replace_content(QWidget* content) {
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
+    }
+    _content = content;
+    _list->layout()->addWidget(content);
+    // In this frame, rather than by the queued show that the layout would post.
+    content->show();
 }
 
 void HomePage::_show(const Lists& lists) {
@@ -136,43 +149,47 @@ void HomePage::_show(const Lists& lists) {
         (match.value("isMyTurn").toBool() ? my_turn : waiting).append(match);
     }
     emit badge_changed(_badge_count(my_turn, lists.chats));
-    UI::clear(_list);
     if (lists.matches.isEmpty() && lists.chats.isEmpty() && lists.finished.isEmpty()) {
-        _list->layout()->addWidget(
+        _replace_content(
             UI::empty_state(EMPTY_TEXT, "Neues Spiel", [this] { shell()->show_tab(AppShell::TAB_GAMES); }));
         return;
     }
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(_list->layout()->spacing());
     if (!my_turn.isEmpty()) {
         QList<QWidget*> rows;
         for (const QJsonObject& match : my_turn) {
             rows.append(_match_row(match, lists));
         }
-        _add_section(QString("Du bist dran (%1)").arg(my_turn.size()), rows);
+        _add_section(column, QString("Du bist dran (%1)").arg(my_turn.size()), rows);
     } else if (lists.matches.isEmpty()) {
-        _list->layout()->addWidget(_new_game_card());
+        column->addWidget(_new_game_card());
     }
     if (!lists.chats.isEmpty()) {
         QList<QWidget*> rows;
         for (const QJsonValue& chat : lists.chats) {
             rows.append(_chat_row(chat.toObject(), lists));
         }
-        _add_section("Chats", rows);
+        _add_section(column, "Chats", rows);
     }
     if (!waiting.isEmpty()) {
         QList<QWidget*> rows;
         for (const QJsonObject& match : waiting) {
             rows.append(_match_row(match, lists));
         }
-        _add_section(QString("Warten auf andere (%1)").arg(waiting.size()), rows);
+        _add_section(column, QString("Warten auf andere (%1)").arg(waiting.size()), rows);
     }
     if (!lists.finished.isEmpty()) {
-        _add_section("Beendet", _finished_rows(lists));
+        _add_section(column, "Beendet", _finished_rows(lists));
     }
+    _replace_content(content);
 }
 
-void HomePage::_add_section(const QString& heading, const QList<QWidget*>& rows) {
-    _list->layout()->addWidget(UI::section(heading));
-    _list->layout()->addWidget(UI::card(rows));
+void HomePage::_add_section(QVBoxLayout* column, const QString& heading, const QList<QWidget*>& rows) {
+    column->addWidget(UI::section(heading));
+    column->addWidget(UI::card(rows));
 }
 
 QList<QWidget*> HomePage::_finished_rows(const Lists& lists) {

@@ -8,6 +8,7 @@
 #include "scenes/pages/page.h"
 #include "services/user_record.h"
 
+class QVBoxLayout;
 class Row;
 
 // The first tab, "Start": in one scrolling list the matches on the user's turn, the direct chats,
@@ -46,7 +47,8 @@ class HomePage : public Page {
     static int _badge_count(const QList<QJsonObject>& my_turn, const QJsonArray& chats);
     void _show_error(const QString& text);
     void _show(const Lists& lists);
-    void _add_section(const QString& heading, const QList<QWidget*>& rows);
+    void _replace_content(QWidget* content);
+    void _add_section(QVBoxLayout* column, const QString& heading, const QList<QWidget*>& rows);
     QWidget* _new_game_card();
     QList<QWidget*> _finished_rows(const Lists& lists);
     Row* _match_row(const QJsonObject& match, const Lists& lists);
@@ -60,6 +62,8 @@ class HomePage : public Page {
     static QString _result_text(const QJsonObject& match, const QString& my_id);
 
     QWidget* _list = nullptr;
+    // What the last load shows: its sections, or an empty-state panel.
+    QPointer<QWidget> _content;
     int _load_id = 0;
     bool _show_all_finished = false;
 };
