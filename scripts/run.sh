@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, writes client/server.cfg for the local server (unless there is
 # one), starts tolvani-server in the background on 127.0.0.1:7350 with SQLite in data/, then the app.
-# The server stops when the app closes.
+# The server stops when the app closes. Without a display only the server runs, in the foreground.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${TOLVANI_BUILD_DIR:-$root/build}"
@@ -14,14 +14,16 @@ if [ ! -f "$config" ]; then
 fi
 TOLVANI_TARGETS="tolvani-server tolvani" "$root/scripts/build.sh"
 
+server=("$build_dir/server/tolvani-server" --listen 127.0.0.1 --port 7350 --data-dir "$root/data")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: this machine has no display, so the app cannot open a window here."
   echo "run: scripts/test.sh builds everything and runs all tests, the app's with a virtual screen."
-  exit 0
+  echo "run: serving the API in the foreground on 127.0.0.1:7350 (Ctrl-C stops it)."
+  exec "${server[@]}"
 fi
 
 log="$build_dir/tolvani-server.log"
-"$build_dir/server/tolvani-server" --listen 127.0.0.1 --port 7350 --data-dir "$root/data" >"$log" 2>&1 &
+"${server[@]}" >"$log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
 

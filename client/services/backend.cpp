@@ -25,8 +25,8 @@ Backend::Backend(Device& device, const QString& server_cfg_path, const QString& 
       client(
           std::make_unique<GameClient>(_read_server_config(server_cfg_path, device.is_development_build()))),
       _credentials(data_dir, device.allows_system_keychain()) {
-    _reconnect_timer.setSingleShot(true);
-    connect(&_reconnect_timer, &QTimer::timeout, this, &Backend::_on_reconnect_wait_over);
+    _reconnecting.setSingleShot(true);
+    connect(&_reconnecting, &QTimer::timeout, this, &Backend::_on_reconnect_wait_over);
     connect(&device, &Device::resumed, this, &Backend::_on_foreground);
     connect(&device, &Device::focus_gained, this, &Backend::_on_foreground);
 }

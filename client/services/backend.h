@@ -84,7 +84,7 @@ class Backend : public QObject {
     const std::shared_ptr<RealtimeSocket>& socket() const { return _socket; }
     QCoro::Task<bool> connect_socket();
     // The wait before the next reconnection: tests read its delay here and may end it early.
-    QTimer& reconnect_timer() { return _reconnect_timer; }
+    QTimer& reconnect_timer() { return _reconnecting; }
     double reconnect_delay() const { return _reconnect_delay; }
 
     // Direct chats over the realtime connection; the history comes over HTTP.
@@ -157,6 +157,6 @@ class Backend : public QObject {
     // The app wants the connection; cleared when local state is forgotten, so that no close reconnects.
     bool _keep_socket = false;
     double _reconnect_delay = 2.0;  // seconds
-    bool _reconnecting = false;
-    QTimer _reconnect_timer;
+    // Runs while a reconnection wait is running; only one runs at a time.
+    QTimer _reconnecting;
 };

@@ -57,19 +57,20 @@ void Backend::_on_socket_closed(const RealtimeSocket* closed) {
 }
 
 void Backend::_schedule_reconnect() {
-    if (!_keep_socket || _reconnecting || !_session) {
+    if (!_keep_socket || _reconnecting.isActive() || !_session) {
         return;
     }
-    _reconnecting = true;
-    _reconnect_timer.start(std::chrono::milliseconds(qRound64(_reconnect_delay * 1000)));
+    _reconnecting.start(std::chrono::milliseconds(qRound64(_reconnect_delay * 1000)));
 }
 
+// The delay grows only with an attempt: a wait that finds the connection back (after a return to
+// the foreground) leaves it at its first value for the next loss.
 void Backend::_on_reconnect_wait_over() {
-    _reconnecting = false;
-    _reconnect_delay = std::min(_reconnect_delay * 2, LONGEST_RECONNECT_DELAY_S);
-    if (_keep_socket && !_socket) {
-        connect_socket();
+    if (!_keep_socket || _socket) {
+        return;
     }
+    _reconnect_delay = std::min(_reconnect_delay * 2, LONGEST_RECONNECT_DELAY_S);
+    connect_socket();
 }
 
 // A running reconnection wait goes on; when it ends it finds the connection, or tries again.

@@ -47,7 +47,8 @@ void describe_match_options(po::options_description& options, Config& config, Se
          "seconds without a move after which a match is cancelled")  //
         ("turn-reminder", po::value(&seconds.turn_reminder)->default_value(config.turn_reminder.count()),
          "seconds without a move after which the player on turn is reminded")  //
-        ("sweep-interval-ms", po::value(&seconds.sweep_interval_ms)->default_value(config.sweep_interval.count()),
+        ("sweep-interval-ms",
+         po::value(&seconds.sweep_interval_ms)->default_value(config.sweep_interval.count()),
          "milliseconds between two sweeps for timeouts and reminders")  //
         ("push-credentials", po::value(&push_credentials),
          "service-account key file (JSON) for push messages; without it push is off")  //
@@ -118,7 +119,8 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     std::string data_dir;
     std::string secret_file;
     std::string push_credentials;
-    po::options_description options = describe_options(config, seconds, data_dir, secret_file, push_credentials);
+    po::options_description options =
+        describe_options(config, seconds, data_dir, secret_file, push_credentials);
 
     po::variables_map values;
     try {

@@ -27,7 +27,8 @@ Hold parse_hold(const bj::object& json) {
         throw invalid_move("Das Feld „hold“ muss fünf Wahrheitswerte enthalten.");
     }
     Hold hold{};
-    std::transform(flags.begin(), flags.end(), hold.begin(), [](const bj::value& flag) { return flag.get_bool(); });
+    std::transform(flags.begin(), flags.end(), hold.begin(),
+                   [](const bj::value& flag) { return flag.get_bool(); });
     return hold;
 }
 

@@ -12,7 +12,7 @@ namespace tolvani::dice {
 struct Move {
     enum class Kind { kRoll, kScore };
     Kind kind = Kind::kRoll;
-    Hold hold{};                           // rolls only: dice kept as they are
+    Hold hold{};                          // rolls only: dice kept as they are
     Category category = Category::kOnes;  // scores only
 };
 

@@ -7,8 +7,8 @@ namespace tolvani::dice {
 namespace {
 
 constexpr std::array<std::string_view, kRounds> kKeys = {
-    "ones",      "twos",          "threes",        "fours",    "fives",  "sixes", "threeKind",
-    "fourKind",  "fullHouse",     "smallStraight", "largeStraight", "fiveKind", "chance",
+    "ones",     "twos",      "threes",        "fours",         "fives",    "sixes",  "threeKind",
+    "fourKind", "fullHouse", "smallStraight", "largeStraight", "fiveKind", "chance",
 };
 
 // How many dice show each face; index 0 is unused.

@@ -31,8 +31,8 @@ enum class Category {
 };
 
 constexpr std::array<Category, kRounds> kCategories = {
-    Category::kOnes,      Category::kTwos,     Category::kThrees,        Category::kFours,
-    Category::kFives,     Category::kSixes,    Category::kThreeKind,     Category::kFourKind,
+    Category::kOnes,      Category::kTwos,          Category::kThrees,        Category::kFours,
+    Category::kFives,     Category::kSixes,         Category::kThreeKind,     Category::kFourKind,
     Category::kFullHouse, Category::kSmallStraight, Category::kLargeStraight, Category::kFiveKind,
     Category::kChance,
 };

@@ -97,8 +97,8 @@ Turn turn_from_json(const bj::value& json) {
     }
     turn.points = bj::value_to<int>(object.at("points"));
     for (const bj::value& roll : object.at("rolls").as_array()) {
-        turn.rolls.push_back({fixed_array<kDiceCount, int>(roll.at("dice")),
-                              fixed_array<kDiceCount, bool>(roll.at("held"))});
+        turn.rolls.push_back(
+            {fixed_array<kDiceCount, int>(roll.at("dice")), fixed_array<kDiceCount, bool>(roll.at("held"))});
     }
     return turn;
 }

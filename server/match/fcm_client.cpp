@@ -71,8 +71,10 @@ std::optional<std::string> FcmClient::access_token() {
                                  form_encoded_assertion(account_.signed_assertion(kScope, token_url_, now)));
     boost::system::error_code error;
     bj::value json = bj::parse(reply.body, error);
-    const bj::value* token = !error && json.is_object() ? json.as_object().if_contains("access_token") : nullptr;
-    const bj::value* expires_in = !error && json.is_object() ? json.as_object().if_contains("expires_in") : nullptr;
+    const bj::value* token =
+        !error && json.is_object() ? json.as_object().if_contains("access_token") : nullptr;
+    const bj::value* expires_in =
+        !error && json.is_object() ? json.as_object().if_contains("expires_in") : nullptr;
     if (reply.status != 200 || !token || !token->is_string() || !expires_in || !expires_in->is_int64()) {
         spdlog::warn("push: the token endpoint refused the service account (HTTP {})", reply.status);
         return std::nullopt;
@@ -87,8 +89,9 @@ PushOutcome FcmClient::send(const std::string& device_token, const PushMessage& 
     if (!token) {
         return PushOutcome::kFailed;
     }
-    HttpReply reply = http_.post(messages_url_, {"Content-Type: application/json", "Authorization: Bearer " + *token},
-                                 bj::serialize(message_json(device_token, message)));
+    HttpReply reply =
+        http_.post(messages_url_, {"Content-Type: application/json", "Authorization: Bearer " + *token},
+                   bj::serialize(message_json(device_token, message)));
     if (reply.status == 200) {
         return PushOutcome::kDelivered;
     }

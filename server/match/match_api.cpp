@@ -21,9 +21,10 @@ void add_match_reads(RpcRegistry& rpc, MatchService& matches) {
     rpc.add("list_matches", [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
         co_return match_list(co_await matches.active(caller), caller.user_id);
     });
-    rpc.add("list_finished_matches", [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
-        co_return match_list(co_await matches.closed(caller), caller.user_id);
-    });
+    rpc.add("list_finished_matches",
+            [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
+                co_return match_list(co_await matches.closed(caller), caller.user_id);
+            });
     rpc.add("get_match", [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
         Match match = co_await matches.get(caller, json::required_string(payload, "matchId"));
         co_return match_view(match, caller.user_id);
@@ -35,30 +36,34 @@ void add_match_reads(RpcRegistry& rpc, MatchService& matches) {
 }
 
 void add_match_changes(RpcRegistry& rpc, MatchService& matches) {
-    rpc.add("create_match", [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-        std::string game_id = json::required_string(payload, "gameId");
-        std::vector<std::string> opponents = json::required_string_list(payload, "opponents");
-        Match match = co_await matches.create(caller, std::move(game_id), std::move(opponents));
-        co_return match_view(match, caller.user_id);
-    });
-    rpc.add("submit_move", [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-        std::string match_id = json::required_string(payload, "matchId");
-        long long expected_move_count = json::required_int(payload, "expectedMoveCount");
-        dice::Move move = dice::parse_move(json::required_object(payload, "move"));
-        Match match = co_await matches.submit(caller, std::move(match_id), expected_move_count, move);
-        co_return match_view(match, caller.user_id);
-    });
-    rpc.add("cancel_match", [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-        Match match = co_await matches.cancel(caller, json::required_string(payload, "matchId"));
-        co_return match_view(match, caller.user_id);
-    });
+    rpc.add("create_match",
+            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                std::string game_id = json::required_string(payload, "gameId");
+                std::vector<std::string> opponents = json::required_string_list(payload, "opponents");
+                Match match = co_await matches.create(caller, std::move(game_id), std::move(opponents));
+                co_return match_view(match, caller.user_id);
+            });
+    rpc.add("submit_move",
+            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                std::string match_id = json::required_string(payload, "matchId");
+                long long expected_move_count = json::required_int(payload, "expectedMoveCount");
+                dice::Move move = dice::parse_move(json::required_object(payload, "move"));
+                Match match = co_await matches.submit(caller, std::move(match_id), expected_move_count, move);
+                co_return match_view(match, caller.user_id);
+            });
+    rpc.add("cancel_match",
+            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                Match match = co_await matches.cancel(caller, json::required_string(payload, "matchId"));
+                co_return match_view(match, caller.user_id);
+            });
 }
 
 void add_push_calls(RpcRegistry& rpc, PushService& push) {
-    rpc.add("register_push_token", [&push](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-        co_await push.register_token(caller, json::required_string(payload, "token"));
-        co_return bj::object();
-    });
+    rpc.add("register_push_token",
+            [&push](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                co_await push.register_token(caller, json::required_string(payload, "token"));
+                co_return bj::object();
+            });
     rpc.add("unregister_push_token", [&push](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
         co_await push.unregister(caller);
         co_return nullptr;

@@ -34,8 +34,8 @@ bj::object dice_view(const Match& match) {
     bj::object totals;
     for (const auto& [player, sheet] : match.state.sheets) {
         dice::Totals sums = dice::totals(sheet);
-        totals[player] =
-            bj::object{{"upper", sums.upper}, {"bonus", sums.bonus}, {"lower", sums.lower}, {"total", sums.total}};
+        totals[player] = bj::object{
+            {"upper", sums.upper}, {"bonus", sums.bonus}, {"lower", sums.lower}, {"total", sums.total}};
     }
     bj::value preview = match.current_player ? dice::preview(match.state, *match.current_player) : nullptr;
     return {{"state", std::move(state)},

@@ -150,11 +150,11 @@ bool MatchRepository::update(const Match& match, long long expected_move_count) 
                              "move_count = :move_count, state = :state, result = :result, "
                              "cancel_by = :cancel_by, cancel_reason = :cancel_reason, "
                              "updated_at = :updated_at, reminded = :reminded "
-                             "WHERE id = :id AND move_count = :expected",
+                             "WHERE id = :id AND move_count = :expected AND status = 'active'",
          soci::use(match.status), soci::use(current, current_null), soci::use(match.move_count),
          soci::use(stored.state), soci::use(result, result_null), soci::use(cancel_by, cancel_by_null),
-         soci::use(cancel_reason, cancel_reason_null), soci::use(match.updated_at), soci::use(stored.reminded),
-         soci::use(match.id), soci::use(expected_move_count));
+         soci::use(cancel_reason, cancel_reason_null), soci::use(match.updated_at),
+         soci::use(stored.reminded), soci::use(match.id), soci::use(expected_move_count));
     update.execute(true);
     return update.get_affected_rows() == 1;
 }
@@ -190,12 +190,13 @@ std::vector<MoveRow> MatchRepository::moves(const std::string& match_id) {
 }
 
 std::vector<Match> MatchRepository::of_user(const std::string& user_id, const char* status_condition,
-                                           int limit) {
+                                            int limit) {
     soci::statement statement(session_);
     statement.alloc();
     statement.prepare(std::string("SELECT ") + kColumns +
                       " FROM match_players p JOIN matches m ON m.id = p.match_id WHERE p.user_id = :user_id "
-                      "AND " + status_condition + " ORDER BY m.updated_at DESC, m.id LIMIT :limit");
+                      "AND " +
+                      status_condition + " ORDER BY m.updated_at DESC, m.id LIMIT :limit");
     statement.exchange(soci::use(user_id));
     statement.exchange(soci::use(limit));
     return fetch(statement);
@@ -225,9 +226,10 @@ std::vector<std::string> MatchRepository::idle_since(long long cutoff, bool unre
 }
 
 void MatchRepository::forget_player(const std::string& user_id) {
-    session_ << "DELETE FROM matches WHERE id IN (SELECT match_id FROM match_players WHERE user_id = :user_id) "
-                "AND NOT EXISTS (SELECT 1 FROM match_players o WHERE o.match_id = matches.id "
-                "AND o.user_id <> :other)",
+    session_
+        << "DELETE FROM matches WHERE id IN (SELECT match_id FROM match_players WHERE user_id = :user_id) "
+           "AND NOT EXISTS (SELECT 1 FROM match_players o WHERE o.match_id = matches.id "
+           "AND o.user_id <> :other)",
         soci::use(user_id), soci::use(user_id);
     session_ << "DELETE FROM match_players WHERE user_id = :user_id", soci::use(user_id);
 }

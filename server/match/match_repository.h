@@ -32,7 +32,7 @@ class MatchRepository {
     std::optional<Match> find(const std::string& id);
     // The match, locked against other writers until the transaction ends.
     std::optional<Match> lock(const std::string& id);
-    // Stores `match` if it still is at `expected_move_count`; false when another write came first.
+    // Stores `match` if it is still active at `expected_move_count`; false when another write came first.
     bool update(const Match& match, long long expected_move_count);
     void add_move(const std::string& match_id, const MoveRow& move, long long now);
     std::vector<MoveRow> moves(const std::string& match_id);

@@ -35,7 +35,8 @@ void check_opponents(const std::string& game_id, const Caller& caller,
         throw ApiError(StatusCode::kInvalidArgument, "Dieses Spiel gibt es nicht.");
     }
     if (opponents.size() > kDiceMaxPlayers - 1) {
-        throw ApiError(StatusCode::kInvalidArgument, "Bei diesem Spiel können höchstens 3 Freunde mitspielen.");
+        throw ApiError(StatusCode::kInvalidArgument,
+                       "Bei diesem Spiel können höchstens 3 Freunde mitspielen.");
     }
     if (std::find(opponents.begin(), opponents.end(), caller.user_id) != opponents.end()) {
         throw ApiError(StatusCode::kInvalidArgument, "Du kannst dich nicht selbst einladen.");
@@ -51,8 +52,9 @@ MatchResult result_of(const Match& match) {
         result.scores[player] = dice::totals(match.state.sheets.at(player)).total;
     }
     result.ranking = match.players;
-    std::stable_sort(result.ranking.begin(), result.ranking.end(),
-                     [&](const std::string& a, const std::string& b) { return result.scores[a] > result.scores[b]; });
+    std::stable_sort(
+        result.ranking.begin(), result.ranking.end(),
+        [&](const std::string& a, const std::string& b) { return result.scores[a] > result.scores[b]; });
     return result;
 }
 
@@ -72,8 +74,8 @@ void MatchService::require_friends(soci::session& session, const Caller& caller,
     }
 }
 
-Match MatchService::owned_match(soci::session& session, const std::string& match_id, const std::string& user_id,
-                                bool lock) {
+Match MatchService::owned_match(soci::session& session, const std::string& match_id,
+                                const std::string& user_id, bool lock) {
     MatchRepository matches(session, database_.dialect());
     std::optional<Match> match = lock ? matches.lock(match_id) : matches.find(match_id);
     // A stranger learns nothing, not even that the match exists.
@@ -89,9 +91,9 @@ void MatchService::save(soci::session& session, const Match& match, long long ex
     }
 }
 
-boost::asio::awaitable<Match> MatchService::commit(Change change) {
+Match MatchService::committed(Change change) {
     notices_.push(std::move(change.notices));
-    co_return std::move(change.match);
+    return std::move(change.match);
 }
 
 boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string game_id,
@@ -112,7 +114,7 @@ boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string ga
         notices_.store(session, invites);
         return Change{match, std::move(invites)};
     });
-    co_return co_await commit(std::move(change));
+    co_return committed(std::move(change));
 }
 
 boost::asio::awaitable<Match> MatchService::get(Caller caller, std::string match_id) {
@@ -123,14 +125,13 @@ boost::asio::awaitable<Match> MatchService::get(Caller caller, std::string match
 boost::asio::awaitable<boost::json::object> MatchService::history(Caller caller, std::string match_id) {
     co_return co_await database_.run([&](soci::session& session) {
         Match match = owned_match(session, match_id, caller.user_id, false);
-        return match_history(match, move_log::turns(MatchRepository(session, database_.dialect()).moves(match_id)));
+        return match_history(match,
+                             move_log::turns(MatchRepository(session, database_.dialect()).moves(match_id)));
     });
 }
 
-MatchService::Change MatchService::apply_move(soci::session& session, const Caller& caller,
-                                              const std::string& match_id, long long expected_move_count,
-                                              const dice::Move& move) {
-    Match match = owned_match(session, match_id, caller.user_id, true);
+MatchService::PlayedMove MatchService::play(Match match, const Caller& caller, long long expected_move_count,
+                                            const dice::Move& move) {
     if (!match.is_active()) {
         throw match_over();
     }
@@ -142,9 +143,8 @@ MatchService::Change MatchService::apply_move(soci::session& session, const Call
     }
     std::size_t seat = match.seat_of(caller.user_id);
     dice::Progress progress = dice::apply(match.state, match.players, seat, move);
-    long long now = unix_millis();
     ++match.move_count;
-    match.updated_at = now;
+    match.updated_at = unix_millis();
     match.reminded = false;
 
     std::vector<Notification> notices;
@@ -156,27 +156,37 @@ MatchService::Change MatchService::apply_move(soci::session& session, const Call
         match.current_player.reset();
         match.result = result_of(match);
         notices = notices::game_over(match, caller.user_id);
-        if (match.players.size() == 1) {
-            social_.write_best_score(session, match.game_id + "_solo", caller.user_id,
-                                     match.result->scores.at(caller.user_id));
-        }
     }
+    MoveRow row = move_log::entry(match.state, move, match.move_count);
+    return {{std::move(match), std::move(notices)}, std::move(row)};
+}
+
+void MatchService::record(soci::session& session, const PlayedMove& played, long long expected_move_count) {
+    const Match& match = played.change.match;
+    // The conditional update decides between moves sent at once: only one finds the count it expects.
     save(session, match, expected_move_count);
-    MatchRepository(session, database_.dialect())
-        .add_move(match.id, move_log::entry(match.state, move, match.move_count), now);
-    notices_.store(session, notices);
-    return Change{std::move(match), std::move(notices)};
+    MatchRepository(session, database_.dialect()).add_move(match.id, played.row, match.updated_at);
+    notices_.store(session, played.change.notices);
+    if (match.result && match.players.size() == 1) {
+        social_.write_best_score(session, match.game_id + "_solo", match.players.front(),
+                                 match.result->scores.at(match.players.front()));
+    }
 }
 
 boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string match_id,
                                                    long long expected_move_count, dice::Move move) {
-    Change change = co_await database_.transact(
-        [&](soci::session& session) { return apply_move(session, caller, match_id, expected_move_count, move); });
-    co_return co_await commit(std::move(change));
+    // The rules run on the match as last committed, outside the write transaction, so that the
+    // database's one writer only stores the outcome.
+    Match match = co_await database_.run(
+        [&](soci::session& session) { return owned_match(session, match_id, caller.user_id, false); });
+    PlayedMove played = play(std::move(match), caller, expected_move_count, move);
+    co_await database_.transact(
+        [&](soci::session& session) { record(session, played, expected_move_count); });
+    co_return committed(std::move(played.change));
 }
 
-std::vector<Notification> MatchService::cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
-                                                const std::string& actor) {
+std::vector<Notification> MatchService::cancel_locked(soci::session& session, Match& match,
+                                                      MatchCancel cancel, const std::string& actor) {
     long long expected_move_count = match.move_count;
     match.status = kStatusCancelled;
     match.current_player.reset();
@@ -198,12 +208,13 @@ boost::asio::awaitable<Match> MatchService::cancel(Caller caller, std::string ma
             cancel_locked(session, match, {caller.user_id, std::string(kReasonAbandoned)}, caller.user_id);
         return Change{std::move(match), std::move(notices)};
     });
-    co_return co_await commit(std::move(change));
+    co_return committed(std::move(change));
 }
 
 boost::asio::awaitable<std::vector<Match>> MatchService::active(Caller caller) {
-    co_return co_await database_.run(
-        [&](soci::session& session) { return MatchRepository(session, database_.dialect()).active_of(caller.user_id); });
+    co_return co_await database_.run([&](soci::session& session) {
+        return MatchRepository(session, database_.dialect()).active_of(caller.user_id);
+    });
 }
 
 boost::asio::awaitable<std::vector<Match>> MatchService::closed(Caller caller) {

@@ -8,6 +8,7 @@
 #include "auth/caller.h"
 #include "match/dice_game.h"
 #include "match/match.h"
+#include "match/match_repository.h"
 #include "match/notice.h"
 #include "match/notice_sender.h"
 #include "social/social_api.h"
@@ -15,15 +16,17 @@
 
 namespace tolvani {
 
-// Matches from creation to their end. Every change runs in one transaction with its checks, its move
-// log entry and its notifications, which are delivered live and by push once it has committed.
+// Matches from creation to their end. Every change is one transaction that stores the match only if it
+// is still at the move count the change was based on, with its move log entry and its notifications,
+// which are delivered live and by push once it has committed.
 class MatchService {
   public:
     static constexpr int kClosedListLength = 50;
 
     MatchService(Database& database, SocialApi& social, NoticeSender& notices);
 
-    boost::asio::awaitable<Match> create(Caller caller, std::string game_id, std::vector<std::string> opponents);
+    boost::asio::awaitable<Match> create(Caller caller, std::string game_id,
+                                         std::vector<std::string> opponents);
     boost::asio::awaitable<Match> get(Caller caller, std::string match_id);
     // The MatchHistory record.
     boost::asio::awaitable<boost::json::object> history(Caller caller, std::string match_id);
@@ -49,15 +52,24 @@ class MatchService {
 
     Match owned_match(soci::session& session, const std::string& match_id, const std::string& user_id,
                       bool lock);
-    Change apply_move(soci::session& session, const Caller& caller, const std::string& match_id,
-                      long long expected_move_count, const dice::Move& move);
+    struct PlayedMove {
+        Change change;
+        MoveRow row;
+    };
+
+    // The move applied to `match` in memory, with its log entry and notifications.
+    PlayedMove play(Match match, const Caller& caller, long long expected_move_count, const dice::Move& move);
+    // Inside the write transaction: stores the move if the match is still at the expected count.
+    void record(soci::session& session, const PlayedMove& played, long long expected_move_count);
     // Cancels the locked, active `match`; its players but `actor` are told.
     std::vector<Notification> cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
-                                      const std::string& actor);
+                                            const std::string& actor);
     void save(soci::session& session, const Match& match, long long expected_move_count);
-    boost::asio::awaitable<Match> commit(Change change);
+    // After the commit: pushes the change's notifications and gives its match.
+    Match committed(Change change);
 
-    void require_friends(soci::session& session, const Caller& caller, const std::vector<std::string>& opponents);
+    void require_friends(soci::session& session, const Caller& caller,
+                         const std::vector<std::string>& opponents);
 
     Database& database_;
     SocialApi& social_;

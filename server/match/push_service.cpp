@@ -97,13 +97,17 @@ void PushService::send(std::vector<Notification> notices) {
 }
 
 void PushService::deliver(const Notification& notice) {
-    auto lookup = [&](soci::session& session) { return PushTokenRepository(session).tokens_of(notice.user_id); };
+    auto lookup = [&](soci::session& session) {
+        return PushTokenRepository(session).tokens_of(notice.user_id);
+    };
     std::vector<std::string> tokens = database_.with_session(lookup);
     PushMessage message = message_for(notice, *body_for(notice.code));
     for (const std::string& token : tokens) {
         if (fcm_->send(token, message) == PushOutcome::kUnregistered) {
-            auto drop = [&](soci::session& session) { PushTokenRepository(session).remove(token, notice.user_id); };
-            database_.with_session(drop);
+            auto drop = [&](soci::session& session) {
+                PushTokenRepository(session).remove(token, notice.user_id);
+            };
+            database_.with_write(drop);
         }
     }
 }

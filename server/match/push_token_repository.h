@@ -12,7 +12,8 @@ class PushTokenRepository {
   public:
     explicit PushTokenRepository(soci::session& session) : session_(session) {}
 
-    void save(const std::string& token, const std::string& user_id, const std::string& session_id, long long now);
+    void save(const std::string& token, const std::string& user_id, const std::string& session_id,
+              long long now);
     void remove_of_session(const std::string& user_id, const std::string& session_id);
     void remove(const std::string& token, const std::string& user_id);
     void remove_all_of(const std::string& user_id);

@@ -12,7 +12,8 @@
 
 namespace tolvani {
 
-Sweeper::Sweeper(boost::asio::io_context& io, Database& database, MatchService& matches, SweepSettings settings)
+Sweeper::Sweeper(boost::asio::io_context& io, Database& database, MatchService& matches,
+                 SweepSettings settings)
     : database_(database), matches_(matches), settings_(settings), timer_(io) {}
 
 void Sweeper::start() {
@@ -49,7 +50,8 @@ boost::asio::awaitable<void> Sweeper::sweep() {
 
 boost::asio::awaitable<bool> Sweeper::sweep_batch(bool reminders) {
     auto idle_for = reminders ? settings_.turn_reminder : settings_.turn_timeout;
-    long long cutoff = unix_millis() - std::chrono::duration_cast<std::chrono::milliseconds>(idle_for).count();
+    long long cutoff =
+        unix_millis() - std::chrono::duration_cast<std::chrono::milliseconds>(idle_for).count();
     std::vector<std::string> ids = co_await database_.run([&](soci::session& session) {
         return MatchRepository(session, database_.dialect()).idle_since(cutoff, reminders, kBatchSize);
     });

@@ -1,7 +1,7 @@
 // Points of the dice categories and the upper bonus.
-#include <gtest/gtest.h>
-
 #include "match/dice_rules.h"
+
+#include <gtest/gtest.h>
 
 namespace tolvani::dice {
 namespace {
@@ -13,7 +13,8 @@ struct ScoreCase {
 };
 
 void PrintTo(const ScoreCase& c, std::ostream* out) {
-    *out << category_key(c.category) << " of " << c.dice[0] << c.dice[1] << c.dice[2] << c.dice[3] << c.dice[4];
+    *out << category_key(c.category) << " of " << c.dice[0] << c.dice[1] << c.dice[2] << c.dice[3]
+         << c.dice[4];
 }
 
 class Scoring : public ::testing::TestWithParam<ScoreCase> {};
@@ -30,11 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{{1, 2, 4, 5, 6}, Category::kThrees, 0}, ScoreCase{{4, 4, 1, 2, 3}, Category::kFours, 8},
         ScoreCase{{5, 1, 5, 1, 5}, Category::kFives, 15}, ScoreCase{{6, 6, 6, 6, 1}, Category::kSixes, 24},
         // Kinds: the sum of all dice when enough match.
-        ScoreCase{{3, 3, 3, 1, 2}, Category::kThreeKind, 12}, ScoreCase{{3, 3, 1, 1, 2}, Category::kThreeKind, 0},
-        ScoreCase{{5, 5, 5, 5, 2}, Category::kThreeKind, 22}, ScoreCase{{5, 5, 5, 5, 2}, Category::kFourKind, 22},
-        ScoreCase{{5, 5, 5, 2, 2}, Category::kFourKind, 0}, ScoreCase{{6, 6, 6, 6, 6}, Category::kFourKind, 30},
+        ScoreCase{{3, 3, 3, 1, 2}, Category::kThreeKind, 12},
+        ScoreCase{{3, 3, 1, 1, 2}, Category::kThreeKind, 0},
+        ScoreCase{{5, 5, 5, 5, 2}, Category::kThreeKind, 22},
+        ScoreCase{{5, 5, 5, 5, 2}, Category::kFourKind, 22},
+        ScoreCase{{5, 5, 5, 2, 2}, Category::kFourKind, 0},
+        ScoreCase{{6, 6, 6, 6, 6}, Category::kFourKind, 30},
         // Full house needs three and two of different faces: five of a kind is none.
-        ScoreCase{{2, 2, 3, 3, 3}, Category::kFullHouse, 25}, ScoreCase{{4, 4, 4, 4, 4}, Category::kFullHouse, 0},
+        ScoreCase{{2, 2, 3, 3, 3}, Category::kFullHouse, 25},
+        ScoreCase{{4, 4, 4, 4, 4}, Category::kFullHouse, 0},
         ScoreCase{{2, 2, 3, 3, 4}, Category::kFullHouse, 0},
         // Straights: four or five in a row, in any order; a large one also counts as small.
         ScoreCase{{4, 1, 3, 2, 6}, Category::kSmallStraight, 30},
@@ -43,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{{1, 2, 3, 5, 6}, Category::kSmallStraight, 0},
         ScoreCase{{5, 4, 3, 2, 1}, Category::kLargeStraight, 40},
         ScoreCase{{1, 2, 3, 4, 6}, Category::kLargeStraight, 0},
-        ScoreCase{{3, 3, 3, 3, 3}, Category::kFiveKind, 50}, ScoreCase{{3, 3, 3, 3, 1}, Category::kFiveKind, 0},
+        ScoreCase{{3, 3, 3, 3, 3}, Category::kFiveKind, 50},
+        ScoreCase{{3, 3, 3, 3, 1}, Category::kFiveKind, 0},
         ScoreCase{{1, 2, 3, 4, 6}, Category::kChance, 16}));
 
 // 60 points from threes to sixes, and `ones` ones.

@@ -6,6 +6,7 @@
 #include "match/dice_rules.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"
+#include "support/socket_client.h"
 
 namespace tolvani::testing {
 namespace {
@@ -88,6 +89,23 @@ TEST_P(FriendsMatch, PlayersTakeTurnsToAResultAndAreTold) {
     EXPECT_EQ(text(turns[0].at("player")), anna_->id());
     EXPECT_EQ(text(turns[1].at("player")), ben_->id());
     EXPECT_EQ(turns[25].at("round"), 13);
+}
+
+TEST_P(FriendsMatch, NotificationsReachConnectedPlayersOnceTheMoveHasCommitted) {
+    SocketClient ben_socket(server_->port(), ben_->user().token);
+    bj::value view = started();
+    auto notification_with_code = [](int code) {
+        return [code](const bj::object& envelope) {
+            return text(envelope.at("type")) == "notification" &&
+                   envelope.at("notification").at("code").to_number<int>() == code;
+        };
+    };
+    ASSERT_TRUE(ben_socket.take(notification_with_code(1)));
+    play_turn(view);
+    std::optional<bj::object> your_turn = ben_socket.take(notification_with_code(2));
+    ASSERT_TRUE(your_turn);
+    EXPECT_EQ(bj::parse(your_turn->at("notification").at("content").as_string()),
+              bj::object({{"matchId", view.at("matchId")}}));
 }
 
 TEST_P(FriendsMatch, OnlyMutualFriendsCanBeInvited) {

@@ -35,7 +35,9 @@ class SoloMatch : public ServerTest {
         return match.data;
     }
 
-    bj::array listed(const std::string& call) const { return me_->call(call).object().at("matches").as_array(); }
+    bj::array listed(const std::string& call) const {
+        return me_->call(call).object().at("matches").as_array();
+    }
 
     std::optional<MatchClient> me_;
 };
@@ -112,7 +114,10 @@ TEST_P(SoloMatch, RefusesWhatTheRulesDoNotAllow) {
         std::function<RpcResult(const bj::value& fresh, const bj::value& rolled_thrice)> call;
     };
     const std::vector<Case> cases = {
-        {"hold on the first roll", 9, [&](auto& fresh, auto&) { return me_->roll(fresh, {true, false, false, false, false}); }},
+        {"hold on the first roll", 9,
+         [&](auto& fresh, auto&) {
+             return me_->roll(fresh, {true, false, false, false, false});
+         }},
         {"fourth roll", 9, [&](auto&, auto& thrice) { return me_->roll(thrice); }},
         {"score before a roll", 9, [&](auto& fresh, auto&) { return me_->score(fresh, "ones"); }},
         {"stale move count", 10,
@@ -122,18 +127,23 @@ TEST_P(SoloMatch, RefusesWhatTheRulesDoNotAllow) {
              return me_->score(stale, "ones");
          }},
         {"unknown category", 3, [&](auto&, auto& thrice) { return me_->score(thrice, "yahtzee"); }},
-        {"four hold flags", 3, [&](auto& fresh, auto&) { return me_->roll(fresh, {false, false, false, false}); }},
+        {"four hold flags", 3,
+         [&](auto& fresh, auto&) {
+             return me_->roll(fresh, {false, false, false, false});
+         }},
         {"unknown move type", 3,
          [&](auto& fresh, auto&) {
-             return me_->call("submit_move", {{"matchId", fresh.at("matchId")},
-                                              {"expectedMoveCount", 0},
-                                              {"move", {{"type", "pass"}}}});
+             return me_->call(
+                 "submit_move",
+                 {{"matchId", fresh.at("matchId")}, {"expectedMoveCount", 0}, {"move", {{"type", "pass"}}}});
          }},
         {"move count as text", 3,
          [&](auto& fresh, auto&) {
-             return me_->call("submit_move", {{"matchId", fresh.at("matchId")},
-                                              {"expectedMoveCount", "0"},
-                                              {"move", {{"type", "roll"}, {"hold", bj::array({false, false, false, false, false})}}}});
+             return me_->call(
+                 "submit_move",
+                 {{"matchId", fresh.at("matchId")},
+                  {"expectedMoveCount", "0"},
+                  {"move", {{"type", "roll"}, {"hold", bj::array({false, false, false, false, false})}}}});
          }},
         {"missing move", 3,
          [&](auto& fresh, auto&) {
@@ -148,7 +158,9 @@ TEST_P(SoloMatch, RefusesWhatTheRulesDoNotAllow) {
         {"stranger moves", 5, [&](auto& fresh, auto&) { return stranger.roll(fresh); }},
         {"stranger reads", 5, [&](auto& fresh, auto&) { return stranger.get(match_id_of(fresh)); }},
         {"stranger reads history", 5,
-         [&](auto& fresh, auto&) { return stranger.call("get_match_history", {{"matchId", fresh.at("matchId")}}); }},
+         [&](auto& fresh, auto&) {
+             return stranger.call("get_match_history", {{"matchId", fresh.at("matchId")}});
+         }},
         {"stranger cancels", 5, [&](auto& fresh, auto&) { return stranger.cancel(match_id_of(fresh)); }},
     };
     bj::value fresh = created();
@@ -221,7 +233,8 @@ TEST_P(SoloMatch, ListsShowRecentChangesFirstAndHistoryStartsEmpty) {
     EXPECT_EQ(active[1].at("result"), nullptr);
 
     RpcResult history = me_->call("get_match_history", {{"matchId", newer.at("matchId")}});
-    EXPECT_EQ(history.data, bj::object({{"players", bj::array({bj::value(me_->id())})}, {"history", nullptr}}));
+    EXPECT_EQ(history.data,
+              bj::object({{"players", bj::array({bj::value(me_->id())})}, {"history", nullptr}}));
 }
 
 TOLVANI_ON_EVERY_BACKEND(SoloMatch);

@@ -19,7 +19,8 @@ RpcResult MatchClient::call(const std::string& id, const bj::object& payload) co
 }
 
 RpcResult MatchClient::create(const std::vector<std::string>& opponents, const std::string& game_id) const {
-    return call("create_match", {{"gameId", game_id}, {"opponents", bj::array(opponents.begin(), opponents.end())}});
+    return call("create_match",
+                {{"gameId", game_id}, {"opponents", bj::array(opponents.begin(), opponents.end())}});
 }
 
 RpcResult MatchClient::get(const std::string& match_id) const {

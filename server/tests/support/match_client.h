@@ -31,7 +31,8 @@ class MatchClient {
     RpcResult create(const std::vector<std::string>& opponents, const std::string& game_id = "dice") const;
     RpcResult get(const std::string& match_id) const;
     // Moves based on `view`, a MatchView, as the app bases them on the one on screen.
-    RpcResult roll(const boost::json::value& view, std::vector<bool> hold = std::vector<bool>(5, false)) const;
+    RpcResult roll(const boost::json::value& view,
+                   std::vector<bool> hold = std::vector<bool>(5, false)) const;
     RpcResult score(const boost::json::value& view, const std::string& category) const;
     RpcResult cancel(const std::string& match_id) const;
 

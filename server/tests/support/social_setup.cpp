@@ -40,8 +40,11 @@ std::vector<int> notification_codes(Server& server, const std::string& user_id) 
     return codes;
 }
 
-std::optional<long long> best_score(Server& server, const std::string& board_id, const std::string& owner_id) {
-    auto work = [&](soci::session& session) { return LeaderboardRepository(session).of_owner(board_id, owner_id); };
+std::optional<long long> best_score(Server& server, const std::string& board_id,
+                                    const std::string& owner_id) {
+    auto work = [&](soci::session& session) {
+        return LeaderboardRepository(session).of_owner(board_id, owner_id);
+    };
     std::optional<LeaderboardRow> row = server.database().with_session(work);
     return row ? std::optional(row->score) : std::nullopt;
 }

@@ -1,0 +1,235 @@
+// Direct chats over real sockets: delivery, who may take part, history, content rules and rate limits.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "store/chat_repository.h"
+#include "support/socket_client.h"
+#include "support/test_server.h"
+
+namespace tolvani::testing {
+namespace {
+
+namespace bj = boost::json;
+
+bool is_chat_message(const bj::object& envelope) {
+    return text(envelope.at("type")) == "chat_message";
+}
+
+class Chat : public ServerTest {
+  protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (!server_) {
+            return;
+        }
+        anna_ = server_->sign_up("anna");
+        bob_ = server_->sign_up("bob");
+        anna_socket_ = connect(anna_);
+        bob_socket_ = connect(bob_);
+    }
+
+    std::unique_ptr<SocketClient> connect(const TestUser& user) {
+        return std::make_unique<SocketClient>(server_->port(), user.token);
+    }
+
+    HttpAnswer history(const std::string& channel_id, const TestUser& caller, const std::string& query = "") {
+        return server_->http().get("/v1/chats/" + channel_id + "/messages" + query, caller.token);
+    }
+
+    // A round trip: whatever the server sent the socket before it has arrived when it returns.
+    static void settle(SocketClient& socket) {
+        socket.request({{"type", "leave_chat"}, {"channel_id", "none"}});
+    }
+
+    TestUser anna_;
+    TestUser bob_;
+    std::unique_ptr<SocketClient> anna_socket_;
+    std::unique_ptr<SocketClient> bob_socket_;
+};
+
+TEST_P(Chat, MessageReachesTheJoinedSocketsOfBoth) {
+    std::string channel_id = anna_socket_->join_chat(bob_.id);
+    ASSERT_FALSE(channel_id.empty());
+    EXPECT_EQ(bob_socket_->join_chat(anna_.id), channel_id) << "one channel for the pair";
+    std::unique_ptr<SocketClient> bob_elsewhere = connect(bob_);
+
+    bj::object ack = anna_socket_->write_chat(channel_id, "Hallo Bob 👋");
+    EXPECT_TRUE(
+        std::regex_match(text(ack.at("create_time")), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d+Z)")));
+    for (SocketClient* socket : {anna_socket_.get(), bob_socket_.get()}) {
+        std::optional<bj::object> push = socket->take(is_chat_message);
+        ASSERT_TRUE(push);
+        const bj::object& message = push->at("message").as_object();
+        EXPECT_EQ(message.at("message_id"), ack.at("message_id"));
+        EXPECT_EQ(message.at("channel_id"), channel_id.c_str());
+        EXPECT_EQ(message.at("sender_id"), anna_.id.c_str());
+        EXPECT_EQ(message.at("create_time"), ack.at("create_time"));
+        EXPECT_EQ(bj::parse(message.at("content").as_string()).at("text"), "Hallo Bob 👋");
+    }
+
+    std::optional<bj::object> notified = bob_elsewhere->take_push("notification");
+    ASSERT_TRUE(notified) << "every socket of the other participant is told";
+    EXPECT_EQ(notified->at("notification").at("code"), 4);
+    EXPECT_EQ(notified->at("notification").at("persistent"), false);
+    settle(*bob_elsewhere);
+    settle(*anna_socket_);
+    EXPECT_FALSE(bob_elsewhere->holds(is_chat_message)) << "a socket that has not joined gets no messages";
+    EXPECT_FALSE(anna_socket_->holds(
+        [](const bj::object& envelope) { return text(envelope.at("type")) == "notification"; }));
+
+    bob_socket_->request({{"type", "leave_chat"}, {"channel_id", channel_id}});
+    anna_socket_->write_chat(channel_id, "Noch da?");
+    ASSERT_TRUE(anna_socket_->take(is_chat_message));
+    settle(*bob_socket_);
+    EXPECT_FALSE(bob_socket_->holds(is_chat_message)) << "left the channel";
+}
+
+TEST_P(Chat, OnlyTheTwoParticipantsTakePart) {
+    std::string channel_id = anna_socket_->join_chat(bob_.id);
+    TestUser cara = server_->sign_up("cara");
+    std::unique_ptr<SocketClient> cara_socket = connect(cara);
+    std::string cara_anna = cara_socket->join_chat(anna_.id);
+    EXPECT_NE(cara_anna, channel_id);
+
+    bj::object write = cara_socket->request(
+        {{"type", "write_chat"}, {"channel_id", channel_id}, {"content", R"({"text":"Ich lese mit"})"}});
+    EXPECT_EQ(write.at("type"), "error");
+    EXPECT_EQ(write.at("code"), 7);
+    EXPECT_EQ(history(channel_id, cara).code(), 7);
+    EXPECT_EQ(history("no-such-channel", anna_).code(), 5);
+    EXPECT_EQ(cara_socket->request({{"type", "join_chat"}, {"target_user_id", "no-such-user"}}).at("code"),
+              5);
+    EXPECT_EQ(cara_socket->request({{"type", "join_chat"}, {"target_user_id", cara.id}}).at("code"), 3);
+
+    anna_socket_->write_chat(channel_id, "Nur für Bob");
+    ASSERT_TRUE(anna_socket_->take(is_chat_message));
+    settle(*cara_socket);
+    EXPECT_FALSE(cara_socket->holds(is_chat_message));
+    EXPECT_EQ(history(channel_id, bob_).json.at("messages").as_array().size(), 1u)
+        << "the refused write stored nothing";
+}
+
+TEST_P(Chat, HistoryIsNewestFirstAndEqualTimesLoseNothing) {
+    std::string channel_id = anna_socket_->join_chat(bob_.id);
+    // Stored with one creation time, as messages written in the same microsecond would be.
+    auto store = [&](soci::session& session) {
+        ChatRepository chats(session);
+        for (int i = 0; i < 80; ++i) {
+            std::string content = bj::serialize(bj::object{{"text", std::to_string(i)}});
+            chats.append(channel_id, i % 2 ? anna_.id : bob_.id, content, "m" + std::to_string(i),
+                         1700000000000000);
+        }
+    };
+    server_->server().database().with_transaction(store);
+
+    HttpAnswer newest = history(channel_id, bob_, "?limit=50");
+    ASSERT_EQ(newest.status, 200u) << newest.body;
+    const bj::array& messages = newest.json.at("messages").as_array();
+    ASSERT_EQ(messages.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(messages[i].at("message_id"), ("m" + std::to_string(79 - i)).c_str());
+    }
+    EXPECT_EQ(messages[0].at("create_time"), "2023-11-14T22:13:20.000000Z");
+    EXPECT_EQ(history(channel_id, anna_).json.at("messages").as_array().size(), 50u) << "50 unless asked";
+    EXPECT_EQ(history(channel_id, anna_, "?limit=100").json.at("messages").as_array().size(), 80u);
+    for (const char* query : {"?limit=0", "?limit=101", "?limit=x"}) {
+        EXPECT_EQ(history(channel_id, anna_, query).code(), 3) << query;
+    }
+}
+
+TEST_P(Chat, ContentRules) {
+    std::string channel_id = anna_socket_->join_chat(bob_.id);
+    std::string thousand_umlauts;
+    for (int i = 0; i < 1000; ++i) {
+        thousand_umlauts += "ü";
+    }
+    struct Case {
+        std::string content;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {bj::serialize(bj::object{{"text", thousand_umlauts}}), true},
+        {bj::serialize(bj::object{{"text", thousand_umlauts + "!"}}), false},
+        {bj::serialize(bj::object{{"text", "x"}, {"pad", std::string(4096, 'p')}}), false},
+        {R"({"text":"  "})", false},
+        {R"({"text":5})", false},
+        {R"({"message":"hi"})", false},
+        {"hallo", false},
+    };
+    for (const Case& c : cases) {
+        bj::object answer = anna_socket_->request(
+            {{"type", "write_chat"}, {"channel_id", channel_id}, {"content", c.content}});
+        EXPECT_EQ(text(answer.at("type")), c.accepted ? "result" : "error") << c.content.substr(0, 40);
+        if (!c.accepted) {
+            EXPECT_EQ(answer.at("code"), 3);
+        }
+    }
+    EXPECT_EQ(history(channel_id, anna_).json.at("messages").as_array().size(), 1u);
+}
+
+class RateLimitedChat : public Chat {
+  protected:
+    void adjust(Config& config) override { config.chat_messages_per_minute = 3; }
+};
+
+TEST_P(RateLimitedChat, WritesBeyondTheLimitGetCode8) {
+    std::string channel_id = anna_socket_->join_chat(bob_.id);
+    for (int i = 0; i < 3; ++i) {
+        anna_socket_->write_chat(channel_id, "eins");
+    }
+    bj::object refused = anna_socket_->request(
+        {{"type", "write_chat"}, {"channel_id", channel_id}, {"content", R"({"text":"vier"})"}});
+    EXPECT_EQ(refused.at("code"), 8);
+    EXPECT_EQ(refused.at("message"), "Du schreibst gerade zu viele Nachrichten. Bitte warte einen Moment.");
+    EXPECT_EQ(history(channel_id, anna_).json.at("messages").as_array().size(), 3u);
+    bob_socket_->write_chat(channel_id, "Bob hat sein eigenes Maß");
+}
+
+TEST_P(Chat, SummariesCountTheOthersMessagesAfterTheReadMark) {
+    std::string channel_id = anna_socket_->join_chat(bob_.id);
+    TestUser cara = server_->sign_up("cara");
+    std::unique_ptr<SocketClient> cara_socket = connect(cara);
+    cara_socket->join_chat(bob_.id);  // a chat without messages is no summary
+    for (const char* line : {"eins", "zwei", "drei"}) {
+        anna_socket_->write_chat(channel_id, line);
+    }
+    bob_socket_->write_chat(channel_id, "Antwort");
+    SocialApi& social = server_->server().social();
+    auto summaries_of = [&](const TestUser& user) {
+        auto work = [&](soci::session& session) { return social.list_chats(session, user.id); };
+        return server_->server().database().with_session(work);
+    };
+
+    std::vector<ChatSummary> bobs = summaries_of(bob_);
+    ASSERT_EQ(bobs.size(), 1u);
+    EXPECT_EQ(bobs[0].channel_id, channel_id);
+    EXPECT_EQ(bobs[0].other_user_id, anna_.id);
+    EXPECT_EQ(bobs[0].unread, 3);
+    EXPECT_EQ(bobs[0].last_text, "Antwort");
+    EXPECT_EQ(bobs[0].last_sender_id, bob_.id);
+    EXPECT_GT(bobs[0].last_create_time, 1700000000);
+    EXPECT_EQ(summaries_of(anna_).at(0).unread, 1);
+
+    auto mark = [&](const TestUser& user) {
+        auto work = [&](soci::session& session) { social.mark_chat_read(session, user.id, channel_id); };
+        server_->server().database().with_transaction(work);
+    };
+    mark(bob_);
+    EXPECT_EQ(summaries_of(bob_).at(0).unread, 0);
+    anna_socket_->write_chat(channel_id, "vier");
+    EXPECT_EQ(summaries_of(bob_).at(0).unread, 1);
+    try {
+        mark(cara);
+        ADD_FAILURE() << "cara marked a chat she is not in";
+    } catch (const ApiError& error) {
+        EXPECT_EQ(error.code(), StatusCode::kPermissionDenied);
+    }
+    EXPECT_TRUE(summaries_of(cara).empty());
+}
+
+TOLVANI_ON_EVERY_BACKEND(Chat);
+TOLVANI_ON_EVERY_BACKEND(RateLimitedChat);
+
+}  // namespace
+}  // namespace tolvani::testing
