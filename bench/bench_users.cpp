@@ -1,71 +1,71 @@
 #include "bench_users.h"
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/json.hpp>
-#include <future>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
-#include "bench_client.h"
 #include "core/base64.h"
 #include "core/ids.h"
 
 namespace tolvani::bench {
-namespace bj = boost::json;
+namespace asio = boost::asio;
 namespace http = boost::beast::http;
+namespace bj = boost::json;
 
 namespace {
 
-BenchUser sign_up(BenchClient& client) {
-    std::string authorization = "Basic " + base64_encode(std::string(kServerKey) + ":", Base64::kStandard);
-    bj::object body{{"email", "bench-" + random_token(12) + "@example.org"},
-                    {"password", "bench-password"},
-                    {"create", true}};
-    auto answer = client.send(http::verb::post, "/v1/auth/email", bj::serialize(body), authorization);
-    if (!answer || answer->first != 200) {
-        throw std::runtime_error("sign-up failed");
-    }
-    std::string token(bj::parse(answer->second).at("token").as_string());
-    std::string payload =
-        base64_decode(token.substr(token.find('.') + 1, token.rfind('.') - token.find('.') - 1),
-                      Base64::kUrlSafeUnpadded)
-            .value_or("{}");
-    return {std::string(bj::parse(payload).at("sub").as_string()), token};
-}
+// The server hashes a few passwords at a time; more requests in flight only queue there.
+constexpr int kParallelSignUps = 8;
 
-void befriend(BenchClient& client, const BenchUser& from, const BenchUser& to) {
-    bj::object body{{"ids", bj::array{bj::value(to.id)}}};
-    auto answer = client.send(http::verb::post, "/v1/friends", bj::serialize(body), "Bearer " + from.token);
-    if (!answer || answer->first != 200) {
-        throw std::runtime_error("friend request failed");
+BenchUser sign_up(std::uint16_t port, const std::string& name) {
+    asio::io_context io;
+    boost::beast::tcp_stream stream(io);
+    stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    http::request<http::string_body> request(http::verb::post, "/v1/auth/email", 11);
+    request.set(http::field::host, "127.0.0.1");
+    request.set(http::field::content_type, "application/json");
+    request.set(http::field::authorization, "Basic " + base64_encode("defaultkey:", Base64::kStandard));
+    request.body() = bj::serialize(
+        bj::object{{"email", name + "@bench.example"}, {"password", "bench-password"}, {"create", true}});
+    request.prepare_payload();
+    http::write(stream, request);
+    boost::beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response);
+    if (response.result() != http::status::ok) {
+        throw std::runtime_error("sign-up failed: " + response.body());
     }
-}
-
-Table make_table(std::uint16_t port, std::size_t size) {
-    BenchClient client(port);
-    Table table;
-    for (std::size_t i = 0; i < size; ++i) {
-        table.push_back(sign_up(client));
-    }
-    for (std::size_t a = 0; a < size; ++a) {
-        for (std::size_t b = a + 1; b < size; ++b) {
-            befriend(client, table[a], table[b]);
-            befriend(client, table[b], table[a]);
-        }
-    }
-    return table;
+    std::string token(bj::parse(response.body()).at("token").as_string());
+    std::size_t first = token.find('.');
+    std::size_t second = token.find('.', first + 1);
+    std::string claims = base64_decode(token.substr(first + 1, second - first - 1), Base64::kUrlSafeUnpadded).value();
+    return {std::string(bj::parse(claims).at("sub").as_string()), token};
 }
 
 }  // namespace
 
-std::vector<Table> make_tables(std::uint16_t port, int count) {
-    std::vector<std::future<Table>> made;
-    for (int i = 0; i < count; ++i) {
-        made.push_back(std::async(std::launch::async, make_table, port, static_cast<std::size_t>(i % 4 + 1)));
+std::vector<BenchUser> sign_up_users(std::uint16_t port, int count) {
+    std::vector<BenchUser> users(count);
+    std::atomic<int> next{0};
+    std::string run = random_token(6);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kParallelSignUps; ++i) {
+        workers.emplace_back([&] {
+            for (int index = next++; index < count; index = next++) {
+                users[index] = sign_up(port, "bench" + run + "_" + std::to_string(index));
+            }
+        });
     }
-    std::vector<Table> tables;
-    for (auto& table : made) {
-        tables.push_back(table.get());
+    for (std::thread& worker : workers) {
+        worker.join();
     }
-    return tables;
+    return users;
 }
 
 }  // namespace tolvani::bench

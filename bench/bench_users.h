@@ -6,18 +6,12 @@
 
 namespace tolvani::bench {
 
-inline constexpr const char* kServerKey = "bench-key";
-
 struct BenchUser {
     std::string id;
     std::string token;
 };
 
-// The players of one simulated table: one to four users, all mutual friends.
-using Table = std::vector<BenchUser>;
-
-// Signs up the users of `count` tables, sizes 1, 2, 3, 4, 1, 2, … so that solo and two- to four-player
-// matches are played side by side, and makes the players of each table friends.
-std::vector<Table> make_tables(std::uint16_t port, int count);
+// Registers `count` fresh accounts on the server, several at a time.
+std::vector<BenchUser> sign_up_users(std::uint16_t port, int count);
 
 }  // namespace tolvani::bench

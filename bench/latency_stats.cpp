@@ -1,25 +1,49 @@
 #include "latency_stats.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
 
 namespace tolvani::bench {
 
-void LatencyStats::merge(const LatencyStats& other) {
-    samples_.insert(samples_.end(), other.samples_.begin(), other.samples_.end());
-    sorted_ = false;
+void LatencyStats::add(double milliseconds) {
+    std::lock_guard lock(mutex_);
+    samples_.push_back(milliseconds);
 }
 
-double LatencyStats::percentile_ms(double fraction) {
-    if (samples_.empty()) {
+std::size_t LatencyStats::count() const {
+    std::lock_guard lock(mutex_);
+    return samples_.size();
+}
+
+double LatencyStats::percentile(std::vector<double>& sorted, double fraction) const {
+    if (sorted.empty()) {
         return 0;
     }
-    if (!sorted_) {
-        std::sort(samples_.begin(), samples_.end());
-        sorted_ = true;
+    std::size_t index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
+    return sorted[index];
+}
+
+double LatencyStats::at(double fraction) const {
+    std::vector<double> sorted;
+    {
+        std::lock_guard lock(mutex_);
+        sorted = samples_;
     }
-    auto index = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples_.size()))) - 1;
-    return static_cast<double>(samples_[std::min(index, samples_.size() - 1)]) / 1e6;
+    std::sort(sorted.begin(), sorted.end());
+    return percentile(sorted, fraction);
+}
+
+std::string LatencyStats::summary() const {
+    std::vector<double> sorted;
+    {
+        std::lock_guard lock(mutex_);
+        sorted = samples_;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    char text[160];
+    std::snprintf(text, sizeof text, "p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu messages",
+                  percentile(sorted, 0.50), percentile(sorted, 0.99), percentile(sorted, 1.0), sorted.size());
+    return text;
 }
 
 }  // namespace tolvani::bench

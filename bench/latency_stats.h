@@ -1,21 +1,26 @@
 #pragma once
 
-#include <chrono>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace tolvani::bench {
 
-// Percentiles of a set of latencies, in milliseconds.
+// Latency samples from many threads, and their percentiles.
 class LatencyStats {
   public:
-    void add(std::chrono::nanoseconds latency) { samples_.push_back(latency.count()); }
-    void merge(const LatencyStats& other);
-    std::size_t count() const { return samples_.size(); }
-    double percentile_ms(double fraction);
+    void add(double milliseconds);
+    std::size_t count() const;
+    // The latency in milliseconds below which `fraction` of the samples lie.
+    double at(double fraction) const;
+    // "p50 … ms, p99 … ms, max … ms over n samples".
+    std::string summary() const;
 
   private:
-    std::vector<long long> samples_;
-    bool sorted_ = false;
+    double percentile(std::vector<double>& sorted, double fraction) const;
+
+    mutable std::mutex mutex_;
+    std::vector<double> samples_;
 };
 
 }  // namespace tolvani::bench

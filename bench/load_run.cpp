@@ -18,8 +18,9 @@ namespace {
 // One table's loop over its matches.
 class TablePlay {
   public:
-    TablePlay(std::uint16_t port, const Table& table, const LoadSettings& settings, unsigned seed)
-        : client_(port), table_(table), settings_(settings), random_(seed) {}
+    TablePlay(std::uint16_t port, const Table& table, const LoadSettings& settings, LatencyStats& latencies,
+              unsigned seed)
+        : client_(port), table_(table), settings_(settings), latencies_(latencies), random_(seed) {}
 
     LoadResult play() {
         LoadResult result;
@@ -31,7 +32,7 @@ class TablePlay {
             pace(start, result.moves);
             Clock::time_point sent = Clock::now();
             RpcAnswer answer = client_.rpc(mover().token, "submit_move", next_move());
-            result.latencies.add(Clock::now() - sent);
+            latencies_.add(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
             if (answer.code == -1) {
                 result.connection_lost = true;
                 break;
@@ -112,6 +113,7 @@ class TablePlay {
     BenchClient client_;
     const Table& table_;
     const LoadSettings& settings_;
+    LatencyStats& latencies_;
     std::mt19937 random_;
     double phase_ = -1;
     bj::value view_;
@@ -119,12 +121,13 @@ class TablePlay {
 
 }  // namespace
 
-LoadResult run_load(std::uint16_t port, const std::vector<Table>& tables, const LoadSettings& settings) {
+LoadResult run_load(std::uint16_t port, const std::vector<Table>& tables, const LoadSettings& settings,
+                    LatencyStats& latencies) {
     Clock::time_point start = Clock::now();
     std::vector<std::future<LoadResult>> plays;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         plays.push_back(std::async(std::launch::async, [&, i] {
-            return TablePlay(port, tables[i], settings, static_cast<unsigned>(i + 1)).play();
+            return TablePlay(port, tables[i], settings, latencies, static_cast<unsigned>(i + 1)).play();
         }));
     }
     LoadResult total;
@@ -133,7 +136,6 @@ LoadResult run_load(std::uint16_t port, const std::vector<Table>& tables, const 
         total.moves += table.moves;
         total.refused += table.refused;
         total.connection_lost = total.connection_lost || table.connection_lost;
-        total.latencies.merge(table.latencies);
         total.acknowledged.insert(table.acknowledged.begin(), table.acknowledged.end());
     }
     total.seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_users.h"
 #include "latency_stats.h"
+#include "match_tables.h"
 
 namespace tolvani::bench {
 
@@ -26,13 +26,14 @@ struct LoadResult {
     long long moves = 0;
     long long refused = 0;  // moves the server refused: should stay 0, the bench only plays legal moves
     bool connection_lost = false;
-    LatencyStats latencies;                            // of submit_move
     std::map<std::string, Acknowledged> acknowledged;  // by match id: the highest move count answered
 };
 
 // Plays dice matches at every table at once, one thread and connection per table, as the app does:
 // one to three rolls with random holds, then a score in a random open category; a new match when one
 // ends. Stops after the given number of moves per table, or when the server goes away.
-LoadResult run_load(std::uint16_t port, const std::vector<Table>& tables, const LoadSettings& settings);
+// `latencies` gets the latency of every submit_move.
+LoadResult run_load(std::uint16_t port, const std::vector<Table>& tables, const LoadSettings& settings,
+                    LatencyStats& latencies);
 
 }  // namespace tolvani::bench

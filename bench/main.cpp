@@ -10,7 +10,6 @@
 #include <optional>
 #include <thread>
 
-#include "bench_users.h"
 #include "core/ids.h"
 #include "load_run.h"
 #include "replay_check.h"
@@ -26,7 +25,6 @@ namespace fs = std::filesystem;
 constexpr long long kCeilingWrites = 10000;
 
 struct Options {
-    std::string server;
     std::string database;  // empty: a fresh SQLite file
     int tables = 64;
     long long moves = 40000;
@@ -39,7 +37,6 @@ std::optional<Options> parse(int argc, char** argv) {
     Options options;
     po::options_description described("tolvani-bench options");
     described.add_options()("help", "show this help")                                                      //
-        ("server", po::value(&options.server)->required(), "path of the tolvani-server binary")            //
         ("database", po::value(&options.database), "PostgreSQL URL (default: a fresh SQLite file)")        //
         ("tables", po::value(&options.tables)->default_value(options.tables), "tables playing at once")    //
         ("moves", po::value(&options.moves)->default_value(options.moves), "moves of the full-speed run")  //
@@ -58,22 +55,29 @@ std::optional<Options> parse(int argc, char** argv) {
     return options;
 }
 
+// A fresh data folder and database for one run, and the server on them.
 struct Setup {
     fs::path folder = fs::temp_directory_path() / ("tolvani-bench-" + random_token(8));
     std::string database_url;
-    ServerProcess server;
+    std::vector<std::string> server_options;
+    std::optional<ServerProcess> server;
 
     explicit Setup(const Options& options)
         : database_url(options.database.empty() ? "sqlite:" + (folder / "bench.db").string()
                                                 : options.database),
-          server(options.server, {"--data-dir", (folder / "data").string(), "--database", database_url,
-                                  "--threads", std::to_string(options.server_threads), "--database-threads",
-                                  std::to_string(options.database_threads), "--server-key", kServerKey,
-                                  "--sign-in-attempts-per-address", "1000000"}) {}
+          server_options{"--database",         database_url,
+                         "--threads",          std::to_string(options.server_threads),
+                         "--database-threads", std::to_string(options.database_threads)} {
+        start();
+    }
     ~Setup() {
+        server.reset();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
+
+    void start() { server.emplace(folder / "data", server_options); }
+    std::uint16_t port() const { return server->port(); }
 };
 
 void print_replay(const ReplayReport& replay) {
@@ -93,19 +97,19 @@ void merge(std::map<std::string, Acknowledged>& into, const std::map<std::string
 
 int run_throughput(const Options& options) {
     Setup setup(options);
-    setup.server.start();
-    std::vector<Table> tables = make_tables(setup.server.port(), options.tables);
+    std::vector<Table> tables = make_tables(setup.port(), options.tables);
     long long per_table = options.moves / options.tables;
 
     // The disk's pace drifts, so the ceiling is measured right before and right after the full-speed run.
     double ceiling_before = write_ceiling(setup.database_url, options.database_threads, kCeilingWrites);
-    LoadResult full = run_load(setup.server.port(), tables, {per_table, 0});
+    LatencyStats full_latencies;
+    LoadResult full = run_load(setup.port(), tables, {per_table, 0}, full_latencies);
     double rate = static_cast<double>(full.moves) / full.seconds;
     std::printf(
         "full speed: %lld moves in %.2f s = %.0f moves/s; submit_move p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; "
         "%lld refused\n",
-        full.moves, full.seconds, rate, full.latencies.percentile_ms(0.50),
-        full.latencies.percentile_ms(0.95), full.latencies.percentile_ms(0.99), full.refused);
+        full.moves, full.seconds, rate, full_latencies.at(0.50), full_latencies.at(0.95),
+        full_latencies.at(0.99), full.refused);
     double ceiling_after = write_ceiling(setup.database_url, options.database_threads, kCeilingWrites);
     double ceiling = (ceiling_before + ceiling_after) / 2;
     std::printf(
@@ -114,30 +118,31 @@ int run_throughput(const Options& options) {
         "after the run); moves/ceiling = %.2f\n",
         ceiling, options.database_threads, ceiling_before, ceiling_after, rate / ceiling);
 
-    LoadResult half = run_load(setup.server.port(), tables, {per_table / 2, rate / 2 / options.tables});
+    LatencyStats half_latencies;
+    LoadResult half =
+        run_load(setup.port(), tables, {per_table / 2, rate / 2 / options.tables}, half_latencies);
     std::printf(
         "half speed: %lld moves at %.0f moves/s; submit_move p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; "
         "%lld refused\n",
-        half.moves, static_cast<double>(half.moves) / half.seconds, half.latencies.percentile_ms(0.50),
-        half.latencies.percentile_ms(0.95), half.latencies.percentile_ms(0.99), half.refused);
+        half.moves, static_cast<double>(half.moves) / half.seconds, half_latencies.at(0.50),
+        half_latencies.at(0.95), half_latencies.at(0.99), half.refused);
 
     merge(full.acknowledged, half.acknowledged);
-    ReplayReport replay = check_matches(setup.server.port(), full.acknowledged);
+    ReplayReport replay = check_matches(setup.port(), full.acknowledged);
     print_replay(replay);
-    setup.server.stop();
     return replay.mismatched == 0 && replay.lost == 0 && full.refused == 0 ? 0 : 1;
 }
 
 int run_crash(const Options& options) {
     Setup setup(options);
-    setup.server.start();
-    std::vector<Table> tables = make_tables(setup.server.port(), options.tables);
+    std::vector<Table> tables = make_tables(setup.port(), options.tables);
     std::future<LoadResult> load = std::async(std::launch::async, [&] {
-        return run_load(setup.server.port(), tables, {options.moves / options.tables, 0});
+        LatencyStats unused;
+        return run_load(setup.port(), tables, {options.moves / options.tables, 0}, unused);
     });
     // Let the load get going, then end the server as a crash would, mid-transaction.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    setup.server.kill();
+    setup.server->crash();
     LoadResult cut = load.get();
     long long acknowledged = 0;
     for (const auto& [id, seen] : cut.acknowledged) {
@@ -145,8 +150,8 @@ int run_crash(const Options& options) {
     }
     std::printf("crash: SIGKILL after %lld acknowledged moves in %zu matches (load saw the server go: %s)\n",
                 acknowledged, cut.acknowledged.size(), cut.connection_lost ? "yes" : "no");
-    setup.server.start();
-    ReplayReport replay = check_matches(setup.server.port(), cut.acknowledged);
+    setup.start();
+    ReplayReport replay = check_matches(setup.port(), cut.acknowledged);
     print_replay(replay);
     return replay.mismatched == 0 && replay.lost == 0 ? 0 : 1;
 }

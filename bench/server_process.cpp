@@ -1,78 +1,130 @@
 #include "server_process.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
-#include "bench_client.h"
-
 namespace tolvani::bench {
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using asio::ip::tcp;
+
 namespace {
 
-std::uint16_t free_loopback_port() {
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+std::uint16_t free_port() {
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     return acceptor.local_endpoint().port();
 }
 
 bool healthy(std::uint16_t port) {
-    BenchClient client(port);
-    auto answer = client.send(boost::beast::http::verb::get, "/healthz", "", "");
-    return answer && answer->first == 200;
+    asio::io_context io;
+    boost::beast::tcp_stream stream(io);
+    boost::system::error_code error;
+    stream.socket().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), error);
+    if (error) {
+        return false;
+    }
+    http::request<http::empty_body> request(http::verb::get, "/healthz", 11);
+    http::write(stream, request, error);
+    boost::beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response, error);
+    return !error && response.result() == http::status::ok;
 }
 
 }  // namespace
 
-ServerProcess::ServerProcess(std::string binary, std::vector<std::string> arguments)
-    : binary_(std::move(binary)), arguments_(std::move(arguments)), port_(free_loopback_port()) {}
-
-ServerProcess::~ServerProcess() {
-    if (pid_ > 0) {
-        stop();
+ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> options)
+    : port_(free_port()) {
+    std::vector<std::string> arguments = {TOLVANI_SERVER_BINARY, "--data-dir", data_dir.string(), "--port",
+                                          std::to_string(port_), "--log-level", "warn",
+                                          // A benchmark signs up all its users from one address.
+                                          "--sign-in-attempts-per-address", "1000000"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
     }
-}
-
-void ServerProcess::start() {
-    std::vector<std::string> argv = {binary_,       "--listen", "127.0.0.1", "--port", std::to_string(port_),
-                                     "--log-level", "warn"};
-    argv.insert(argv.end(), arguments_.begin(), arguments_.end());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-        std::vector<char*> pointers;
-        for (std::string& argument : argv) {
-            pointers.push_back(argument.data());
-        }
-        pointers.push_back(nullptr);
-        execv(binary_.c_str(), pointers.data());
+        // The server goes with the benchmark, also when the benchmark fails.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        execv(argv[0], argv.data());
         _exit(127);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!healthy(port_)) {
-        if (std::chrono::steady_clock::now() > deadline || waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            throw std::runtime_error("tolvani-server did not start");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (pid_ < 0) {
+        throw std::runtime_error("cannot start tolvani-server");
     }
+    wait_until_healthy();
 }
 
-void ServerProcess::wait_for_exit() {
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+ServerProcess::~ServerProcess() {
+    stop();
 }
 
-void ServerProcess::kill() {
-    ::kill(pid_, SIGKILL);
-    wait_for_exit();
+void ServerProcess::wait_until_healthy() const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!healthy(port_)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("tolvani-server did not become ready");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 void ServerProcess::stop() {
-    ::kill(pid_, SIGTERM);
-    wait_for_exit();
+    end_with(SIGTERM);
+}
+
+void ServerProcess::crash() {
+    end_with(SIGKILL);
+}
+
+void ServerProcess::end_with(int signal) {
+    if (pid_ <= 0) {
+        return;
+    }
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+long ServerProcess::resident_kib() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+
+long raise_open_file_limit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    return static_cast<long>(limit.rlim_cur);
 }
 
 }  // namespace tolvani::bench

@@ -3,33 +3,39 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace tolvani::bench {
 
-// tolvani-server as a child process on a free loopback port.
+// A tolvani-server child process on a free loopback port, ready once the constructor returns and
+// stopped with SIGTERM when the object goes.
 class ServerProcess {
   public:
-    ServerProcess(std::string binary, std::vector<std::string> arguments);
+    // `options` are further command-line options; the data folder and port are chosen here.
+    ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> options);
     ~ServerProcess();
-
-    // Starts it and waits until /healthz answers; throws when it does not within a minute.
-    void start();
-    // SIGKILL, as a crash would end it.
-    void kill();
-    // SIGTERM and wait.
-    void stop();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
 
     std::uint16_t port() const { return port_; }
+    // The process's resident memory, from /proc.
+    long resident_kib() const;
+    // Stops it now, as a node that is taken out of service.
+    void stop();
+    // Ends it with SIGKILL, as a crash would.
+    void crash();
 
   private:
-    void wait_for_exit();
+    void wait_until_healthy() const;
+    void end_with(int signal);
 
-    std::string binary_;
-    std::vector<std::string> arguments_;
-    std::uint16_t port_ = 0;
     pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
 };
+
+// Raises this process's open-file limit to its hard limit (children inherit it); gives the new limit.
+long raise_open_file_limit();
 
 }  // namespace tolvani::bench

@@ -8,7 +8,7 @@ build_dir="${TOLVANI_BUILD_DIR:-$root/build}"
 
 "$root/scripts/install-deps.sh" server
 TOLVANI_TARGETS="tolvani-server tolvani-bench" "$root/scripts/build.sh"
-bench=("$build_dir/bench/tolvani-bench" --server "$build_dir/server/tolvani-server")
+bench=("$build_dir/bench/tolvani-bench")
 
 echo "== SQLite"
 "${bench[@]}" "$@"

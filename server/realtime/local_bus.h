@@ -10,8 +10,8 @@
 namespace tolvani {
 
 // The bus of a single node on SQLite. Deliveries published inside a transaction wait in the
-// bus_messages table: the drainer takes SQLite's write lock, which the publishing transaction holds
-// until it ends, so it reads them exactly when they have been committed.
+// bus_messages table: the drainer opens a write transaction of its own, which waits for the publishing
+// one to end, so it reads them exactly when they have been committed.
 class LocalBus : public Bus {
   public:
     LocalBus(Database& database, boost::asio::io_context& io, SocketRegistry& sockets);
