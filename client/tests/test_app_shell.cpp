@@ -14,6 +14,7 @@
 #include "scenes/main/app_shell.h"
 #include "scenes/main/tab_button.h"
 #include "scenes/pages/page.h"
+#include "scenes/start/start_screen.h"
 #include "server_fixture.h"
 #include "test_accounts.h"
 #include "test_device.h"
@@ -58,6 +59,8 @@ class TestAppShell : public QObject {
     void only_later_connections_reload_the_top_page();
     void notifications_reach_hidden_and_covered_pages();
     void appearance_change_rebuilds_on_the_stored_tab();
+    void leaving_returns_to_the_start_screen_data();
+    void leaving_returns_to_the_start_screen();
 
   private:
     AppShell* _new_shell();
@@ -202,6 +205,12 @@ void TestAppShell::show_tab_from_deep_in_the_stack_uncovers_each_page() {
     _push("C");
     const QList<QPointer<Page>> pushed(shell->stack().begin(), shell->stack().end());
     _log.clear();
+    // The top page covers header, tab area and tab bar; the tab page stays beneath it.
+    auto* overlay = shell->findChild<QWidget*>("Overlay");
+    QTRY_COMPARE(overlay->geometry(), shell->findChild<QWidget*>("SafeArea")->rect());
+    QTRY_COMPARE(pushed.last()->geometry(), overlay->rect());
+    QVERIFY(!pushed.first()->isVisible());
+    QVERIFY(shell->tab_pages()[AppShell::TAB_FRIENDS]->isVisible());
 
     shell->show_tab(AppShell::TAB_HOME);
 
@@ -321,6 +330,31 @@ void TestAppShell::appearance_change_rebuilds_on_the_stored_tab() {
 
     _window->show_screen(_new_shell());
     QTRY_COMPARE(_shell()->current_tab(), AppShell::TAB_HOME);
+}
+
+void TestAppShell::leaving_returns_to_the_start_screen_data() {
+    QTest::addColumn<bool>("sign_out");
+    QTest::newRow("sign-out") << true;
+    QTest::newRow("session lost") << false;
+}
+
+// The screen is replaced at the end of the frame, pushed pages and all.
+void TestAppShell::leaving_returns_to_the_start_screen() {
+    QFETCH(bool, sign_out);
+    _open();
+    QTRY_COMPARE(_connected->count(), 1);
+    _push("A");
+    const QPointer<Page> pushed = _shell()->stack().last();
+    if (sign_out) {
+        QCoro::waitFor(_shell()->logout());
+        QVERIFY(!_services->backend().session());
+    } else {
+        emit _services->backend().session_lost();
+    }
+    QVERIFY(_shell());
+
+    QTRY_VERIFY(qobject_cast<StartScreen*>(_window->current_screen()));
+    QTRY_VERIFY(!pushed);
 }
 
 QTEST_MAIN(TestAppShell)
