@@ -94,7 +94,7 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
          "trace, debug, info, warn, error")  //
         ("socket-idle-timeout",
          po::value(&seconds.socket_idle)->default_value(config.socket_idle_timeout.count()),
-         "seconds without traffic after which a realtime socket is pinged, and then dropped")  //
+         "seconds of silence after which a realtime socket is dropped; pinged after half of them")  //
         ("presence-heartbeat",
          po::value(&seconds.presence_heartbeat)->default_value(config.presence_heartbeat.count()),
          "seconds between presence heartbeats; a node missing three counts as gone")  //

@@ -27,7 +27,7 @@ struct Config {
     unsigned sign_in_attempts_per_email = 10;
     unsigned sign_in_attempts_per_address = 60;
     std::string log_level = "info";
-    // Realtime sockets: a peer that sends nothing for this long is pinged, and dropped after as long again.
+    // Realtime sockets: a peer silent for this long is dropped; it is pinged after half of it.
     std::chrono::seconds socket_idle_timeout{30};
     // A node renews its presence this often; other nodes stop counting its users after three missed beats.
     std::chrono::seconds presence_heartbeat{5};

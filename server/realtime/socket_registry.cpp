@@ -16,7 +16,6 @@ void SocketRegistry::add(const std::shared_ptr<Socket>& socket) {
     std::lock_guard lock(mutex_);
     UserSockets& user = users_[socket->caller().user_id];
     user.sockets.push_back(socket);
-    ++size_;
     if (socket->shows_status() && ++user.showing_status == 1) {
         presence_.set_online(socket->caller().user_id, true);
     }
@@ -30,7 +29,6 @@ void SocketRegistry::remove(const std::shared_ptr<Socket>& socket) {
     }
     UserSockets& user = entry->second;
     std::erase(user.sockets, socket);
-    --size_;
     if (socket->shows_status() && --user.showing_status == 0) {
         presence_.set_online(socket->caller().user_id, false);
     }
@@ -86,11 +84,6 @@ void SocketRegistry::dispatch(const BusMessage& message) {
             socket->send_in_channel(message.channel_id, text);
         }
     }
-}
-
-std::size_t SocketRegistry::size() const {
-    std::lock_guard lock(mutex_);
-    return size_;
 }
 
 }  // namespace tolvani

@@ -23,7 +23,6 @@ class SocketRegistry {
 
     // Serves a bus message to the sockets it names on this node.
     void dispatch(const BusMessage& message);
-    std::size_t size() const;
 
   private:
     struct UserSockets {
@@ -36,7 +35,6 @@ class SocketRegistry {
     PresenceTracker& presence_;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, UserSockets> users_;
-    std::size_t size_ = 0;
 };
 
 }  // namespace tolvani

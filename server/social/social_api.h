@@ -17,8 +17,8 @@ struct ChatSummary {
     std::string other_user_id;
     std::string last_text;  // "text" of the newest message's content; empty when it has none
     std::string last_sender_id;
-    long long last_create_time;  // seconds
-    long long unread;            // the other user's messages after the user's read mark
+    long long last_create_time = 0;  // seconds
+    long long unread = 0;            // the other user's messages after the user's read mark
 };
 
 // What the match server uses of friends, notifications, leaderboards, chats and sockets; Server::social()

@@ -161,7 +161,31 @@ TEST_P(Realtime, OnlineWhileASocketShowsTheStatus) {
         << "a socket without the status shown does not count";
 }
 
+class RealtimeKeepalive : public Realtime {
+  protected:
+    void adjust(Config& config) override { config.socket_idle_timeout = std::chrono::seconds(1); }
+};
+
+TEST_P(RealtimeKeepalive, APeerThatAnswersNoPingIsDroppedAndGoesOffline) {
+    TestUser bob = server_->sign_up("bob");
+    auto anna_online = [&] {
+        HttpAnswer answer = server_->http().get("/v1/users?ids=" + anna_.id, bob.token);
+        return answer.json.at("users").at(0).at("online") == true;
+    };
+    // A peer that never reads never answers the server's pings.
+    boost::asio::io_context io;
+    websocket::stream<boost::beast::tcp_stream> silent(io);
+    silent.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), server_->port()});
+    silent.set_option(websocket::stream_base::decorator([this](websocket::request_type& request) {
+        request.set(boost::beast::http::field::authorization, "Bearer " + anna_.token);
+    }));
+    silent.handshake("127.0.0.1", "/v1/socket?status=true");
+    EXPECT_TRUE(eventually(anna_online));
+    EXPECT_TRUE(eventually([&] { return !anna_online(); }));
+}
+
 TOLVANI_ON_EVERY_BACKEND(Realtime);
+TOLVANI_ON_EVERY_BACKEND(RealtimeKeepalive);
 
 }  // namespace
 }  // namespace tolvani::testing
