@@ -23,6 +23,16 @@ double LatencyStats::percentile(std::vector<double>& sorted, double fraction) co
     return sorted[index];
 }
 
+double LatencyStats::at(double fraction) const {
+    std::vector<double> sorted;
+    {
+        std::lock_guard lock(mutex_);
+        sorted = samples_;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    return percentile(sorted, fraction);
+}
+
 std::string LatencyStats::summary() const {
     std::vector<double> sorted;
     {

@@ -11,6 +11,8 @@ class LatencyStats {
   public:
     void add(double milliseconds);
     std::size_t count() const;
+    // The latency in milliseconds below which `fraction` of the samples lie.
+    double at(double fraction) const;
     // "p50 … ms, p99 … ms, max … ms over n samples".
     std::string summary() const;
 

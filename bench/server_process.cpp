@@ -88,10 +88,18 @@ void ServerProcess::wait_until_healthy() const {
 }
 
 void ServerProcess::stop() {
+    end_with(SIGTERM);
+}
+
+void ServerProcess::crash() {
+    end_with(SIGKILL);
+}
+
+void ServerProcess::end_with(int signal) {
     if (pid_ <= 0) {
         return;
     }
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;

@@ -24,9 +24,12 @@ class ServerProcess {
     long resident_kib() const;
     // Stops it now, as a node that is taken out of service.
     void stop();
+    // Ends it with SIGKILL, as a crash would.
+    void crash();
 
   private:
     void wait_until_healthy() const;
+    void end_with(int signal);
 
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;

@@ -7,6 +7,8 @@
 
 #include "auth/token_secret.h"
 #include "core/ids.h"
+#include "match/chat_api.h"
+#include "match/match_api.h"
 #include "realtime/local_bus.h"
 #include "realtime/postgres_bus.h"
 #include "social/account_api.h"
@@ -56,6 +58,13 @@ Server::Server(Config config)
       chats_(database_, *bus_, notifications_, config_.chat_messages_per_minute),
       leaderboards_(database_),
       social_(notifications_, *bus_),
+      push_(database_,
+            PushSettings{config_.push_credentials_file, config_.push_api_url, config_.push_token_url}),
+      notices_(social_, push_),
+      matches_(database_, social_, notices_),
+      sweeper_(io_, database_, matches_,
+               SweepSettings{config_.turn_timeout, config_.turn_reminder, config_.sweep_interval}),
+      deletion_(database_, matches_, social_, notices_),
       gateway_(sessions_, sockets_, chats_, config_.socket_idle_timeout),
       http_(io_, router_, [this](boost::beast::tcp_stream stream, Request request, std::string client) {
           return gateway_.serve(std::move(stream), std::move(request), std::move(client));
@@ -63,6 +72,11 @@ Server::Server(Config config)
     sessions_.set_revocation_listener(
         [this](std::string session_id) { return close_session_sockets(std::move(session_id)); });
     add_routes();
+    add_match_calls(rpc_, matches_, push_);
+    add_chat_calls(rpc_, database_, social_);
+    deletion_.register_call(rpc_);
+    // Chat messages notify on their own; push hears them there.
+    notifications_.on_sent([this](const Notification& notification) { push_.send({notification}); });
 }
 
 Server::~Server() {
@@ -102,6 +116,7 @@ std::uint16_t Server::start() {
     bus_->start();
     warn_about_default_key();
     std::uint16_t port = http_.listen(config_.listen_address, config_.port);
+    sweeper_.start();
     for (unsigned i = 0; i < config_.threads; ++i) {
         threads_.emplace_back([this] { io_.run(); });
     }
@@ -110,6 +125,7 @@ std::uint16_t Server::start() {
 }
 
 void Server::stop() {
+    sweeper_.stop();
     http_.close();
     io_.stop();
     for (std::thread& thread : threads_) {

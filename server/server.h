@@ -8,6 +8,11 @@
 #include "auth/password_hasher.h"
 #include "auth/session_service.h"
 #include "core/config.h"
+#include "match/account_deletion.h"
+#include "match/match_service.h"
+#include "match/notice_sender.h"
+#include "match/push_service.h"
+#include "match/sweeper.h"
 #include "net/http_server.h"
 #include "net/router.h"
 #include "net/rpc_registry.h"
@@ -61,6 +66,11 @@ class Server {
     ChatService chats_;
     LeaderboardService leaderboards_;
     SocialApi social_;
+    PushService push_;
+    NoticeSender notices_;
+    MatchService matches_;
+    Sweeper sweeper_;
+    AccountDeletion deletion_;
     RealtimeGateway gateway_;
     RpcRegistry rpc_;
     Router router_;

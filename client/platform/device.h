@@ -4,6 +4,9 @@
 #include <QRect>
 #include <optional>
 
+class PushCore;
+class PushMessaging;
+
 // What the app needs from the device it runs on. The desktop implementation is DesktopDevice; tests
 // steer their own.
 class Device : public QObject {
@@ -22,6 +25,9 @@ class Device : public QObject {
     virtual std::optional<QRect> safe_area() const = 0;
     // Whether the tokens' key may live in the system keychain; else only in a file of the app's.
     virtual bool allows_system_keychain() const = 0;
+    // The push plugin's two components; none where the device has no plugin (the desktop).
+    virtual PushCore* push_core() const { return nullptr; }
+    virtual PushMessaging* push_messaging() const { return nullptr; }
 
   signals:
     void resumed();

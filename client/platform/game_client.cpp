@@ -59,6 +59,7 @@ QCoro::Task<ClientResult<QJsonObject>> GameClient::_send(Request request) {
         payload = QJsonDocument(*request.body).toJson(QJsonDocument::Compact);
     }
 
+    qCDebug(lcClient).noquote() << "sending" << request.verb << request.path;
     std::unique_ptr<QNetworkReply> reply(_network.sendCustomRequest(http, request.verb, payload));
     co_await reply.get();
 

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrlQuery>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -22,6 +23,7 @@ struct ServerConfig {
 // A failed call: a gRPC status code and the service's message; code NO_ANSWER when none came.
 struct ClientError {
     static constexpr int NO_ANSWER = -1;
+    static constexpr int INVALID_ARGUMENT = 3;
     static constexpr int NOT_FOUND = 5;
     static constexpr int ALREADY_EXISTS = 6;
     static constexpr int UNAUTHENTICATED = 16;
@@ -36,6 +38,8 @@ struct ClientResult {
 
     bool ok() const { return !error; }
 };
+
+class RealtimeSocket;
 
 struct Account {
     QJsonObject user;
@@ -62,6 +66,23 @@ class GameClient : public QObject {
     QCoro::Task<ClientResult<QJsonArray>> get_users(Session session, QStringList ids);
     // The answer payload text of a remote call of the match server.
     QCoro::Task<ClientResult<QString>> rpc(Session session, QString id, QString payload);
+
+    // Entries {"user": User, "state": number}, at most 1000.
+    QCoro::Task<ClientResult<QJsonArray>> list_friends(Session session);
+    // Sends a request to each user, or accepts the request they sent.
+    QCoro::Task<ClientResult<>> add_friends(Session session, QStringList ids, QStringList usernames);
+    // Ends friendships, declines received requests, withdraws sent ones.
+    QCoro::Task<ClientResult<>> delete_friends(Session session, QStringList ids);
+    // {"records": [...], "owner_records": [...]}, each record {"owner_id", "score", "rank"}.
+    QCoro::Task<ClientResult<QJsonObject>> list_leaderboard_records(Session session, QString board_id,
+                                                                    QStringList owner_ids, int limit);
+    // Newest first.
+    QCoro::Task<ClientResult<QJsonArray>> list_channel_messages(Session session, QString channel_id,
+                                                                int limit);
+
+    // A realtime connection, not yet open. Deleted at the end of the frame once the last holder lets
+    // go, so that it may be dropped from inside its own signals.
+    std::shared_ptr<RealtimeSocket> create_socket() const;
 
   private:
     struct Request {

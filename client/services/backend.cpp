@@ -24,7 +24,12 @@ Backend::Backend(Device& device, const QString& server_cfg_path, const QString& 
     : QObject(parent),
       client(
           std::make_unique<GameClient>(_read_server_config(server_cfg_path, device.is_development_build()))),
-      _credentials(data_dir, device.allows_system_keychain()) {}
+      _credentials(data_dir, device.allows_system_keychain()) {
+    _reconnecting.setSingleShot(true);
+    connect(&_reconnecting, &QTimer::timeout, this, &Backend::_on_reconnect_wait_over);
+    connect(&device, &Device::resumed, this, &Backend::_on_foreground);
+    connect(&device, &Device::focus_gained, this, &Backend::_on_foreground);
+}
 
 Backend::~Backend() = default;
 
@@ -128,8 +133,13 @@ void Backend::_forget_local_state() {
     _credentials.remove();
 }
 
+// The wish goes first, so that the close of the connection schedules no reconnection.
 void Backend::_stop_realtime() {
     _keep_socket = false;
+    if (_socket) {
+        _socket->close();
+        _socket.reset();
+    }
 }
 
 QCoro::Task<> Backend::_load_session() {

@@ -5,11 +5,13 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
 #include "platform/credential_store.h"
 #include "platform/game_client.h"
+#include "platform/realtime_socket.h"
 #include "platform/session.h"
 #include "services/call_result.h"
 #include "services/user_record.h"
@@ -18,10 +20,27 @@ class Device;
 class Push;
 
 // All access to the backend service and the match server: the session, the signed-in user's
-// account, the user cache and remote calls. Lives for the whole run of the app.
+// account, the user cache, remote calls, the realtime connection with chat, friends and
+// leaderboards. Lives for the whole run of the app.
 class Backend : public QObject {
     Q_OBJECT
   public:
+    // Friendship states, as the backend service numbers them.
+    static constexpr int FRIEND_MUTUAL = 0;
+    static constexpr int FRIEND_INVITE_SENT = 1;
+    static constexpr int FRIEND_INVITE_RECEIVED = 2;
+    static constexpr int FRIEND_BLOCKED = 3;
+
+    // In-app notification codes: below 0 from the backend service, above from the match server.
+    static constexpr int NOTIFY_CHAT_REQUEST = -1;
+    static constexpr int NOTIFY_FRIEND_REQUEST = -2;
+    static constexpr int NOTIFY_FRIEND_ACCEPTED = -3;
+    static constexpr int NOTIFY_INVITE = 1;
+    static constexpr int NOTIFY_YOUR_TURN = 2;
+    static constexpr int NOTIFY_GAME_OVER = 3;
+    static constexpr int NOTIFY_CHAT_MESSAGE = 4;
+    static constexpr int NOTIFY_TURN_REMINDER = 5;
+
     static const QString UNREACHABLE;
     static const QString NOT_SIGNED_IN;
     static const QString SESSION_EXPIRED;
@@ -60,9 +79,40 @@ class Backend : public QObject {
     static QString name_of(const UserRecord& user);
     QCoro::Task<CallResult> call_rpc(QString id, QJsonObject payload = {});
 
+    // The realtime connection. connect_socket asks for it to be kept up from now on, and gives
+    // whether it is up; one still being set up gives false at once.
+    const std::shared_ptr<RealtimeSocket>& socket() const { return _socket; }
+    QCoro::Task<bool> connect_socket();
+    // The wait before the next reconnection: tests read its delay here and may end it early.
+    QTimer& reconnect_timer() { return _reconnecting; }
+    double reconnect_delay() const { return _reconnect_delay; }
+
+    // Direct chats over the realtime connection; the history comes over HTTP.
+    QCoro::Task<CallResult> join_direct_chat(QString user_id);
+    void leave_chat(const QString& channel_id);
+    QCoro::Task<CallResult> list_chat_messages(QString channel_id, int limit = 50);
+    QCoro::Task<CallResult> send_chat_message(QString channel_id, QString text);
+    static ChatMessage message_dict(const ChannelMessage& message);
+    // Seconds since 1970 of an ISO 8601 UTC time ("2024-05-01T12:00:00.5Z"); 0 for empty or
+    // unreadable text.
+    static qint64 parse_iso_time(const QString& text);
+
+    // Friends, every state, sorted by name; each listed user renews the user cache.
+    QCoro::Task<CallResult> list_friends();
+    QCoro::Task<CallResult> add_friend_by_username(QString username);
+    QCoro::Task<CallResult> add_friend_by_id(QString user_id);
+    QCoro::Task<CallResult> remove_friend(QString user_id);
+    // The best records of a board and the signed-in user's own one as mine.
+    QCoro::Task<CallResult> get_leaderboard(QString leaderboard_id, int limit = 10);
+
   signals:
     // The session was found invalid while the account was loaded; local state is already gone.
     void session_lost();
+    void notification_received(const ServerNotification& notification);
+    // Every message of a joined channel, the user's own ones included.
+    void chat_message_received(const ChannelMessage& message);
+    // After every successful connection, the first and each later one.
+    void socket_connected();
 
   private:
     static ServerConfig _read_server_config(const QString& path, bool development);
@@ -77,6 +127,12 @@ class Backend : public QObject {
     void _invalidate_session();
     void _forget_local_state();
     void _stop_realtime();
+    std::shared_ptr<RealtimeSocket> _new_socket();
+    void _on_socket_closed(const RealtimeSocket* closed);
+    void _schedule_reconnect();
+    void _on_reconnect_wait_over();
+    void _on_foreground();
+    static QString _normalized_username(const QString& typed);
     QCoro::Task<> _load_session();
     QCoro::Task<> _save_session();
 
@@ -85,6 +141,7 @@ class Backend : public QObject {
     static QString _auth_error(const ClientError& failure, bool registering);
     static bool _is_unreachable(const ClientError& failure);
     static UserRecord _user_dict(const QJsonObject& user);
+    static LeaderboardRecord _record_dict(const QJsonObject& record);
 
     std::unique_ptr<GameClient> client;
     CredentialStore _credentials;
@@ -95,7 +152,11 @@ class Backend : public QObject {
     QHash<QString, UserRecord> _users;
     // Refresh rotation is strict: overlapping session checks share one refresh.
     std::optional<QFuture<bool>> _refresh_in_flight;
-    // Whether the app wants the realtime connection; that connection arrives with the main screen's
-    // services, and forgetting local state already clears the wish.
+    // The current realtime connection; an attempt whose connection was replaced meanwhile is dropped.
+    std::shared_ptr<RealtimeSocket> _socket;
+    // The app wants the connection; cleared when local state is forgotten, so that no close reconnects.
     bool _keep_socket = false;
+    double _reconnect_delay = 2.0;  // seconds
+    // Runs while a reconnection wait is running; only one runs at a time.
+    QTimer _reconnecting;
 };

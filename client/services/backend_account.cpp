@@ -69,20 +69,25 @@ QCoro::Task<QHash<QString, UserRecord>> Backend::get_users(QStringList ids) {
     co_return found;
 }
 
-// Silent: a failing session check or lookup leaves the ids uncached.
+// Silent: a failing session check or lookup leaves the ids uncached. The service answers at most
+// 100 ids per request.
 QCoro::Task<> Backend::_fetch_users(QStringList ids) {
+    constexpr qsizetype IDS_PER_REQUEST = 100;
     const bool checked = co_await _ensure_session();
     if (!checked) {
         co_return;
     }
-    const auto answer = co_await client->get_users(*_session, ids);
-    // Dropped when local state was forgotten meanwhile, so no record outlives the session.
-    if (!answer.ok() || !_session) {
-        co_return;
-    }
-    for (const QJsonValue& user : answer.value) {
-        const UserRecord record = _user_dict(user.toObject());
-        _users.insert(record.id, record);
+    for (qsizetype first = 0; first < ids.size(); first += IDS_PER_REQUEST) {
+        const QStringList batch = ids.mid(first, IDS_PER_REQUEST);
+        const auto answer = co_await client->get_users(*_session, batch);
+        // Dropped when local state was forgotten meanwhile, so no record outlives the session.
+        if (!answer.ok() || !_session) {
+            co_return;
+        }
+        for (const QJsonValue& user : answer.value) {
+            const UserRecord record = _user_dict(user.toObject());
+            _users.insert(record.id, record);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "services/backend.h"
+#include "services/match_calls.h"
 
 QCoro::Task<QString> Backend::_sign_in(QString email, QString password, std::optional<QString> username,
                                        bool create, bool registering) {
@@ -26,8 +27,10 @@ QCoro::Task<QString> Backend::verify_password(QString password) {
 }
 
 QCoro::Task<> Backend::logout() {
+    // Signing out at the server closes the connection from there; that close must not reconnect.
+    _stop_realtime();
     if (_session) {
-        co_await call_rpc("unregister_push_token");
+        co_await call_rpc(MatchCalls::UNREGISTER_PUSH_TOKEN);
         if (_session) {
             co_await client->session_logout(*_session);
         }
@@ -36,7 +39,7 @@ QCoro::Task<> Backend::logout() {
 }
 
 QCoro::Task<CallResult> Backend::delete_account() {
-    const CallResult result = co_await call_rpc("delete_account");
+    const CallResult result = co_await call_rpc(MatchCalls::DELETE_ACCOUNT);
     if (result.ok) {
         _forget_local_state();
         _logout_message = ACCOUNT_DELETED;

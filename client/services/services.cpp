@@ -6,6 +6,7 @@ Services::Services(Device& device, const QString& server_cfg_path, const QString
     : _device(device),
       _settings(device, data_dir),
       _backend(device, server_cfg_path, data_dir),
+      _push(device, _backend),
       _previous(_current) {
     _backend.set_push(&_push);
     _current = this;

@@ -43,8 +43,10 @@ QString ServerFixture::write_config(const QString& dir, int port) {
 }
 
 bool ServerFixture::start() {
-    _port = free_port();
-    write_config(_dir.path(), _port);
+    if (_port == 0) {
+        _port = free_port();
+        write_config(_dir.path(), _port);
+    }
     _process.setProcessChannelMode(QProcess::MergedChannels);
     // Tests sign in far more often than people do.
     _process.start(SERVER_PATH,

@@ -13,9 +13,10 @@ class ServerFixture {
     ~ServerFixture();
 
     static bool built();
-    // Starts the server and waits until it serves; false (with a warning) when it does not.
+    // Starts the server and waits until it serves; false (with a warning) when it does not. After
+    // stop it starts again on the same port and data, so the app's settings and tokens still fit.
     bool start();
-    // Stops the server for good: later calls find no answer.
+    // Stops the server: later calls find no answer until it starts again.
     void stop();
     int port() const { return _port; }
     // A server.cfg for this server.

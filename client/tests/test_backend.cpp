@@ -6,6 +6,7 @@
 #include "log_capture.h"
 #include "server_fixture.h"
 #include "services/backend.h"
+#include "signed_in_backend.h"
 #include "test_accounts.h"
 #include "test_device.h"
 
@@ -31,6 +32,7 @@ class TestBackend : public QObject {
     void failed_sign_in_keeps_the_session();
     void verify_password();
     void get_users_asks_once_per_id();
+    void get_users_asks_at_most_100_per_request();
     void update_account();
     void failed_delete_account_changes_nothing();
     void logout_signs_out_at_the_server();
@@ -40,12 +42,7 @@ class TestBackend : public QObject {
     void name_of();
 
   private:
-    // A Backend on its own data folder, signed in to a new account with the account loaded.
-    struct SignedIn {
-        QTemporaryDir dir;
-        std::unique_ptr<Backend> backend;
-    };
-    std::unique_ptr<SignedIn> _signed_in(const QString& username = {});
+    SignedInBackend _signed_in() { return SignedInBackend(_device, _server.config_path()); }
 
     ServerFixture _server;
     TestDevice _device;
@@ -63,17 +60,6 @@ void TestBackend::initTestCase() {
     QTemporaryDir dir;
     Backend backend(_device, _server.config_path(), dir.path());
     QCOMPARE(QCoro::waitFor(backend.register_email(_email, PASSWORD, _username)), QString());
-}
-
-std::unique_ptr<TestBackend::SignedIn> TestBackend::_signed_in(const QString& username) {
-    auto signed_in = std::make_unique<SignedIn>();
-    signed_in->backend = std::make_unique<Backend>(_device, _server.config_path(), signed_in->dir.path());
-    const QString error =
-        QCoro::waitFor(signed_in->backend->register_email(unique_email(), PASSWORD, username));
-    if (!error.isEmpty() || !QCoro::waitFor(signed_in->backend->load_account()).ok) {
-        qFatal("could not sign in: %s", qPrintable(error));
-    }
-    return signed_in;
 }
 
 void TestBackend::server_settings_data() {
@@ -178,8 +164,8 @@ void TestBackend::sign_in_errors() {
 }
 
 void TestBackend::failed_sign_in_keeps_the_session() {
-    const auto signed_in = _signed_in();
-    Backend& backend = *signed_in->backend;
+    SignedInBackend signed_in = _signed_in();
+    Backend& backend = *signed_in;
     const QString token = backend.session()->token;
     QCOMPARE(QCoro::waitFor(backend.login_email(_email, WRONG_PASSWORD)), WRONG_CREDENTIALS);
     QCOMPARE(backend.session()->token, token);
@@ -187,8 +173,8 @@ void TestBackend::failed_sign_in_keeps_the_session() {
 }
 
 void TestBackend::verify_password() {
-    const auto signed_in = _signed_in();
-    Backend& backend = *signed_in->backend;
+    SignedInBackend signed_in = _signed_in();
+    Backend& backend = *signed_in;
     const QString refresh_token = backend.session()->refresh_token;
 
     QCOMPARE(QCoro::waitFor(backend.verify_password(WRONG_PASSWORD)), QString("Passwort falsch."));
@@ -199,17 +185,17 @@ void TestBackend::verify_password() {
 }
 
 void TestBackend::get_users_asks_once_per_id() {
-    const auto other = _signed_in();
-    const QString other_id = other->backend->user_id();
-    const auto signed_in = _signed_in();
-    Backend& backend = *signed_in->backend;
+    SignedInBackend other = _signed_in();
+    const QString other_id = other->user_id();
+    SignedInBackend signed_in = _signed_in();
+    Backend& backend = *signed_in;
     const LogCapture log;
-    const auto lookups = [&] { return log.count("/v1/users"); };
+    const auto lookups = [&] { return log.count("sending GET /v1/users"); };
 
     const auto first = QCoro::waitFor(backend.get_users({other_id, other_id, "no-such-user"}));
     QCOMPARE(lookups(), 1);
     QCOMPARE(first.size(), 2);
-    QCOMPARE(first[other_id].username, other->backend->me()->username);
+    QCOMPARE(first[other_id].username, other->me()->username);
     QCOMPARE(first["no-such-user"].display_name, Backend::DELETED_ACCOUNT_NAME);
     QCOMPARE(first["no-such-user"].id, QString("no-such-user"));
 
@@ -221,9 +207,26 @@ void TestBackend::get_users_asks_once_per_id() {
     QCOMPARE(lookups(), 2);
 }
 
+void TestBackend::get_users_asks_at_most_100_per_request() {
+    SignedInBackend other = _signed_in();
+    SignedInBackend signed_in = _signed_in();
+    QStringList ids;
+    for (int i = 0; i < 150; ++i) {
+        ids.append(QString("unknown-%1").arg(i));
+    }
+    ids.append(other->user_id());  // beyond the first hundred
+    const LogCapture log;
+
+    const auto found = QCoro::waitFor(signed_in->get_users(ids));
+    QCOMPARE(log.count("sending GET /v1/users"), 2);
+    QCOMPARE(found.size(), 151);
+    QCOMPARE(found[other->user_id()].username, other->me()->username);
+    QCOMPARE(found["unknown-0"].display_name, Backend::DELETED_ACCOUNT_NAME);
+}
+
 void TestBackend::update_account() {
-    const auto signed_in = _signed_in();
-    Backend& backend = *signed_in->backend;
+    SignedInBackend signed_in = _signed_in();
+    Backend& backend = *signed_in;
     const UserRecord before = *backend.me();
 
     QVERIFY(QCoro::waitFor(backend.update_account()).ok);
@@ -292,8 +295,8 @@ void TestBackend::logout_without_session_makes_no_call() {
 }
 
 void TestBackend::remote_call_with_empty_answer() {
-    const auto signed_in = _signed_in();
-    const CallResult result = QCoro::waitFor(signed_in->backend->call_rpc("unregister_push_token"));
+    SignedInBackend signed_in = _signed_in();
+    const CallResult result = QCoro::waitFor(signed_in->call_rpc("unregister_push_token"));
     if (!result.ok) {
         QSKIP("the server has no remote call that answers nothing yet");
     }

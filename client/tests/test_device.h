@@ -2,8 +2,8 @@
 
 #include "platform/device.h"
 
-// A device that tests steer: dark mode, keyboard, resume and focus. Keeps the tokens' key out of
-// any system keychain.
+// A device that tests steer: dark mode, keyboard, resume and focus, the push plugin. Keeps the
+// tokens' key out of any system keychain.
 class TestDevice : public Device {
     Q_OBJECT
   public:
@@ -16,6 +16,8 @@ class TestDevice : public Device {
     int keyboard_height() const override { return keyboard_pixels; }
     std::optional<QRect> safe_area() const override { return std::nullopt; }
     bool allows_system_keychain() const override { return false; }
+    PushCore* push_core() const override { return core; }
+    PushMessaging* push_messaging() const override { return messaging; }
 
     void open_keyboard(int pixels) {
         keyboard_pixels = pixels;
@@ -27,4 +29,6 @@ class TestDevice : public Device {
     bool development_build = false;
     bool on_screen_keyboard = false;
     int keyboard_pixels = 0;
+    PushCore* core = nullptr;  // none: no push plugin
+    PushMessaging* messaging = nullptr;
 };

@@ -19,8 +19,8 @@ namespace {
 
 const QString ME = QStringLiteral("<me>");
 const QString UNKNOWN_CALL = QStringLiteral("Diese Funktion gibt es auf dem Server nicht.");
-// The client logs every answered request with its path.
-const QString CANCEL_REQUEST = QStringLiteral("/v1/rpc/cancel_match");
+// The client logs every request as it sends it.
+const QString CANCEL_REQUEST = QStringLiteral("sending POST /v1/rpc/cancel_match");
 
 // A page that records its toasts and the callback, in the order they come.
 class RecordingPage : public QWidget, public MatchHost {

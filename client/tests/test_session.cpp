@@ -133,7 +133,7 @@ void TestSession::overlapping_checks_share_one_refresh() {
     auto second = backend.call_rpc("unregister_push_token");
     QVERIFY(QCoro::waitFor(first).ok);
     QCoro::waitFor(second);
-    QCOMPARE(log.count("/v1/auth/refresh"), 1);
+    QCOMPARE(log.count("sending POST /v1/auth/refresh"), 1);
     QVERIFY(backend.session());
     QCOMPARE(lost.count(), 0);
 }
@@ -187,7 +187,7 @@ void TestSession::rejected_token() {
     QTemporaryDir dir;
     test_accounts::register_stored(_server.config_path(), dir.path());
     Backend backend(_device, _server.config_path(), dir.path());
-    Push push;
+    Push push(_device, backend);
     backend.set_push(&push);
     QVERIFY(QCoro::waitFor(backend.restore_session()));
     if (account_loaded) {
@@ -227,7 +227,7 @@ void TestSession::tokens_stay_out_of_log_and_file() {
     const QByteArray stored = read_all(session_file(dir));
     QCoro::waitFor(restarted.logout());
 
-    QCOMPARE(log.count("/v1/auth/refresh"), 1);
+    QCOMPARE(log.count("sending POST /v1/auth/refresh"), 1);
     for (const QString& secret :
          {first.token, first.refresh_token, refreshed.token, refreshed.refresh_token, QString(PASSWORD)}) {
         QVERIFY2(!log.text().contains(secret), "a secret reached the log");

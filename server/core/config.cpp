@@ -29,16 +29,37 @@ bool Config::uses_default_server_key() const {
 
 namespace {
 
-// Options given in seconds, before they become durations.
+// Options given in seconds (or milliseconds), before they become durations.
 struct Seconds {
     std::int64_t access_token = 0;
     std::int64_t refresh_token = 0;
     std::int64_t socket_idle = 0;
     std::int64_t presence_heartbeat = 0;
+    std::int64_t turn_timeout = 0;
+    std::int64_t turn_reminder = 0;
+    std::int64_t sweep_interval_ms = 0;
 };
 
+void describe_match_options(po::options_description& options, Config& config, Seconds& seconds,
+                            std::string& push_credentials) {
+    options.add_options()  //
+        ("turn-timeout", po::value(&seconds.turn_timeout)->default_value(config.turn_timeout.count()),
+         "seconds without a move after which a match is cancelled")  //
+        ("turn-reminder", po::value(&seconds.turn_reminder)->default_value(config.turn_reminder.count()),
+         "seconds without a move after which the player on turn is reminded")  //
+        ("sweep-interval-ms",
+         po::value(&seconds.sweep_interval_ms)->default_value(config.sweep_interval.count()),
+         "milliseconds between two sweeps for timeouts and reminders")  //
+        ("push-credentials", po::value(&push_credentials),
+         "service-account key file (JSON) for push messages; without it push is off")  //
+        ("push-api-url", po::value(&config.push_api_url)->default_value(config.push_api_url),
+         "base URL of the FCM HTTP v1 API")  //
+        ("push-token-url", po::value(&config.push_token_url),
+         "OAuth2 token endpoint (default: the token_uri of the key file)");
+}
+
 po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,
-                                         std::string& secret_file) {
+                                         std::string& secret_file, std::string& push_credentials) {
     po::options_description options("tolvani-server options");
     options.add_options()                                                                        //
         ("help", "show this help")                                                               //
@@ -80,6 +101,7 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
         ("chat-messages-per-minute",
          po::value(&config.chat_messages_per_minute)->default_value(config.chat_messages_per_minute),
          "chat messages one user may write per minute on one node");
+    describe_match_options(options, config, seconds, push_credentials);
     return options;
 }
 
@@ -96,7 +118,9 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     Seconds seconds;
     std::string data_dir;
     std::string secret_file;
-    po::options_description options = describe_options(config, seconds, data_dir, secret_file);
+    std::string push_credentials;
+    po::options_description options =
+        describe_options(config, seconds, data_dir, secret_file, push_credentials);
 
     po::variables_map values;
     try {
@@ -123,6 +147,9 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     require_positive(seconds.socket_idle, "socket-idle-timeout");
     require_positive(seconds.presence_heartbeat, "presence-heartbeat");
     require_positive(config.chat_messages_per_minute, "chat-messages-per-minute");
+    require_positive(seconds.turn_timeout, "turn-timeout");
+    require_positive(seconds.turn_reminder, "turn-reminder");
+    require_positive(seconds.sweep_interval_ms, "sweep-interval-ms");
     if (config.threads == 0 || config.database_threads == 0) {
         throw std::runtime_error("threads and database-threads must be positive");
     }
@@ -135,6 +162,10 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     config.presence_heartbeat = std::chrono::seconds(seconds.presence_heartbeat);
     config.data_dir = data_dir;
     config.token_secret_file = secret_file;
+    config.turn_timeout = std::chrono::seconds(seconds.turn_timeout);
+    config.turn_reminder = std::chrono::seconds(seconds.turn_reminder);
+    config.sweep_interval = std::chrono::milliseconds(seconds.sweep_interval_ms);
+    config.push_credentials_file = push_credentials;
     return config;
 }
 

@@ -32,6 +32,14 @@ struct Config {
     // A node renews its presence this often; other nodes stop counting its users after three missed beats.
     std::chrono::seconds presence_heartbeat{5};
     unsigned chat_messages_per_minute = 60;
+    // Matches: a week without a move cancels a match, a day reminds the player on turn once.
+    std::chrono::seconds turn_timeout{7 * 24 * 60 * 60};
+    std::chrono::seconds turn_reminder{24 * 60 * 60};
+    std::chrono::milliseconds sweep_interval{60 * 1000};
+    // Push through FCM; without a key file push is off.
+    std::filesystem::path push_credentials_file;
+    std::string push_api_url = "https://fcm.googleapis.com";
+    std::string push_token_url;  // empty: the token_uri of the key file
 
     std::string database_url() const;
     std::filesystem::path token_secret_path() const;

@@ -39,6 +39,9 @@ boost::asio::awaitable<void> NotificationService::send(Notification notification
         co_await database_.run([&](soci::session& session) { NotificationRepository(session).insert(row); });
     }
     co_await bus_.publish(delivery_of(row, notification.persistent));
+    if (listener_) {
+        listener_(notification);
+    }
 }
 
 boost::asio::awaitable<std::vector<NotificationRow>> NotificationService::list(std::string user_id,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Notification {
 class NotificationService {
   public:
     static constexpr int kMaxListed = 100;
+    using Listener = std::function<void(const Notification&)>;
 
     NotificationService(Database& database, Bus& bus) : database_(database), bus_(bus) {}
 
@@ -33,6 +35,8 @@ class NotificationService {
     void send(soci::session& session, const Notification& notification);
     // On its own.
     boost::asio::awaitable<void> send(Notification notification);
+    // Hears every notification that send() on its own has delivered (push uses it); set before start.
+    void on_sent(Listener listener) { listener_ = std::move(listener); }
 
     boost::asio::awaitable<std::vector<NotificationRow>> list(std::string user_id, int limit);
     boost::asio::awaitable<void> remove(std::string user_id, std::vector<std::string> ids);
@@ -43,6 +47,7 @@ class NotificationService {
 
     Database& database_;
     Bus& bus_;
+    Listener listener_;
 };
 
 }  // namespace tolvani

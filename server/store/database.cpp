@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
+#include <mutex>
 
 #include "store/postgres_url.h"
 
@@ -17,12 +18,26 @@ Dialect dialect_of(const std::string& url) {
     return url.starts_with(kSqlitePrefix) ? Dialect::kSqlite : Dialect::kPostgres;
 }
 
+// SQLite counts its memory under one global mutex on every allocation, which many database threads
+// contend for. The setting must come before SQLite's first use.
+void disable_sqlite_memory_statistics() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 }  // namespace
 
 Database::Database(const std::string& url, unsigned connections)
     : dialect_(dialect_of(url)), pool_(connections), threads_(connections) {
+    if (dialect_ == Dialect::kSqlite) {
+        disable_sqlite_memory_statistics();
+    }
     for (unsigned i = 0; i < connections; ++i) {
         open_connection(pool_.at(i), url);
+    }
+    if (dialect_ == Dialect::kSqlite) {
+        open_connection(group_session_, url);
+        checkpointer_.emplace([&](soci::session& session) { open_connection(session, url); });
     }
 }
 
@@ -42,6 +57,8 @@ void Database::open_connection(soci::session& session, const std::string& url) {
     // The path is quoted so that spaces in it survive SOCI's connect-string parsing.
     session.open(soci::sqlite3, "db=\"" + path.string() + "\" timeout=30 synchronous=full");
     session << "PRAGMA journal_mode=WAL";
+    // The WalCheckpointer copies the log into the database, so that no commit has to.
+    session << "PRAGMA wal_autocheckpoint=0";
     session << "PRAGMA foreign_keys=ON";
 }
 
@@ -54,9 +71,9 @@ void Database::reconnect_if_lost(soci::session& session) {
 
 Database::WriteTransaction::WriteTransaction(soci::session& session, Dialect dialect,
                                              std::mutex& sqlite_writer)
-    : writer_(sqlite_writer, std::defer_lock), session_(session) {
+    : sqlite_writer_(sqlite_writer, std::defer_lock), session_(session) {
     if (dialect == Dialect::kSqlite) {
-        writer_.lock();
+        sqlite_writer_.lock();
     }
     session_ << (dialect == Dialect::kSqlite ? "BEGIN IMMEDIATE" : "BEGIN");
 }

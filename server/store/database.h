@@ -5,10 +5,13 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "core/offload.h"
+#include "store/commit_group.h"
+#include "store/wal_checkpointer.h"
 
 namespace tolvani {
 
@@ -33,11 +36,12 @@ class Database {
     }
 
     // Runs work(session) on a database thread inside a write transaction, which commits when work
-    // returns and rolls back when it throws.
+    // returns and rolls back when it throws. On SQLite, writes that meet commit together (CommitGroup):
+    // each is still all or nothing, and durable once the call returns.
     template <class Work>
     boost::asio::awaitable<std::invoke_result_t<Work&, soci::session&>> transact(Work work) {
         return offload(threads_.get_executor(),
-                       [this, work = std::move(work)]() mutable { return with_transaction(work); });
+                       [this, work = std::move(work)]() mutable { return with_write(work); });
     }
 
     // The blocking forms, for start-up, tools and tests.
@@ -55,6 +59,22 @@ class Database {
         return in_transaction(session, work);
     }
 
+    // The blocking form of transact.
+    template <class Work>
+    auto with_write(Work& work) {
+        using Result = std::invoke_result_t<Work&, soci::session&>;
+        if (dialect_ == Dialect::kPostgres) {
+            return with_transaction(work);
+        }
+        if constexpr (std::is_void_v<Result>) {
+            commit_group_.run([&](soci::session& session) { work(session); });
+        } else {
+            std::optional<Result> result;
+            commit_group_.run([&](soci::session& session) { result.emplace(work(session)); });
+            return std::move(*result);
+        }
+    }
+
     // Runs work(session) inside a write transaction on a session the caller holds.
     template <class Work>
     auto in_transaction(soci::session& session, Work& work) {
@@ -70,9 +90,8 @@ class Database {
     }
 
   private:
-    // SQLite takes the write lock at BEGIN IMMEDIATE, so two writers never deadlock on an upgrade.
-    // Its writers first queue on a mutex of this process: SQLite's own busy handler would let them
-    // sleep and poll, which adds milliseconds to every write under load.
+    // SQLite takes the write lock at BEGIN IMMEDIATE, so two writers never deadlock on an upgrade. The
+    // writers of this process queue on a mutex first: SQLite would make them sleep and poll instead.
     class WriteTransaction {
       public:
         WriteTransaction(soci::session& session, Dialect dialect, std::mutex& sqlite_writer);
@@ -80,7 +99,7 @@ class Database {
         void commit();
 
       private:
-        std::unique_lock<std::mutex> writer_;
+        std::unique_lock<std::mutex> sqlite_writer_;
         soci::session& session_;
         bool open_ = true;
     };
@@ -93,6 +112,9 @@ class Database {
     Dialect dialect_;
     std::mutex sqlite_writer_;
     soci::connection_pool pool_;
+    soci::session group_session_;  // SQLite: the connection of CommitGroup
+    CommitGroup commit_group_{group_session_, sqlite_writer_};
+    std::optional<WalCheckpointer> checkpointer_;  // SQLite only
     boost::asio::thread_pool threads_;
 };
 

@@ -102,6 +102,50 @@ const std::vector<Migration>& migrations() {
              "CREATE TABLE bus_messages (id TEXT PRIMARY KEY, body TEXT NOT NULL, created_at BIGINT NOT "
              "NULL)",
          }},
+        {3,
+         "matches and push tokens",
+         {
+             // Players stay as ids without a reference: a finished match outlives a deleted account.
+             R"(CREATE TABLE matches (
+                  id TEXT PRIMARY KEY,
+                  game_id TEXT NOT NULL,
+                  status TEXT NOT NULL,
+                  players TEXT NOT NULL,
+                  current_player TEXT,
+                  move_count BIGINT NOT NULL,
+                  state TEXT NOT NULL,
+                  result TEXT,
+                  cancel_by TEXT,
+                  cancel_reason TEXT,
+                  created_at BIGINT NOT NULL,
+                  updated_at BIGINT NOT NULL,
+                  reminded INTEGER NOT NULL DEFAULT 0))",
+             "CREATE INDEX matches_by_status_time ON matches (status, updated_at)",
+             R"(CREATE TABLE match_players (
+                  user_id TEXT NOT NULL,
+                  match_id TEXT NOT NULL REFERENCES matches(id) ON DELETE CASCADE,
+                  seat INTEGER NOT NULL,
+                  PRIMARY KEY (user_id, match_id)))",
+             "CREATE INDEX match_players_by_match ON match_players (match_id)",
+             R"(CREATE TABLE match_moves (
+                  match_id TEXT NOT NULL REFERENCES matches(id) ON DELETE CASCADE,
+                  move_number BIGINT NOT NULL,
+                  player TEXT NOT NULL,
+                  round INTEGER NOT NULL,
+                  kind TEXT NOT NULL,
+                  dice TEXT NOT NULL,
+                  held TEXT NOT NULL,
+                  category TEXT,
+                  points INTEGER NOT NULL,
+                  created_at BIGINT NOT NULL,
+                  PRIMARY KEY (match_id, move_number)))",
+             R"(CREATE TABLE push_tokens (
+                  token TEXT PRIMARY KEY,
+                  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                  session_id TEXT NOT NULL,
+                  updated_at BIGINT NOT NULL))",
+             "CREATE INDEX push_tokens_by_user ON push_tokens (user_id)",
+         }},
     };
     return list;
 }

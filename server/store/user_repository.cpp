@@ -93,4 +93,8 @@ void UserRepository::update_profile(const std::string& id, const ProfileChange& 
         soci::use(avatar_url, avatar_given), soci::use(now), soci::use(id);
 }
 
+void UserRepository::remove(const std::string& id) {
+    session_ << "DELETE FROM users WHERE id = :id", soci::use(id);
+}
+
 }  // namespace tolvani

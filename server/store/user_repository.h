@@ -40,6 +40,8 @@ class UserRepository {
     bool username_taken(const std::string& username);
     void insert(const UserRow& user, const std::string& password_hash, long long now);
     void update_profile(const std::string& id, const ProfileChange& change, long long now);
+    // Deletes the account; rows that reference it go with it.
+    void remove(const std::string& id);
 
   private:
     soci::session& session_;

@@ -1,36 +1,255 @@
+// Start-up, navigation, notifications and the replacement of the main screen.
 #include "scenes/main/app_shell.h"
 
-#include <QPainter>
-#include <QPointer>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QTimer>
 
+#include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
+#include "scenes/main/tab_button.h"
+#include "scenes/pages/home_page.h"
+#include "scenes/pages/placeholder_page.h"
 #include "scenes/start/start_screen.h"
 #include "services/services.h"
-#include "ui/palette.h"
+#include "ui/games_catalog.h"
+#include "ui/ui.h"
 
-AppShell::AppShell(QWidget* parent) : QWidget(parent) {
-    connect(&Services::backend(), &Backend::session_lost, this, &AppShell::_return_to_start);
-    connect(&Services::settings(), &Settings::appearance_changed, this, qOverload<>(&QWidget::update));
+const QList<AppShell::Tab> AppShell::TABS = {
+    {.icon = "home", .label = "Start"},
+    {.icon = "games", .label = "Spiele"},
+    {.icon = "people", .label = "Freunde"},
+    {.icon = "profile", .label = "Profil"},
+};
+
+int AppShell::_reopen_tab = AppShell::TAB_HOME;
+
+namespace {
+
+// Loaded once in the background at start-up, so that their badges are right.
+constexpr int BADGE_TABS[] = {AppShell::TAB_HOME, AppShell::TAB_FRIENDS};
+
+}  // namespace
+
+AppShell::AppShell(PageFactory make_page, QWidget* parent)
+    : QWidget(parent), _make_page(make_page ? std::move(make_page) : &AppShell::_make_app_page) {
+    _build_screen();
+    _apply_safe_area();
+    _add_tab_pages();
+    _connect_services();
+    _start_tab = _reopen_tab;
+    _reopen_tab = TAB_HOME;
+    // Key presses that no control takes reach the shell, also when no control has the focus.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus();
     _start();
 }
 
-void AppShell::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), Palette::SURFACE);
+Page* AppShell::_make_app_page(int tab) {
+    if (tab == TAB_HOME) {
+        return new HomePage;
+    }
+    return new PlaceholderPage(TABS[tab].label, PlaceholderPage::Kind::Tab);
 }
 
+void AppShell::_add_tab_pages() {
+    for (int tab = 0; tab < TABS.size(); ++tab) {
+        Page* page = _make_page(tab);
+        page->set_shell(this);
+        page->hide();
+        _tab_content->layout()->addWidget(page);
+        page->_build_once();
+        _pages.append(page);
+        connect(page, &Page::badge_changed, this, [this, tab](int count) { _set_badge(tab, count); });
+    }
+}
+
+void AppShell::_connect_services() {
+    connect(_header_avatar, &QPushButton::clicked, this, [this] { show_tab(TAB_PROFILE); });
+    Backend& backend = Services::backend();
+    connect(&backend, &Backend::notification_received, this, &AppShell::_on_notification);
+    connect(&backend, &Backend::session_lost, this, &AppShell::_return_to_start);
+    connect(&backend, &Backend::socket_connected, this, &AppShell::_on_socket_connected);
+    connect(&Services::settings(), &Settings::appearance_changed, this, &AppShell::_rebuild);
+}
+
+// Until the account is known no tab is selected and no tab page is visible.
 QCoro::Task<> AppShell::_start() {
+    QPointer<AppShell> self(this);
     Backend& backend = Services::backend();
     if (!backend.me()) {
         // A failure leaves the header empty; the pages show their own errors.
         co_await backend.load_account();
+        if (!self) {
+            co_return;
+        }
+    }
+    refresh_header();
+    show_tab(_start_tab);
+    for (const int tab : BADGE_TABS) {
+        if (tab != _start_tab) {
+            _pages[tab]->on_shown();
+        }
+    }
+    backend.connect_socket();
+    Services::push().start();
+}
+
+void AppShell::show_tab(int tab) {
+    while (!_stack.isEmpty()) {
+        pop();
+    }
+    if (tab != _current_tab) {
+        _select_tab(tab);
+    }
+    _pages[tab]->on_shown();
+}
+
+void AppShell::_select_tab(int tab) {
+    if (_current_tab >= 0) {
+        _pages[_current_tab]->hide();
+    }
+    _current_tab = tab;
+    Page* page = _pages[tab];
+    page->show();
+    _tab_buttons[tab]->setChecked(true);
+    _header_title->setText(page->page_title());
+    UI::clear(_header_action);
+    if (QWidget* action = page->header_action()) {
+        _header_action->layout()->addWidget(action);
+    }
+}
+
+// The tab page under the first pushed page stays visible, covered by the overlay.
+void AppShell::push(Page* page) {
+    page->set_shell(this);
+    if (!_stack.isEmpty()) {
+        _stack.last()->hide();
+    }
+    _stack.append(page);
+    _overlay->layout()->addWidget(page);
+    page->_build_once();
+    _overlay->show();
+    page->show();
+    page->on_shown();
+}
+
+void AppShell::pop() {
+    if (_stack.isEmpty()) {
+        return;
+    }
+    Page* page = _stack.takeLast();
+    page->_popped = true;
+    page->hide();
+    page->deleteLater();
+    if (!_stack.isEmpty()) {
+        _stack.last()->show();
+    } else {
+        _overlay->hide();
+        setFocus();
+    }
+    if (Page* top = _top_page()) {
+        top->on_shown();
+    }
+}
+
+bool AppShell::go_back() {
+    if (!_stack.isEmpty()) {
+        pop();
+        return true;
+    }
+    if (_current_tab != TAB_HOME) {
+        show_tab(TAB_HOME);
+        return true;
+    }
+    return false;
+}
+
+// The system back request always counts as handled; the cancel key only when it went back.
+void AppShell::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Back) {
+        if (!go_back()) {
+            emit quit_requested();
+            QCoreApplication::quit();
+        }
+        event->accept();
+    } else if (event->key() == Qt::Key_Escape) {
+        event->setAccepted(go_back());
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+Page* AppShell::_top_page() const {
+    if (!_stack.isEmpty()) {
+        return _stack.last();
+    }
+    return _current_tab >= 0 ? _pages[_current_tab] : nullptr;
+}
+
+void AppShell::open_match(const QString& match_id, const QString& game_id) {
+    const GameInfo game = GamesCatalog::get_game(game_id);
+    const auto scene = GamesCatalog::SCENES.constFind(game.scene);
+    push(scene != GamesCatalog::SCENES.constEnd()
+             ? (*scene)(match_id)
+             : new PlaceholderPage(game.name, PlaceholderPage::Kind::Pushed));
+}
+
+void AppShell::open_friend(const UserRecord& user) {
+    push(new PlaceholderPage(Backend::name_of(user), PlaceholderPage::Kind::Pushed));
+}
+
+void AppShell::open_chat(const UserRecord& user) {
+    push(new PlaceholderPage(Backend::name_of(user), PlaceholderPage::Kind::Pushed));
+}
+
+// Tab pages in tab order, then pushed pages bottom first; each decides by the code what to do.
+void AppShell::_on_notification(const ServerNotification& notification) {
+    const QList<Page*> pages = _pages + _stack;
+    for (Page* page : pages) {
+        page->on_notification(notification);
+    }
+}
+
+// The first connection is this shell's own from start-up and reloads nothing.
+void AppShell::_on_socket_connected() {
+    if (_socket_seen) {
+        if (Page* top = _top_page()) {
+            top->on_shown();
+        }
+    }
+    _socket_seen = true;
+}
+
+// A shell still waiting for the account has no tab yet; it reopens on the tab it was going to show.
+void AppShell::_rebuild() {
+    _reopen_tab = _current_tab >= 0 ? _current_tab : _start_tab;
+    _replace_screen([make_page = _make_page] { return new AppShell(make_page); });
+}
+
+QCoro::Task<> AppShell::logout() {
+    QPointer<AppShell> self(this);
+    co_await Services::backend().logout();
+    if (self) {
+        _return_to_start();
     }
 }
 
 void AppShell::_return_to_start() {
-    QTimer::singleShot(0, this, [this] {
+    _replace_screen([] { return new StartScreen; });
+}
+
+void AppShell::_replace_screen(std::function<QWidget*()> make) {
+    if (_replacing) {
+        return;
+    }
+    _replacing = true;
+    QTimer::singleShot(0, this, [this, make = std::move(make)] {
         if (AppWindow* window = AppWindow::of(this)) {
-            window->show_screen(new StartScreen);
+            window->show_screen(make());
         }
     });
 }

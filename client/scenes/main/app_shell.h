@@ -1,19 +1,118 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 
-// The main screen. For now it holds no tabs: it loads the signed-in user's account and returns
-// to the start screen when the session is lost.
+class Page;
+class QAbstractAnimation;
+class QGraphicsOpacityEffect;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class TabButton;
+struct ServerNotification;
+struct UserRecord;
+
+// The main screen: a header, four tab pages with their tab bar and count badges, a stack of pushed
+// pages above them, and toasts above everything. Hands every server notification to its pages and
+// is rebuilt whole when the appearance changes.
 class AppShell : public QWidget {
     Q_OBJECT
   public:
-    explicit AppShell(QWidget* parent = nullptr);
+    struct Tab {
+        QString icon;
+        QString label;  // also the tab page's title
+    };
+    // Makes the page of a tab; tests hand in their own.
+    using PageFactory = std::function<Page*(int tab)>;
+
+    static constexpr int TAB_HOME = 0;
+    static constexpr int TAB_GAMES = 1;
+    static constexpr int TAB_FRIENDS = 2;
+    static constexpr int TAB_PROFILE = 3;
+    static const QList<Tab> TABS;
+
+    static constexpr int TOAST_FADE_IN_MS = 150;
+    static constexpr int TOAST_HOLD_MS = 3000;
+    static constexpr int TOAST_FADE_OUT_MS = 300;
+
+    // Without a factory, the app's own tab pages.
+    explicit AppShell(PageFactory make_page = {}, QWidget* parent = nullptr);
+
+    void show_tab(int tab);
+    void push(Page* page);
+    void pop();
+    // One step back; false when there was none to take (Home, nothing pushed).
+    bool go_back();
+    void open_match(const QString& match_id, const QString& game_id);
+    void open_friend(const UserRecord& user);
+    void open_chat(const UserRecord& user);
+    void refresh_header();
+    void toast(const QString& text);
+    QCoro::Task<> logout();
+
+    int current_tab() const { return _current_tab; }
+    const QList<Page*>& tab_pages() const { return _pages; }
+    // Bottom first.
+    const QList<Page*>& stack() const { return _stack; }
+
+  signals:
+    // The system back request found nothing to go back to; the app quits right after.
+    void quit_requested();
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    static Page* _make_app_page(int tab);
+
+    void _build_screen();
+    QWidget* _build_header();
+    QWidget* _build_nav_bar();
+    void _build_toast();
+    void _add_tab_pages();
+    void _connect_services();
     QCoro::Task<> _start();
+    void _select_tab(int tab);
+    Page* _top_page() const;
+    void _set_badge(int tab, int count);
+    void _on_notification(const ServerNotification& notification);
+    void _on_socket_connected();
+    void _rebuild();
     void _return_to_start();
+    // At the end of the frame the window shows what make gives in place of this shell; only the
+    // first replacement asked for happens.
+    void _replace_screen(std::function<QWidget*()> make);
+    void _apply_safe_area();
+    void _place_toast();
+    QAbstractAnimation* _toast_fade(double from, double to, int ms);
+
+    // The tab the next shell starts on; survives the rebuild of the main screen.
+    static int _reopen_tab;
+
+    PageFactory _make_page;
+    int _start_tab = TAB_HOME;
+    QList<Page*> _pages;
+    QList<TabButton*> _tab_buttons;
+    QList<QLabel*> _badges;
+    int _current_tab = -1;
+    QList<Page*> _stack;
+    bool _socket_seen = false;
+    bool _replacing = false;
+
+    QWidget* _safe_area = nullptr;
+    QPushButton* _header_avatar = nullptr;
+    QLabel* _header_title = nullptr;
+    QWidget* _header_action = nullptr;
+    QWidget* _tab_content = nullptr;
+    QWidget* _nav_buttons = nullptr;
+    QWidget* _overlay = nullptr;
+    QWidget* _toast = nullptr;
+    QLabel* _toast_label = nullptr;
+    QGraphicsOpacityEffect* _toast_opacity = nullptr;
+    QPointer<QAbstractAnimation> _toast_animation;
 };

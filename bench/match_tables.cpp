@@ -1,0 +1,51 @@
+#include "match_tables.h"
+
+#include <boost/json.hpp>
+#include <stdexcept>
+
+#include "bench_client.h"
+
+namespace tolvani::bench {
+namespace bj = boost::json;
+
+namespace {
+
+std::size_t table_size(int table) {
+    return static_cast<std::size_t>(table % 4 + 1);
+}
+
+void befriend(BenchClient& client, const BenchUser& from, const BenchUser& to) {
+    bj::object body{{"ids", bj::array{bj::value(to.id)}}};
+    auto answer = client.send(boost::beast::http::verb::post, "/v1/friends", bj::serialize(body),
+                              "Bearer " + from.token);
+    if (!answer || answer->first != 200) {
+        throw std::runtime_error("friend request failed");
+    }
+}
+
+}  // namespace
+
+std::vector<Table> make_tables(std::uint16_t port, int count) {
+    int users_needed = 0;
+    for (int table = 0; table < count; ++table) {
+        users_needed += static_cast<int>(table_size(table));
+    }
+    std::vector<BenchUser> users = sign_up_users(port, users_needed);
+    BenchClient client(port);
+    std::vector<Table> tables;
+    auto next = users.begin();
+    for (int table = 0; table < count; ++table) {
+        Table players(next, next + static_cast<long>(table_size(table)));
+        next += static_cast<long>(players.size());
+        for (std::size_t a = 0; a < players.size(); ++a) {
+            for (std::size_t b = a + 1; b < players.size(); ++b) {
+                befriend(client, players[a], players[b]);
+                befriend(client, players[b], players[a]);
+            }
+        }
+        tables.push_back(std::move(players));
+    }
+    return tables;
+}
+
+}  // namespace tolvani::bench

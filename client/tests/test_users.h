@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "services/backend.h"
+#include "test_device.h"
+
+// Other people on the same server, each with a Backend of their own, and what they do through
+// the API: friendships, matches, moves and chat messages. Every step waits for its answer.
+namespace test_users {
+
+class User {
+  public:
+    // Registers a new account with that display name.
+    User(const QString& server_cfg, const QString& display_name);
+
+    Backend& backend() { return _backend; }
+    QString id() const { return _backend.user_id(); }
+
+  private:
+    TestDevice _device;
+    QTemporaryDir _dir;
+    Backend _backend;
+};
+
+// The answer of a remote call, which must succeed.
+QJsonObject call(Backend& backend, const QString& id, const QJsonObject& payload = {});
+void befriend(Backend& one, Backend& other);
+// The new match's id; the creator moves first.
+QString create_match(Backend& creator, const QStringList& opponents);
+void cancel_match(Backend& player, const QString& match_id);
+// Plays rolls and scores in turn until the match is over.
+void play_to_end(const QList<Backend*>& players, const QString& match_id);
+void send_messages(Backend& from, const QString& to_user_id, const QStringList& texts);
+
+}  // namespace test_users

@@ -1,0 +1,81 @@
+#include "match/match_api.h"
+
+#include "core/json.h"
+#include "match/match_json.h"
+
+namespace tolvani {
+namespace asio = boost::asio;
+namespace bj = boost::json;
+
+namespace {
+
+bj::object match_list(const std::vector<Match>& matches, const std::string& caller) {
+    bj::array summaries;
+    for (const Match& match : matches) {
+        summaries.push_back(match_summary(match, caller));
+    }
+    return {{"matches", std::move(summaries)}};
+}
+
+void add_match_reads(RpcRegistry& rpc, MatchService& matches) {
+    rpc.add("list_matches", [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
+        co_return match_list(co_await matches.active(caller), caller.user_id);
+    });
+    rpc.add("list_finished_matches",
+            [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
+                co_return match_list(co_await matches.closed(caller), caller.user_id);
+            });
+    rpc.add("get_match", [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+        Match match = co_await matches.get(caller, json::required_string(payload, "matchId"));
+        co_return match_view(match, caller.user_id);
+    });
+    rpc.add("get_match_history",
+            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                co_return co_await matches.history(caller, json::required_string(payload, "matchId"));
+            });
+}
+
+void add_match_changes(RpcRegistry& rpc, MatchService& matches) {
+    rpc.add("create_match",
+            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                std::string game_id = json::required_string(payload, "gameId");
+                std::vector<std::string> opponents = json::required_string_list(payload, "opponents");
+                Match match = co_await matches.create(caller, std::move(game_id), std::move(opponents));
+                co_return match_view(match, caller.user_id);
+            });
+    rpc.add("submit_move",
+            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                std::string match_id = json::required_string(payload, "matchId");
+                long long expected_move_count = json::required_int(payload, "expectedMoveCount");
+                dice::Move move = dice::parse_move(json::required_object(payload, "move"));
+                Match match = co_await matches.submit(caller, std::move(match_id), expected_move_count, move);
+                co_return match_view(match, caller.user_id);
+            });
+    rpc.add("cancel_match",
+            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                Match match = co_await matches.cancel(caller, json::required_string(payload, "matchId"));
+                co_return match_view(match, caller.user_id);
+            });
+}
+
+void add_push_calls(RpcRegistry& rpc, PushService& push) {
+    rpc.add("register_push_token",
+            [&push](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                co_await push.register_token(caller, json::required_string(payload, "token"));
+                co_return bj::object();
+            });
+    rpc.add("unregister_push_token", [&push](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
+        co_await push.unregister(caller);
+        co_return nullptr;
+    });
+}
+
+}  // namespace
+
+void add_match_calls(RpcRegistry& rpc, MatchService& matches, PushService& push) {
+    add_match_reads(rpc, matches);
+    add_match_changes(rpc, matches);
+    add_push_calls(rpc, push);
+}
+
+}  // namespace tolvani

@@ -1,0 +1,107 @@
+#include "match/match_json.h"
+
+#include "match/dice_game.h"
+
+namespace tolvani {
+namespace bj = boost::json;
+
+namespace {
+
+bj::value optional_text(const std::optional<std::string>& text) {
+    return text ? bj::value(*text) : bj::value(nullptr);
+}
+
+bj::value cancel_json(const std::optional<MatchCancel>& cancel) {
+    if (!cancel) {
+        return nullptr;
+    }
+    return bj::object{{"by", cancel->by}, {"reason", cancel->reason}};
+}
+
+bj::value optional_result(const Match& match) {
+    return match.result ? bj::value(result_json(*match.result)) : bj::value(nullptr);
+}
+
+bool is_turn_of(const Match& match, const std::string& caller) {
+    return match.current_player == caller;
+}
+
+bj::object dice_view(const Match& match) {
+    bj::object state = dice::to_json(match.state);
+    bj::value last_turn = std::move(state["lastTurn"]);
+    state.erase("lastTurn");
+
+    bj::object totals;
+    for (const auto& [player, sheet] : match.state.sheets) {
+        dice::Totals sums = dice::totals(sheet);
+        totals[player] = bj::object{
+            {"upper", sums.upper}, {"bonus", sums.bonus}, {"lower", sums.lower}, {"total", sums.total}};
+    }
+    bj::value preview = match.current_player ? dice::preview(match.state, *match.current_player) : nullptr;
+    return {{"state", std::move(state)},
+            {"totals", std::move(totals)},
+            {"preview", std::move(preview)},
+            {"lastTurn", std::move(last_turn)}};
+}
+
+}  // namespace
+
+bj::array players_json(const std::vector<std::string>& players) {
+    return bj::array(players.begin(), players.end());
+}
+
+std::vector<std::string> players_from_json(const bj::value& json) {
+    return bj::value_to<std::vector<std::string>>(json);
+}
+
+bj::object result_json(const MatchResult& result) {
+    bj::object scores;
+    for (const auto& [player, points] : result.scores) {
+        scores[player] = points;
+    }
+    return {{"scores", std::move(scores)}, {"ranking", players_json(result.ranking)}};
+}
+
+MatchResult result_from_json(const bj::value& json) {
+    return {bj::value_to<std::map<std::string, int>>(json.at("scores")),
+            players_from_json(json.at("ranking"))};
+}
+
+bj::object match_view(const Match& match, const std::string& caller) {
+    return {{"matchId", match.id},
+            {"gameId", match.game_id},
+            {"players", players_json(match.players)},
+            {"currentPlayer", optional_text(match.current_player)},
+            {"isMyTurn", is_turn_of(match, caller)},
+            {"moveCount", match.move_count},
+            {"status", match.status},
+            {"result", optional_result(match)},
+            {"cancel", cancel_json(match.cancel)},
+            {"view", dice_view(match)}};
+}
+
+bj::object match_summary(const Match& match, const std::string& caller) {
+    return {{"matchId", match.id},
+            {"gameId", match.game_id},
+            {"players", players_json(match.players)},
+            {"currentPlayer", optional_text(match.current_player)},
+            {"isMyTurn", is_turn_of(match, caller)},
+            {"updatedAt", match.updated_at},
+            {"status", match.status},
+            {"result", optional_result(match)},
+            {"cancel", cancel_json(match.cancel)}};
+}
+
+bj::object match_history(const Match& match, const std::vector<dice::Turn>& turns) {
+    bj::value history = nullptr;
+    if (!turns.empty()) {
+        bj::array records;
+        for (const dice::Turn& turn : turns) {
+            records.push_back(dice::to_json(turn));
+        }
+        history = bj::object{{"turns", std::move(records)}};
+    }
+    return {{"players", players_json(match.players)}, {"history", std::move(history)}};
+}
+
+}  // namespace tolvani

@@ -1,0 +1,237 @@
+#include "match/match_repository.h"
+
+#include <limits>
+
+#include "match/match_json.h"
+
+namespace tolvani {
+namespace bj = boost::json;
+
+namespace {
+
+constexpr const char* kColumns =
+    "m.id, m.game_id, m.status, m.players, m.current_player, m.move_count, m.state, m.result, m.cancel_by, "
+    "m.cancel_reason, m.updated_at, m.reminded";
+
+// The text form of the columns that hold JSON or may be null.
+struct StoredMatch {
+    std::string players;
+    std::string state;
+    std::optional<std::string> result;
+    std::optional<std::string> cancel_by;
+    std::optional<std::string> cancel_reason;
+    int reminded = 0;
+
+    explicit StoredMatch(const Match& match)
+        : players(bj::serialize(players_json(match.players))),
+          state(bj::serialize(dice::to_json(match.state))),
+          reminded(match.reminded ? 1 : 0) {
+        if (match.result) {
+            result = bj::serialize(result_json(*match.result));
+        }
+        if (match.cancel) {
+            cancel_by = match.cancel->by;
+            cancel_reason = match.cancel->reason;
+        }
+    }
+};
+
+// Output variables of one fetched row of kColumns.
+struct Row {
+    Match match;
+    std::string players, state, result, cancel_by, cancel_reason, current_player;
+    soci::indicator current_player_null{}, result_null{}, cancel_by_null{}, cancel_reason_null{};
+    int reminded = 0;
+
+    void bind(soci::statement& statement) {
+        statement.exchange(soci::into(match.id));
+        statement.exchange(soci::into(match.game_id));
+        statement.exchange(soci::into(match.status));
+        statement.exchange(soci::into(players));
+        statement.exchange(soci::into(current_player, current_player_null));
+        statement.exchange(soci::into(match.move_count));
+        statement.exchange(soci::into(state));
+        statement.exchange(soci::into(result, result_null));
+        statement.exchange(soci::into(cancel_by, cancel_by_null));
+        statement.exchange(soci::into(cancel_reason, cancel_reason_null));
+        statement.exchange(soci::into(match.updated_at));
+        statement.exchange(soci::into(reminded));
+    }
+
+    Match decode() const {
+        Match decoded = match;
+        decoded.players = players_from_json(bj::parse(players));
+        decoded.current_player = present(current_player_null, current_player);
+        decoded.state = dice::state_from_json(bj::parse(state));
+        if (result_null == soci::i_ok) {
+            decoded.result = result_from_json(bj::parse(result));
+        }
+        if (cancel_reason_null == soci::i_ok) {
+            decoded.cancel = MatchCancel{present(cancel_by_null, cancel_by).value_or(""), cancel_reason};
+        }
+        decoded.reminded = reminded != 0;
+        return decoded;
+    }
+
+    static std::optional<std::string> present(soci::indicator indicator, const std::string& value) {
+        return indicator == soci::i_ok ? std::optional(value) : std::nullopt;
+    }
+};
+
+soci::indicator null_unless(const std::optional<std::string>& value) {
+    return value ? soci::i_ok : soci::i_null;
+}
+
+}  // namespace
+
+void MatchRepository::insert(const Match& match) {
+    StoredMatch stored(match);
+    std::string current = match.current_player.value_or("");
+    soci::indicator current_null = null_unless(match.current_player);
+    long long created_at = match.updated_at;
+    session_ << "INSERT INTO matches (id, game_id, status, players, current_player, move_count, state, "
+                "created_at, updated_at, reminded) VALUES (:id, :game_id, :status, :players, :current, "
+                ":move_count, :state, :created_at, :updated_at, 0)",
+        soci::use(match.id), soci::use(match.game_id), soci::use(match.status), soci::use(stored.players),
+        soci::use(current, current_null), soci::use(match.move_count), soci::use(stored.state),
+        soci::use(created_at), soci::use(match.updated_at);
+    for (int seat = 0; seat < static_cast<int>(match.players.size()); ++seat) {
+        session_ << "INSERT INTO match_players (user_id, match_id, seat) VALUES (:user_id, :match_id, :seat)",
+            soci::use(match.players[seat]), soci::use(match.id), soci::use(seat);
+    }
+}
+
+std::vector<Match> MatchRepository::fetch(soci::statement& statement) {
+    Row row;
+    row.bind(statement);
+    statement.define_and_bind();
+    statement.execute(false);
+    std::vector<Match> matches;
+    while (statement.fetch()) {
+        matches.push_back(row.decode());
+    }
+    return matches;
+}
+
+std::optional<Match> MatchRepository::find(const std::string& id) {
+    soci::statement statement(session_);
+    statement.alloc();
+    statement.prepare(std::string("SELECT ") + kColumns + " FROM matches m WHERE m.id = :id");
+    statement.exchange(soci::use(id));
+    std::vector<Match> matches = fetch(statement);
+    return matches.empty() ? std::nullopt : std::optional(std::move(matches.front()));
+}
+
+std::optional<Match> MatchRepository::lock(const std::string& id) {
+    // SQLite's BEGIN IMMEDIATE already holds the database's one write lock.
+    if (dialect_ == Dialect::kSqlite) {
+        return find(id);
+    }
+    soci::statement statement(session_);
+    statement.alloc();
+    statement.prepare(std::string("SELECT ") + kColumns + " FROM matches m WHERE m.id = :id FOR UPDATE");
+    statement.exchange(soci::use(id));
+    std::vector<Match> matches = fetch(statement);
+    return matches.empty() ? std::nullopt : std::optional(std::move(matches.front()));
+}
+
+bool MatchRepository::update(const Match& match, long long expected_move_count) {
+    StoredMatch stored(match);
+    std::string current = match.current_player.value_or("");
+    soci::indicator current_null = null_unless(match.current_player);
+    std::string result = stored.result.value_or("");
+    std::string cancel_by = stored.cancel_by.value_or("");
+    std::string cancel_reason = stored.cancel_reason.value_or("");
+    soci::indicator result_null = null_unless(stored.result);
+    soci::indicator cancel_by_null = null_unless(stored.cancel_by);
+    soci::indicator cancel_reason_null = null_unless(stored.cancel_reason);
+    soci::statement update =
+        (session_.prepare << "UPDATE matches SET status = :status, current_player = :current, "
+                             "move_count = :move_count, state = :state, result = :result, "
+                             "cancel_by = :cancel_by, cancel_reason = :cancel_reason, "
+                             "updated_at = :updated_at, reminded = :reminded "
+                             "WHERE id = :id AND move_count = :expected AND status = 'active'",
+         soci::use(match.status), soci::use(current, current_null), soci::use(match.move_count),
+         soci::use(stored.state), soci::use(result, result_null), soci::use(cancel_by, cancel_by_null),
+         soci::use(cancel_reason, cancel_reason_null), soci::use(match.updated_at),
+         soci::use(stored.reminded), soci::use(match.id), soci::use(expected_move_count));
+    update.execute(true);
+    return update.get_affected_rows() == 1;
+}
+
+void MatchRepository::add_move(const std::string& match_id, const MoveRow& move, long long now) {
+    std::string category = move.category.value_or("");
+    soci::indicator category_null = null_unless(move.category);
+    session_ << "INSERT INTO match_moves (match_id, move_number, player, round, kind, dice, held, category, "
+                "points, created_at) VALUES (:match_id, :number, :player, :round, :kind, :dice, :held, "
+                ":category, :points, :now)",
+        soci::use(match_id), soci::use(move.number), soci::use(move.player), soci::use(move.round),
+        soci::use(move.kind), soci::use(move.dice), soci::use(move.held), soci::use(category, category_null),
+        soci::use(move.points), soci::use(now);
+}
+
+std::vector<MoveRow> MatchRepository::moves(const std::string& match_id) {
+    MoveRow move;
+    std::string category;
+    soci::indicator category_null{};
+    soci::statement statement =
+        (session_.prepare << "SELECT move_number, player, round, kind, dice, held, category, points "
+                             "FROM match_moves WHERE match_id = :match_id ORDER BY move_number",
+         soci::use(match_id), soci::into(move.number), soci::into(move.player), soci::into(move.round),
+         soci::into(move.kind), soci::into(move.dice), soci::into(move.held),
+         soci::into(category, category_null), soci::into(move.points));
+    statement.execute(false);
+    std::vector<MoveRow> moves;
+    while (statement.fetch()) {
+        move.category = category_null == soci::i_ok ? std::optional(category) : std::nullopt;
+        moves.push_back(move);
+    }
+    return moves;
+}
+
+std::vector<Match> MatchRepository::of_user(const std::string& user_id, const char* status_condition,
+                                            int limit) {
+    soci::statement statement(session_);
+    statement.alloc();
+    statement.prepare(std::string("SELECT ") + kColumns +
+                      " FROM match_players p JOIN matches m ON m.id = p.match_id WHERE p.user_id = :user_id "
+                      "AND " +
+                      status_condition + " ORDER BY m.updated_at DESC, m.id LIMIT :limit");
+    statement.exchange(soci::use(user_id));
+    statement.exchange(soci::use(limit));
+    return fetch(statement);
+}
+
+std::vector<Match> MatchRepository::active_of(const std::string& user_id) {
+    return of_user(user_id, "m.status = 'active'", std::numeric_limits<int>::max());
+}
+
+std::vector<Match> MatchRepository::closed_of(const std::string& user_id, int limit) {
+    return of_user(user_id, "m.status <> 'active'", limit);
+}
+
+std::vector<std::string> MatchRepository::idle_since(long long cutoff, bool unreminded_only, int limit) {
+    std::string id;
+    int reminded_ceiling = unreminded_only ? 0 : 1;
+    soci::statement statement =
+        (session_.prepare << "SELECT id FROM matches WHERE status = 'active' AND updated_at <= :cutoff "
+                             "AND reminded <= :reminded ORDER BY updated_at LIMIT :limit",
+         soci::use(cutoff), soci::use(reminded_ceiling), soci::use(limit), soci::into(id));
+    statement.execute(false);
+    std::vector<std::string> ids;
+    while (statement.fetch()) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void MatchRepository::forget_player(const std::string& user_id) {
+    session_
+        << "DELETE FROM matches WHERE id IN (SELECT match_id FROM match_players WHERE user_id = :user_id) "
+           "AND NOT EXISTS (SELECT 1 FROM match_players o WHERE o.match_id = matches.id "
+           "AND o.user_id <> :other)",
+        soci::use(user_id), soci::use(user_id);
+    session_ << "DELETE FROM match_players WHERE user_id = :user_id", soci::use(user_id);
+}
+
+}  // namespace tolvani

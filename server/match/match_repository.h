@@ -1,0 +1,58 @@
+#pragma once
+
+#include <soci/soci.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "match/match.h"
+#include "store/database.h"
+
+namespace tolvani {
+
+// One move of the move log, the record from which a match's history is read.
+struct MoveRow {
+    long long number = 0;  // the match's move count after this move
+    std::string player;
+    int round = 0;
+    std::string kind;  // "roll" or "score"
+    std::string dice;  // five faces, e.g. "31456"
+    std::string held;  // five flags, e.g. "01001"
+    std::optional<std::string> category;
+    int points = 0;
+};
+
+// The tables matches, match_players and match_moves.
+class MatchRepository {
+  public:
+    MatchRepository(soci::session& session, Dialect dialect) : session_(session), dialect_(dialect) {}
+
+    void insert(const Match& match);
+    std::optional<Match> find(const std::string& id);
+    // The match, locked against other writers until the transaction ends.
+    std::optional<Match> lock(const std::string& id);
+    // Stores `match` if it is still active at `expected_move_count`; false when another write came first.
+    bool update(const Match& match, long long expected_move_count);
+    void add_move(const std::string& match_id, const MoveRow& move, long long now);
+    std::vector<MoveRow> moves(const std::string& match_id);
+
+    // The user's matches, most recently changed first.
+    std::vector<Match> active_of(const std::string& user_id);
+    std::vector<Match> closed_of(const std::string& user_id, int limit);
+
+    // Ids of active matches last changed at or before `cutoff` (milliseconds), oldest first.
+    std::vector<std::string> idle_since(long long cutoff, bool unreminded_only, int limit);
+
+    // Removes the user from every match list; matches that had no other player go entirely.
+    void forget_player(const std::string& user_id);
+
+  private:
+    std::vector<Match> fetch(soci::statement& statement);
+    std::vector<Match> of_user(const std::string& user_id, const char* status_condition, int limit);
+
+    soci::session& session_;
+    Dialect dialect_;
+};
+
+}  // namespace tolvani

@@ -1,0 +1,272 @@
+#include "match/match_service.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/clock.h"
+#include "core/ids.h"
+#include "core/status.h"
+#include "match/match_json.h"
+#include "match/match_repository.h"
+#include "match/move_log.h"
+
+namespace tolvani {
+namespace {
+
+constexpr std::string_view kDiceGameId = "dice";
+constexpr std::size_t kDiceMaxPlayers = 4;
+
+ApiError unknown_match() {
+    return ApiError(StatusCode::kNotFound, "Diese Partie gibt es nicht.");
+}
+
+ApiError match_over() {
+    return ApiError(StatusCode::kFailedPrecondition, "Diese Partie ist schon zu Ende.");
+}
+
+ApiError moved_on() {
+    return ApiError(StatusCode::kAborted,
+                    "Die Partie ist inzwischen weitergegangen. Lade sie neu und versuche es noch einmal.");
+}
+
+void check_opponents(const std::string& game_id, const Caller& caller,
+                     const std::vector<std::string>& opponents) {
+    if (game_id != kDiceGameId) {
+        throw ApiError(StatusCode::kInvalidArgument, "Dieses Spiel gibt es nicht.");
+    }
+    if (opponents.size() > kDiceMaxPlayers - 1) {
+        throw ApiError(StatusCode::kInvalidArgument,
+                       "Bei diesem Spiel können höchstens 3 Freunde mitspielen.");
+    }
+    if (std::find(opponents.begin(), opponents.end(), caller.user_id) != opponents.end()) {
+        throw ApiError(StatusCode::kInvalidArgument, "Du kannst dich nicht selbst einladen.");
+    }
+    if (std::set<std::string>(opponents.begin(), opponents.end()).size() != opponents.size()) {
+        throw ApiError(StatusCode::kInvalidArgument, "Jeder Mitspieler kann nur einmal eingeladen werden.");
+    }
+}
+
+MatchResult result_of(const Match& match) {
+    MatchResult result;
+    for (const std::string& player : match.players) {
+        result.scores[player] = dice::totals(match.state.sheets.at(player)).total;
+    }
+    result.ranking = match.players;
+    std::stable_sort(
+        result.ranking.begin(), result.ranking.end(),
+        [&](const std::string& a, const std::string& b) { return result.scores[a] > result.scores[b]; });
+    return result;
+}
+
+}  // namespace
+
+MatchService::MatchService(Database& database, SocialApi& social, NoticeSender& notices)
+    : database_(database), social_(social), notices_(notices) {}
+
+void MatchService::require_friends(soci::session& session, const Caller& caller,
+                                   const std::vector<std::string>& opponents) {
+    for (const std::string& opponent : opponents) {
+        // An unknown user is no friend either, so the answer tells nothing about which ids exist.
+        if (!social_.are_friends(session, caller.user_id, opponent)) {
+            throw ApiError(StatusCode::kPermissionDenied,
+                           "Du kannst nur Freunde einladen, mit denen du gegenseitig befreundet bist.");
+        }
+    }
+}
+
+Match MatchService::owned_match(soci::session& session, const std::string& match_id,
+                                const std::string& user_id, bool lock) {
+    MatchRepository matches(session, database_.dialect());
+    std::optional<Match> match = lock ? matches.lock(match_id) : matches.find(match_id);
+    // A stranger learns nothing, not even that the match exists.
+    if (!match || !match->has_player(user_id)) {
+        throw unknown_match();
+    }
+    return std::move(*match);
+}
+
+void MatchService::save(soci::session& session, const Match& match, long long expected_move_count) {
+    if (!MatchRepository(session, database_.dialect()).update(match, expected_move_count)) {
+        throw moved_on();
+    }
+}
+
+Match MatchService::committed(Change change) {
+    notices_.push(std::move(change.notices));
+    return std::move(change.match);
+}
+
+boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string game_id,
+                                                   std::vector<std::string> opponents) {
+    check_opponents(game_id, caller, opponents);
+    Match match;
+    match.id = random_uuid();
+    match.game_id = game_id;
+    match.players.push_back(caller.user_id);
+    match.players.insert(match.players.end(), opponents.begin(), opponents.end());
+    match.current_player = caller.user_id;
+    match.state = dice::start(match.players);
+    match.updated_at = unix_millis();
+    Change change = co_await database_.transact([&](soci::session& session) {
+        require_friends(session, caller, opponents);
+        MatchRepository(session, database_.dialect()).insert(match);
+        std::vector<Notification> invites = notices::invites(match, caller.user_id);
+        notices_.store(session, invites);
+        return Change{match, std::move(invites)};
+    });
+    co_return committed(std::move(change));
+}
+
+boost::asio::awaitable<Match> MatchService::get(Caller caller, std::string match_id) {
+    co_return co_await database_.run(
+        [&](soci::session& session) { return owned_match(session, match_id, caller.user_id, false); });
+}
+
+boost::asio::awaitable<boost::json::object> MatchService::history(Caller caller, std::string match_id) {
+    co_return co_await database_.run([&](soci::session& session) {
+        Match match = owned_match(session, match_id, caller.user_id, false);
+        return match_history(match,
+                             move_log::turns(MatchRepository(session, database_.dialect()).moves(match_id)));
+    });
+}
+
+MatchService::PlayedMove MatchService::play(Match match, const Caller& caller, long long expected_move_count,
+                                            const dice::Move& move) {
+    if (!match.is_active()) {
+        throw match_over();
+    }
+    if (match.move_count != expected_move_count) {
+        throw moved_on();
+    }
+    if (match.current_player != caller.user_id) {
+        throw ApiError(StatusCode::kFailedPrecondition, "Du bist gerade nicht am Zug.");
+    }
+    std::size_t seat = match.seat_of(caller.user_id);
+    dice::Progress progress = dice::apply(match.state, match.players, seat, move);
+    ++match.move_count;
+    match.updated_at = unix_millis();
+    match.reminded = false;
+
+    std::vector<Notification> notices;
+    if (progress == dice::Progress::kNextPlayer) {
+        match.current_player = match.players[(seat + 1) % match.players.size()];
+        notices = notices::turn_begins(match, caller.user_id);
+    } else if (progress == dice::Progress::kFinished) {
+        match.status = kStatusFinished;
+        match.current_player.reset();
+        match.result = result_of(match);
+        notices = notices::game_over(match, caller.user_id);
+    }
+    MoveRow row = move_log::entry(match.state, move, match.move_count);
+    return {{std::move(match), std::move(notices)}, std::move(row)};
+}
+
+void MatchService::record(soci::session& session, const PlayedMove& played, long long expected_move_count) {
+    const Match& match = played.change.match;
+    // The conditional update decides between moves sent at once: only one finds the count it expects.
+    save(session, match, expected_move_count);
+    MatchRepository(session, database_.dialect()).add_move(match.id, played.row, match.updated_at);
+    notices_.store(session, played.change.notices);
+    if (match.result && match.players.size() == 1) {
+        social_.write_best_score(session, match.game_id + "_solo", match.players.front(),
+                                 match.result->scores.at(match.players.front()));
+    }
+}
+
+boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string match_id,
+                                                   long long expected_move_count, dice::Move move) {
+    // The rules run on the match as last committed, outside the write transaction, so that the
+    // database's one writer only stores the outcome.
+    Match match = co_await database_.run(
+        [&](soci::session& session) { return owned_match(session, match_id, caller.user_id, false); });
+    PlayedMove played = play(std::move(match), caller, expected_move_count, move);
+    co_await database_.transact(
+        [&](soci::session& session) { record(session, played, expected_move_count); });
+    co_return committed(std::move(played.change));
+}
+
+std::vector<Notification> MatchService::cancel_locked(soci::session& session, Match& match,
+                                                      MatchCancel cancel, const std::string& actor) {
+    long long expected_move_count = match.move_count;
+    match.status = kStatusCancelled;
+    match.current_player.reset();
+    match.cancel = std::move(cancel);
+    match.updated_at = unix_millis();
+    save(session, match, expected_move_count);
+    std::vector<Notification> notices = notices::game_over(match, actor);
+    notices_.store(session, notices);
+    return notices;
+}
+
+boost::asio::awaitable<Match> MatchService::cancel(Caller caller, std::string match_id) {
+    Change change = co_await database_.transact([&](soci::session& session) {
+        Match match = owned_match(session, match_id, caller.user_id, true);
+        if (!match.is_active()) {
+            throw match_over();
+        }
+        std::vector<Notification> notices =
+            cancel_locked(session, match, {caller.user_id, std::string(kReasonAbandoned)}, caller.user_id);
+        return Change{std::move(match), std::move(notices)};
+    });
+    co_return committed(std::move(change));
+}
+
+boost::asio::awaitable<std::vector<Match>> MatchService::active(Caller caller) {
+    co_return co_await database_.run([&](soci::session& session) {
+        return MatchRepository(session, database_.dialect()).active_of(caller.user_id);
+    });
+}
+
+boost::asio::awaitable<std::vector<Match>> MatchService::closed(Caller caller) {
+    co_return co_await database_.run([&](soci::session& session) {
+        return MatchRepository(session, database_.dialect()).closed_of(caller.user_id, kClosedListLength);
+    });
+}
+
+boost::asio::awaitable<void> MatchService::expire(std::string match_id, long long cutoff) {
+    std::vector<Notification> notices = co_await database_.transact([&](soci::session& session) {
+        std::optional<Match> match = MatchRepository(session, database_.dialect()).lock(match_id);
+        if (!match || !match->is_active() || match->updated_at > cutoff) {
+            return std::vector<Notification>();
+        }
+        std::string idle_player = match->current_player.value_or("");
+        return cancel_locked(session, *match, {idle_player, std::string(kReasonTimeout)}, "");
+    });
+    notices_.push(std::move(notices));
+}
+
+boost::asio::awaitable<void> MatchService::remind(std::string match_id, long long cutoff) {
+    std::vector<Notification> notices = co_await database_.transact([&](soci::session& session) {
+        std::optional<Match> match = MatchRepository(session, database_.dialect()).lock(match_id);
+        if (!match || !match->is_active() || match->reminded || match->updated_at > cutoff) {
+            return std::vector<Notification>();
+        }
+        match->reminded = true;
+        save(session, *match, match->move_count);
+        std::vector<Notification> reminder = notices::reminder(*match);
+        notices_.store(session, reminder);
+        return reminder;
+    });
+    notices_.push(std::move(notices));
+}
+
+std::vector<Notification> MatchService::cancel_all_of(soci::session& session, const std::string& user_id) {
+    MatchRepository matches(session, database_.dialect());
+    std::vector<Notification> notices;
+    std::vector<Match> listed_matches = matches.active_of(user_id);
+    // Locked in id order, so that two deletions sharing matches cannot deadlock.
+    std::sort(listed_matches.begin(), listed_matches.end(),
+              [](const Match& a, const Match& b) { return a.id < b.id; });
+    for (const Match& listed : listed_matches) {
+        std::optional<Match> match = matches.lock(listed.id);
+        if (!match || !match->is_active() || match->players.size() < 2) {
+            continue;
+        }
+        std::vector<Notification> told =
+            cancel_locked(session, *match, {user_id, std::string(kReasonAccountDeleted)}, user_id);
+        notices.insert(notices.end(), told.begin(), told.end());
+    }
+    return notices;
+}
+
+}  // namespace tolvani

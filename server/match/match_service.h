@@ -1,0 +1,79 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/json.hpp>
+#include <string>
+#include <vector>
+
+#include "auth/caller.h"
+#include "match/dice_game.h"
+#include "match/match.h"
+#include "match/match_repository.h"
+#include "match/notice.h"
+#include "match/notice_sender.h"
+#include "social/social_api.h"
+#include "store/database.h"
+
+namespace tolvani {
+
+// Matches from creation to their end. Every change is one transaction that stores the match only if it
+// is still at the move count the change was based on, with its move log entry and its notifications,
+// which are delivered live and by push once it has committed.
+class MatchService {
+  public:
+    static constexpr int kClosedListLength = 50;
+
+    MatchService(Database& database, SocialApi& social, NoticeSender& notices);
+
+    boost::asio::awaitable<Match> create(Caller caller, std::string game_id,
+                                         std::vector<std::string> opponents);
+    boost::asio::awaitable<Match> get(Caller caller, std::string match_id);
+    // The MatchHistory record.
+    boost::asio::awaitable<boost::json::object> history(Caller caller, std::string match_id);
+    boost::asio::awaitable<Match> submit(Caller caller, std::string match_id, long long expected_move_count,
+                                         dice::Move move);
+    boost::asio::awaitable<Match> cancel(Caller caller, std::string match_id);
+    boost::asio::awaitable<std::vector<Match>> active(Caller caller);
+    boost::asio::awaitable<std::vector<Match>> closed(Caller caller);
+
+    // The sweeper's work on one match found idle since `cutoff` (milliseconds); each acts at most once
+    // however many nodes try, and does nothing when the match has moved on meanwhile.
+    boost::asio::awaitable<void> expire(std::string match_id, long long cutoff);
+    boost::asio::awaitable<void> remind(std::string match_id, long long cutoff);
+
+    // Inside the transaction of an account deletion: cancels the user's active matches with others.
+    std::vector<Notification> cancel_all_of(soci::session& session, const std::string& user_id);
+
+  private:
+    struct Change {
+        Match match;
+        std::vector<Notification> notices;
+    };
+
+    Match owned_match(soci::session& session, const std::string& match_id, const std::string& user_id,
+                      bool lock);
+    struct PlayedMove {
+        Change change;
+        MoveRow row;
+    };
+
+    // The move applied to `match` in memory, with its log entry and notifications.
+    PlayedMove play(Match match, const Caller& caller, long long expected_move_count, const dice::Move& move);
+    // Inside the write transaction: stores the move if the match is still at the expected count.
+    void record(soci::session& session, const PlayedMove& played, long long expected_move_count);
+    // Cancels the locked, active `match`; its players but `actor` are told.
+    std::vector<Notification> cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
+                                            const std::string& actor);
+    void save(soci::session& session, const Match& match, long long expected_move_count);
+    // After the commit: pushes the change's notifications and gives its match.
+    Match committed(Change change);
+
+    void require_friends(soci::session& session, const Caller& caller,
+                         const std::vector<std::string>& opponents);
+
+    Database& database_;
+    SocialApi& social_;
+    NoticeSender& notices_;
+};
+
+}  // namespace tolvani

@@ -1,0 +1,53 @@
+#include "match/notice.h"
+
+#include <boost/json.hpp>
+
+namespace tolvani::notices {
+namespace {
+
+Notification about(const Match& match, const std::string& user_id, NoticeCode code, std::string_view subject,
+                   const std::string& actor) {
+    return {user_id,
+            static_cast<int>(code),
+            std::string(subject),
+            boost::json::serialize(boost::json::object{{"matchId", match.id}}),
+            actor,
+            true};
+}
+
+std::vector<Notification> to_players(const Match& match, const std::string& actor, NoticeCode code,
+                                     std::string_view subject) {
+    std::vector<Notification> notices;
+    for (const std::string& player : match.players) {
+        if (player != actor) {
+            notices.push_back(about(match, player, code, subject, actor));
+        }
+    }
+    return notices;
+}
+
+}  // namespace
+
+std::vector<Notification> invites(const Match& match, const std::string& actor) {
+    return to_players(match, actor, NoticeCode::kInvite, "Neue Einladung zu einer Partie");
+}
+
+std::vector<Notification> turn_begins(const Match& match, const std::string& actor) {
+    if (!match.current_player || *match.current_player == actor) {
+        return {};
+    }
+    return {about(match, *match.current_player, NoticeCode::kYourTurn, "Du bist am Zug", actor)};
+}
+
+std::vector<Notification> game_over(const Match& match, const std::string& actor) {
+    return to_players(match, actor, NoticeCode::kGameOver, "Eine Partie ist zu Ende");
+}
+
+std::vector<Notification> reminder(const Match& match) {
+    if (!match.current_player) {
+        return {};
+    }
+    return {about(match, *match.current_player, NoticeCode::kTurnReminder, "Du bist noch am Zug", "")};
+}
+
+}  // namespace tolvani::notices

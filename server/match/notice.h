@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "match/match.h"
+#include "social/notification_service.h"
+
+namespace tolvani {
+
+// In-app notification codes of the match server; the app reacts to them by code.
+enum class NoticeCode : int {
+    kInvite = 1,
+    kYourTurn = 2,
+    kGameOver = 3,
+    kChatMessage = 4,
+    kTurnReminder = 5,
+};
+
+// The notifications of match events; none ever goes to `actor`, who caused the event and sees its
+// answer. Content is {"matchId": …}.
+namespace notices {
+
+std::vector<Notification> invites(const Match& match, const std::string& actor);
+std::vector<Notification> turn_begins(const Match& match, const std::string& actor);
+std::vector<Notification> game_over(const Match& match, const std::string& actor);
+std::vector<Notification> reminder(const Match& match);
+
+}  // namespace notices
+
+}  // namespace tolvani

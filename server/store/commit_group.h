@@ -1,0 +1,45 @@
+#pragma once
+
+#include <soci/soci.h>
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace tolvani {
+
+// Group commit for SQLite, whose commits each wait for the disk. Writes that arrive while a commit is
+// under way wait for it, then commit together in one transaction, each in a savepoint of its own: a
+// write that fails rolls back alone, and one flush to disk makes the whole group durable. All groups
+// use one connection, whose page cache stays valid because no other connection writes meanwhile.
+class CommitGroup {
+  public:
+    using Work = std::function<void(soci::session&)>;
+
+    // `writer` is held around each transaction, so that the process's other writers queue for it.
+    CommitGroup(soci::session& session, std::mutex& writer) : session_(session), writer_(writer) {}
+
+    // Returns once the transaction holding `work` has committed. Rethrows what `work` threw (its
+    // savepoint rolled back, the others unharmed) or what the commit threw.
+    void run(const Work& work);
+
+  private:
+    struct Write {
+        const Work* work;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+
+    void commit(const std::vector<Write*>& group);
+
+    soci::session& session_;
+    std::mutex& writer_;
+    std::mutex mutex_;
+    std::condition_variable committed_;
+    std::vector<Write*> waiting_;
+    bool committing_ = false;
+};
+
+}  // namespace tolvani

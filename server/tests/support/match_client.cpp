@@ -1,0 +1,56 @@
+#include "support/match_client.h"
+
+namespace tolvani::testing {
+namespace bj = boost::json;
+
+const bj::object& RpcResult::object() const {
+    static const bj::object empty;
+    return data.is_object() ? data.get_object() : empty;
+}
+
+RpcResult MatchClient::call(const std::string& id, const bj::object& payload) const {
+    HttpAnswer answer =
+        server_->http().post("/v1/rpc/" + id, bj::object{{"payload", bj::serialize(payload)}}, user_.token);
+    if (answer.status != 200) {
+        return {answer.code(), answer.message(), nullptr};
+    }
+    const bj::string& text = answer.json.at("payload").as_string();
+    return {0, "", text.empty() ? bj::value(nullptr) : bj::parse(text)};
+}
+
+RpcResult MatchClient::create(const std::vector<std::string>& opponents, const std::string& game_id) const {
+    return call("create_match",
+                {{"gameId", game_id}, {"opponents", bj::array(opponents.begin(), opponents.end())}});
+}
+
+RpcResult MatchClient::get(const std::string& match_id) const {
+    return call("get_match", {{"matchId", match_id}});
+}
+
+RpcResult MatchClient::move(const bj::value& view, bj::object move) const {
+    return call("submit_move", {{"matchId", view.at("matchId")},
+                                {"expectedMoveCount", view.at("moveCount")},
+                                {"move", std::move(move)}});
+}
+
+RpcResult MatchClient::roll(const bj::value& view, std::vector<bool> hold) const {
+    bj::array flags;
+    for (bool flag : hold) {
+        flags.push_back(flag);
+    }
+    return move(view, {{"type", "roll"}, {"hold", std::move(flags)}});
+}
+
+RpcResult MatchClient::score(const bj::value& view, const std::string& category) const {
+    return move(view, {{"type", "score"}, {"category", category}});
+}
+
+RpcResult MatchClient::cancel(const std::string& match_id) const {
+    return call("cancel_match", {{"matchId", match_id}});
+}
+
+std::string match_id_of(const bj::value& view) {
+    return std::string(view.at("matchId").as_string());
+}
+
+}  // namespace tolvani::testing

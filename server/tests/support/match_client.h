@@ -1,0 +1,48 @@
+#pragma once
+
+#include <boost/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/test_server.h"
+
+namespace tolvani::testing {
+
+// The outcome of one remote call: code 0 with the answer, or the error's code and message.
+struct RpcResult {
+    int code = 0;
+    std::string message;
+    boost::json::value data;
+
+    bool ok() const { return code == 0; }
+    const boost::json::object& object() const;
+};
+
+// One user's remote calls to the match server, as the app sends them.
+class MatchClient {
+  public:
+    MatchClient(const TestServer& server, TestUser user) : server_(&server), user_(std::move(user)) {}
+
+    const TestUser& user() const { return user_; }
+    const std::string& id() const { return user_.id; }
+
+    RpcResult call(const std::string& id, const boost::json::object& payload = {}) const;
+
+    RpcResult create(const std::vector<std::string>& opponents, const std::string& game_id = "dice") const;
+    RpcResult get(const std::string& match_id) const;
+    // Moves based on `view`, a MatchView, as the app bases them on the one on screen.
+    RpcResult roll(const boost::json::value& view,
+                   std::vector<bool> hold = std::vector<bool>(5, false)) const;
+    RpcResult score(const boost::json::value& view, const std::string& category) const;
+    RpcResult cancel(const std::string& match_id) const;
+
+  private:
+    RpcResult move(const boost::json::value& view, boost::json::object move) const;
+
+    const TestServer* server_;
+    TestUser user_;
+};
+
+std::string match_id_of(const boost::json::value& view);
+
+}  // namespace tolvani::testing
