@@ -13,18 +13,8 @@ namespace {
 
 namespace bj = boost::json;
 
-class FriendsMatch : public ServerTest {
+class FriendsMatch : public TwoFriendsTest {
   protected:
-    void SetUp() override {
-        ServerTest::SetUp();
-        if (!server_) {
-            return;
-        }
-        anna_.emplace(*server_, server_->sign_up());
-        ben_.emplace(*server_, server_->sign_up());
-        befriend(server(), anna_->id(), ben_->id());
-    }
-
     Server& server() { return server_->server(); }
 
     bj::value started() {
@@ -43,9 +33,6 @@ class FriendsMatch : public ServerTest {
         EXPECT_TRUE(scored.ok()) << scored.message;
         return scored.data;
     }
-
-    std::optional<MatchClient> anna_;
-    std::optional<MatchClient> ben_;
 };
 
 TEST_P(FriendsMatch, PlayersTakeTurnsToAResultAndAreTold) {

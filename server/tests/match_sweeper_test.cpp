@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/eventually.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"
 
@@ -13,43 +14,17 @@ namespace {
 
 namespace bj = boost::json;
 
-// Polls until `done` holds, for at most ten seconds.
-template <class Condition>
-bool eventually(Condition done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 long count_of(const std::vector<int>& codes, int code) {
     return std::count(codes.begin(), codes.end(), code);
 }
 
-class IdleMatches : public ServerTest {
+class IdleMatches : public TwoFriendsTest {
   protected:
     void adjust(Config& config) override {
         config.turn_reminder = std::chrono::seconds(1);
         config.turn_timeout = std::chrono::seconds(2);
         config.sweep_interval = std::chrono::milliseconds(50);
     }
-
-    void SetUp() override {
-        ServerTest::SetUp();
-        if (!server_) {
-            return;
-        }
-        anna_.emplace(*server_, server_->sign_up());
-        ben_.emplace(*server_, server_->sign_up());
-        befriend(server_->server(), anna_->id(), ben_->id());
-    }
-
-    std::optional<MatchClient> anna_;
-    std::optional<MatchClient> ben_;
 };
 
 TEST_P(IdleMatches, RemindOnceThenCancelWithThePlayerOnTurn) {

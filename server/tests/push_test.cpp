@@ -15,23 +15,13 @@ namespace {
 
 namespace bj = boost::json;
 
-class Push : public ServerTest {
+class Push : public TwoFriendsTest {
   protected:
     void adjust(Config& config) override {
         std::filesystem::path key_file = key_folder_.path() / "service-account.json";
         fcm_.write_key_file(key_file);
         config.push_credentials_file = key_file;
         config.push_api_url = fcm_.url();
-    }
-
-    void SetUp() override {
-        ServerTest::SetUp();
-        if (!server_) {
-            return;
-        }
-        anna_.emplace(*server_, server_->sign_up());
-        ben_.emplace(*server_, server_->sign_up());
-        befriend(server_->server(), anna_->id(), ben_->id());
     }
 
     void register_token(const MatchClient& user, const std::string& token) {
@@ -46,8 +36,6 @@ class Push : public ServerTest {
 
     TempFolder key_folder_;
     FcmStandIn fcm_;
-    std::optional<MatchClient> anna_;
-    std::optional<MatchClient> ben_;
 };
 
 TEST_P(Push, InvitationsAndTurnsReachTheRecipientsDevice) {

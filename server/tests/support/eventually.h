@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace tolvani::testing {
 
@@ -14,6 +15,7 @@ inline bool eventually(const std::function<bool()>& condition,
         if (std::chrono::steady_clock::now() >= end) {
             return false;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "support/match_client.h"
 
+#include "support/social_setup.h"
+
 namespace tolvani::testing {
 namespace bj = boost::json;
 
@@ -51,6 +53,16 @@ RpcResult MatchClient::cancel(const std::string& match_id) const {
 
 std::string match_id_of(const bj::value& view) {
     return std::string(view.at("matchId").as_string());
+}
+
+void TwoFriendsTest::SetUp() {
+    ServerTest::SetUp();
+    if (!server_) {
+        return;
+    }
+    anna_.emplace(*server_, server_->sign_up());
+    ben_.emplace(*server_, server_->sign_up());
+    befriend(server_->server(), anna_->id(), ben_->id());
 }
 
 }  // namespace tolvani::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,14 @@ class MatchClient {
 };
 
 std::string match_id_of(const boost::json::value& view);
+
+// Base of match tests between two mutual friends.
+class TwoFriendsTest : public ServerTest {
+  protected:
+    void SetUp() override;
+
+    std::optional<MatchClient> anna_;
+    std::optional<MatchClient> ben_;
+};
 
 }  // namespace tolvani::testing
