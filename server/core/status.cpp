@@ -28,4 +28,9 @@ unsigned http_status_for(StatusCode code) {
     return 500;
 }
 
+ApiError internal_error() {
+    return ApiError(StatusCode::kInternal,
+                    "Auf dem Server ist ein Fehler aufgetreten. Bitte versuche es später noch einmal.");
+}
+
 }  // namespace tolvani

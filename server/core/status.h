@@ -34,4 +34,7 @@ class ApiError : public std::runtime_error {
 
 unsigned http_status_for(StatusCode code);
 
+// The one text for a fault of the server's own; what went wrong stays in the server's log.
+ApiError internal_error();
+
 }  // namespace tolvani

@@ -21,11 +21,6 @@ namespace {
 constexpr auto kIdleTimeout = std::chrono::seconds(60);
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 
-ApiError internal_error() {
-    return ApiError(StatusCode::kInternal,
-                    "Auf dem Server ist ein Fehler aufgetreten. Bitte versuche es später noch einmal.");
-}
-
 Response too_large(const http::request_parser<http::string_body>& parser) {
     Request request(parser.get().method(), parser.get().target(), parser.get().version());
     Response response =

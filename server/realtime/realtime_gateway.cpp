@@ -21,11 +21,6 @@ namespace {
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 
-ApiError internal_error() {
-    return ApiError(StatusCode::kInternal,
-                    "Auf dem Server ist ein Fehler aufgetreten. Bitte versuche es später noch einmal.");
-}
-
 struct UpgradeTarget {
     bool known = false;
     bool shows_status = false;
