@@ -16,6 +16,7 @@
 #include "ui/palette.h"
 #include "ui/row.h"
 #include "ui/svg_image.h"
+#include "ui/theme_builder.h"
 #include "ui/ui.h"
 
 using kit_support::drag;
@@ -103,6 +104,8 @@ class TestWidgetKit : public QObject {
     void count_badge();
     void card_separates_neighbours_data();
     void card_separates_neighbours();
+    void card_keeps_its_rows_inside_its_rounded_corners_data();
+    void card_keeps_its_rows_inside_its_rounded_corners();
     void row_without_subtitle_has_one_centred_line();
     void row_grows_with_its_content_and_never_below_the_minimum();
     void row_trailing_button_is_tapped_alone();
@@ -162,6 +165,35 @@ void TestWidgetKit::card_separates_neighbours() {
                  index % 2 == 0 ? parts[index / 2] : separators_of(card.get())[index / 2]);
     }
     QCOMPARE(card->property("variant").toString(), "Card");
+}
+
+void TestWidgetKit::card_keeps_its_rows_inside_its_rounded_corners_data() {
+    QTest::addColumn<int>("rows");
+    QTest::newRow("one row") << 1;
+    QTest::newRow("three rows") << 3;
+}
+
+// The rows are square and opaque: only the corners of the card may stay empty, and only there.
+void TestWidgetKit::card_keeps_its_rows_inside_its_rounded_corners() {
+    QFETCH(int, rows);
+    QList<QWidget*> parts;
+    for (int index = 0; index < rows; ++index) {
+        parts.append(UI::row(QString("Zeile %1").arg(index)));
+    }
+    Window window;
+    QFrame* card = UI::card(parts);
+    window.add(card);
+    QVERIFY(window.show());
+    const QImage image = picture(card);
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)}) {
+        QCOMPARE(image.pixelColor(corner).alpha(), 0);
+    }
+    for (int y = ThemeBuilder::RADIUS; y <= bottom - ThemeBuilder::RADIUS; ++y) {
+        QCOMPARE(image.pixelColor(0, y).alpha(), 255);
+        QCOMPARE(image.pixelColor(right, y).alpha(), 255);
+    }
 }
 
 void TestWidgetKit::row_without_subtitle_has_one_centred_line() {

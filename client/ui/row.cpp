@@ -1,6 +1,8 @@
 #include "ui/row.h"
 
 #include <QHBoxLayout>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include "ui/elided_label.h"
@@ -58,4 +60,39 @@ QSize Row::sizeHint() const {
 
 QSize Row::minimumSizeHint() const {
     return layout()->minimumSize().expandedTo({0, UI::ROW_MIN_HEIGHT});
+}
+
+void Row::set_rounded_ends(Qt::Edges ends, double radius) {
+    _rounded_ends = ends;
+    _radius = radius;
+    update();
+}
+
+// The style draws the row as usual, inside a smooth clip; clipping only the row's own painting costs
+// next to nothing, unlike clipping the whole card offscreen.
+void Row::paintEvent(QPaintEvent* event) {
+    if (!_rounded_ends) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(_shape());
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+// A rounded rectangle that reaches past every end that stays square, so only its rounded ends show.
+QPainterPath Row::_shape() const {
+    QRectF shape(rect());
+    if (!_rounded_ends.testFlag(Qt::TopEdge)) {
+        shape.setTop(shape.top() - _radius);
+    }
+    if (!_rounded_ends.testFlag(Qt::BottomEdge)) {
+        shape.setBottom(shape.bottom() + _radius);
+    }
+    QPainterPath path;
+    path.addRoundedRect(shape, _radius, _radius);
+    return path;
 }

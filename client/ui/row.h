@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QPushButton>
 
 class QLabel;
@@ -20,9 +21,19 @@ class Row : public QPushButton {
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Rounds the corners at the given ends (top, bottom or both) with the given radius, so that a
+    // row at the end of a rounded card stays inside the card's shape.
+    void set_rounded_ends(Qt::Edges ends, double radius);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     QWidget* _text_column(const QString& title, const QString& subtitle);
+    QPainterPath _shape() const;
 
     QLabel* _title_label = nullptr;
     QLabel* _subtitle_label = nullptr;
+    Qt::Edges _rounded_ends;
+    double _radius = 0;
 };

@@ -8,7 +8,6 @@
 #include "ui/elided_label.h"
 #include "ui/games_catalog.h"
 #include "ui/palette.h"
-#include "ui/rounded_clip.h"
 #include "ui/rounded_panel.h"
 #include "ui/row.h"
 #include "ui/svg_image.h"
@@ -47,6 +46,18 @@ QFrame* separator() {
     return line;
 }
 
+// The ends of a card that the part at index lies on.
+Qt::Edges card_ends(qsizetype index, qsizetype count) {
+    Qt::Edges ends;
+    if (index == 0) {
+        ends |= Qt::TopEdge;
+    }
+    if (index == count - 1) {
+        ends |= Qt::BottomEdge;
+    }
+    return ends;
+}
+
 }  // namespace
 
 void UI::set_variant(QWidget* widget, const QString& style) {
@@ -72,18 +83,23 @@ QLabel* UI::section(const QString& text) {
     return label;
 }
 
+// The card draws its own rounded background, and only rows paint over its corners, so only the first
+// and last row are rounded. Other parts keep inside the shape themselves (a FlatButton has the card's
+// radius).
 QFrame* UI::card(const QList<QWidget*>& rows) {
     auto* panel = new QFrame;
     set_variant(panel, "Card");
-    panel->setGraphicsEffect(new RoundedClip(ThemeBuilder::RADIUS, panel));
     auto* stack = new QVBoxLayout(panel);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    for (QWidget* row : rows) {
-        if (stack->count() > 0) {
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        if (index > 0) {
             stack->addWidget(separator());
         }
-        stack->addWidget(row);
+        stack->addWidget(rows[index]);
+        if (auto* row = qobject_cast<Row*>(rows[index])) {
+            row->set_rounded_ends(card_ends(index, rows.size()), ThemeBuilder::RADIUS);
+        }
     }
     return panel;
 }
