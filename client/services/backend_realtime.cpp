@@ -1,4 +1,5 @@
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include "services/backend.h"
 
@@ -16,7 +17,12 @@ QCoro::Task<bool> Backend::connect_socket() {
     if (_socket && (_socket->is_connected() || _socket->is_connecting())) {
         co_return _socket->is_connected();
     }
+    // A test or benchmark may destroy its Backend while an attempt is still waiting.
+    const QPointer<Backend> alive(this);
     const bool checked = co_await _ensure_session();
+    if (!alive) {
+        co_return false;
+    }
     if (!checked) {
         _schedule_reconnect();
         co_return false;
@@ -24,7 +30,7 @@ QCoro::Task<bool> Backend::connect_socket() {
     const std::shared_ptr<RealtimeSocket> connection = _new_socket();
     _socket = connection;
     const auto opened = co_await connection->open(*_session, true);
-    if (_socket != connection) {
+    if (!alive || _socket != connection) {
         co_return false;  // local state was forgotten, or a newer attempt took over
     }
     if (!opened.ok()) {
