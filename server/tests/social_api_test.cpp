@@ -20,7 +20,9 @@ class SocialApiTest : public ServerTest {
         return server_->server().database().with_transaction(work);
     }
 
-    void befriend(const TestUser& one, const TestUser& other) {
+    // Through the API rather than support's befriend(): the requests leave stored notifications that
+    // the deletion test expects to see removed.
+    void befriend_through_api(const TestUser& one, const TestUser& other) {
         server_->http().post("/v1/friends", bj::object{{"ids", bj::array{other.id}}}, one.token);
         server_->http().post("/v1/friends", bj::object{{"ids", bj::array{one.id}}}, other.token);
     }
@@ -32,7 +34,7 @@ TEST_P(SocialApiTest, MutualFriendsOnly) {
     TestUser anna = server_->sign_up("anna");
     TestUser bob = server_->sign_up("bob");
     TestUser cara = server_->sign_up("cara");
-    befriend(anna, bob);
+    befriend_through_api(anna, bob);
     server_->http().post("/v1/friends", bj::object{{"ids", bj::array{cara.id}}}, anna.token);
     auto friends = [&](const TestUser& a, const TestUser& b) {
         return in_transaction(
@@ -48,8 +50,8 @@ TEST_P(SocialApiTest, DeletingAUsersSocialDataLeavesOthersIntact) {
     TestUser anna = server_->sign_up("anna");
     TestUser bob = server_->sign_up("bob");
     TestUser cara = server_->sign_up("cara");
-    befriend(anna, bob);
-    befriend(bob, cara);
+    befriend_through_api(anna, bob);
+    befriend_through_api(bob, cara);
     SocketClient anna_socket(server_->port(), anna.token);
     SocketClient bob_socket(server_->port(), bob.token);
     anna_socket.write_chat(anna_socket.join_chat(bob.id), "Tschüss");
