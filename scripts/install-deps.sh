@@ -4,7 +4,7 @@
 set -euo pipefail
 
 server_packages=(
-  build-essential cmake ninja-build pkg-config git ca-certificates
+  build-essential cmake ninja-build pkg-config git ca-certificates ccache
   libboost1.81-dev libboost-json1.81-dev libboost-system1.81-dev libboost-program-options1.81-dev libboost-url1.81-dev
   libsoci-dev libsqlite3-dev libpq-dev postgresql-15 postgresql-client-15
   libsodium-dev libssl-dev libspdlog-dev libfmt-dev libcurl4-openssl-dev
