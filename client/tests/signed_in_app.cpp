@@ -1,6 +1,7 @@
 #include "signed_in_app.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -57,6 +58,18 @@ QPushButton* button(QWidget* root, const QString& text) {
         }
     }
     return nullptr;
+}
+
+QString error_line(QWidget* page) {
+    if (!page) {
+        return "(no page)";
+    }
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->property("variant") == "ErrorLabel") {
+            return label->text();
+        }
+    }
+    return "(no error line)";
 }
 
 bool tap_in_view(QWidget* widget) {

@@ -44,6 +44,8 @@ namespace app_support {
 
 // The visible button with that text inside root, or none.
 QPushButton* button(QWidget* root, const QString& text);
+// The text of the page's error line, or a note that it has none.
+QString error_line(QWidget* page);
 // Scrolls the widget into view in its list, waits until it is laid out there, and taps it; false
 // when there is no such widget or it never came into view.
 [[nodiscard]] bool tap_in_view(QWidget* widget);

@@ -34,7 +34,10 @@ class TestAvatarPickerPage : public QObject {
     // Signs a new user in with that avatar text and opens the picker from the profile tab.
     void _open(const QString& avatar_url);
     AppShell* _shell() const { return _app->shell(); }
-    Page* _picker() const { return _shell()->stack().isEmpty() ? nullptr : _shell()->stack().last(); }
+    // The top pushed page; none once the main screen has gone.
+    Page* _picker() const {
+        return _shell() && !_shell()->stack().isEmpty() ? _shell()->stack().last() : nullptr;
+    }
     // Colour discs and motif tiles, each in table order.
     QList<AvatarChoiceButton*> _choices(AvatarChoiceButton::Shape shape) const;
     static QList<int> _chosen(const QList<AvatarChoiceButton*>& buttons);

@@ -31,10 +31,13 @@ class TestDeleteAccountPage : public QObject {
     // Signs a new user in and opens the deletion page from the profile tab.
     void _open();
     AppShell* _shell() const { return _app->shell(); }
-    Page* _page() const { return _shell()->stack().isEmpty() ? nullptr : _shell()->stack().last(); }
+    // The top pushed page; none once the main screen has gone.
+    Page* _page() const {
+        return _shell() && !_shell()->stack().isEmpty() ? _shell()->stack().last() : nullptr;
+    }
     QLineEdit* _password() const { return _page()->findChild<QLineEdit*>(); }
     QPushButton* _delete() const { return button(_page(), "Konto endgültig löschen"); }
-    QString _error_line() const;
+    QString _error_line() const { return app_support::error_line(_page()); }
     // Whether the account still signs in, from a device of its own.
     bool _account_signs_in();
 
@@ -64,15 +67,6 @@ void TestDeleteAccountPage::_open() {
     QVERIFY(tap_in_view(button(_shell()->tab_pages()[AppShell::TAB_PROFILE], "Konto löschen")));
     QVERIFY(qobject_cast<DeleteAccountPage*>(_page()));
     QCOMPARE(_password()->echoMode(), QLineEdit::Password);
-}
-
-QString TestDeleteAccountPage::_error_line() const {
-    for (QLabel* label : _page()->findChildren<QLabel*>()) {
-        if (label->property("variant") == "ErrorLabel") {
-            return label->text();
-        }
-    }
-    return "(no error line)";
 }
 
 bool TestDeleteAccountPage::_account_signs_in() {

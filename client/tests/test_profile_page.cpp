@@ -11,6 +11,7 @@
 
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/profile_page.h"
+#include "scenes/start/start_screen.h"
 #include "server_fixture.h"
 #include "signed_in_app.h"
 #include "signed_in_backend.h"
@@ -36,6 +37,7 @@ class TestProfilePage : public QObject {
     void switching_tabs_discards_unsaved_edits();
     void appearance_picker_data();
     void appearance_picker();
+    void signing_out_takes_one_tap();
     void screenshots();
 
   private:
@@ -47,7 +49,7 @@ class TestProfilePage : public QObject {
     QLineEdit* _username() const { return _field("a–z, 0–9, _ und ."); }
     QLineEdit* _field(const QString& placeholder) const;
     QPushButton* _save() const { return button(_page(), "Speichern"); }
-    QString _error_line() const;
+    QString _error_line() const { return app_support::error_line(_page()); }
     QString _toast() const { return _shell()->findChild<QLabel*>("ToastLabel")->text(); }
     // The same account signed in on a second device, so that a test can read and change what the
     // server holds behind the page's back.
@@ -85,15 +87,6 @@ QLineEdit* TestProfilePage::_field(const QString& placeholder) const {
         }
     }
     return nullptr;
-}
-
-QString TestProfilePage::_error_line() const {
-    for (QLabel* label : _page()->findChildren<QLabel*>()) {
-        if (label->property("variant") == "ErrorLabel") {
-            return label->text();
-        }
-    }
-    return "(no error line)";
 }
 
 std::unique_ptr<Backend> TestProfilePage::_second_device() {
@@ -266,6 +259,16 @@ void TestProfilePage::appearance_picker() {
     QCOMPARE(pressed->group()->checkedButton(), pressed);
     const QSettings file(QDir(_app->data_dir()).filePath("settings.cfg"), QSettings::IniFormat);
     QCOMPARE(file.value("display/appearance").toString(), value);
+}
+
+void TestProfilePage::signing_out_takes_one_tap() {
+    _open("Anna");
+    QTRY_VERIFY(_app->socket_seen());
+
+    QVERIFY(tap_in_view(button(_page(), "Abmelden")));
+
+    QTRY_VERIFY(qobject_cast<StartScreen*>(_app->window().current_screen()));
+    QVERIFY(!_app->backend().session());
 }
 
 // The profile tab, the avatar picker and the deletion page, light and then dark.

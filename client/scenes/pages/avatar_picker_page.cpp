@@ -2,13 +2,13 @@
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/avatar_choice_button.h"
+#include "scenes/pages/avatar_slot.h"
 #include "services/services.h"
 #include "ui/avatar.h"
 #include "ui/avatars.h"
@@ -38,10 +38,7 @@ void AvatarPickerPage::build() {
     QWidget* list = UI::scroll_list(this);
     auto* column = static_cast<QVBoxLayout*>(list->layout());
 
-    _preview = new QWidget;
-    auto* preview_line = new QHBoxLayout(_preview);
-    preview_line->setContentsMargins(0, 0, 0, 0);
-    preview_line->setAlignment(Qt::AlignCenter);
+    _preview = new AvatarSlot;
     column->addWidget(_preview);
     column->addWidget(UI::section("Farbe"));
     column->addWidget(_colour_row());
@@ -92,11 +89,9 @@ QWidget* AvatarPickerPage::_motif_grid() {
 
 // The preview shows the choice before it is saved.
 void AvatarPickerPage::_refresh() {
-    UI::clear(_preview);
     Avatar* avatar = Avatar::create(Services::backend().me().value_or(UserRecord{}), PREVIEW_DIAMETER);
     avatar->set_avatar_url(Avatars::make_url(_motif, _color_index));
-    _preview->layout()->addWidget(avatar);
-    avatar->show();
+    _preview->set(avatar);
     for (int index = 0; index < _colour_buttons.size(); ++index) {
         _colour_buttons[index]->set_chosen(index == _color_index);
     }

@@ -6,6 +6,7 @@
 #include "scenes/pages/page.h"
 
 class AvatarChoiceButton;
+class AvatarSlot;
 class QPushButton;
 
 // Chooses an emoji motif and a colour for the signed-in user's avatar, or the letter avatar. Nothing
@@ -29,7 +30,7 @@ class AvatarPickerPage : public Page {
 
     QString _motif;
     int _color_index = 0;
-    QWidget* _preview = nullptr;
+    AvatarSlot* _preview = nullptr;
     QList<AvatarChoiceButton*> _colour_buttons;  // in the order of Avatars::COLORS
     QList<AvatarChoiceButton*> _motif_buttons;   // in the order of Avatars::MOTIFS
     QPushButton* _save = nullptr;

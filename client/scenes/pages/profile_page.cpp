@@ -10,6 +10,7 @@
 
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/avatar_picker_page.h"
+#include "scenes/pages/avatar_slot.h"
 #include "scenes/pages/delete_account_page.h"
 #include "services/services.h"
 #include "ui/avatar.h"
@@ -68,10 +69,7 @@ void ProfilePage::build() {
     QWidget* list = UI::scroll_list(this);
     auto* column = static_cast<QVBoxLayout*>(list->layout());
 
-    _avatar_slot = new QWidget;
-    auto* slot_line = new QHBoxLayout(_avatar_slot);
-    slot_line->setContentsMargins(0, 0, 0, 0);
-    slot_line->setAlignment(Qt::AlignCenter);
+    _avatar_slot = new AvatarSlot;
     column->addWidget(_avatar_slot);
     column->addWidget(
         button_with_icon("edit", "Avatar ändern", "FlatButton", [this] { _open_avatar_picker(); }), 0,
@@ -148,9 +146,9 @@ QWidget* ProfilePage::_account_actions() {
 
 // Without an account the fields keep what they hold and only saving is barred.
 void ProfilePage::_fill() {
-    UI::clear(_avatar_slot);
     const std::optional<UserRecord>& me = Services::backend().me();
     if (!me) {
+        _avatar_slot->set(nullptr);
         _update_save();
         return;
     }
@@ -161,9 +159,7 @@ void ProfilePage::_fill() {
     inside->setContentsMargins(0, 0, 0, 0);
     inside->addWidget(Avatar::create(*me, AVATAR_DIAMETER), 0, Qt::AlignCenter);
     connect(avatar_button, &QPushButton::clicked, this, &ProfilePage::_open_avatar_picker);
-    _avatar_slot->layout()->addWidget(avatar_button);
-    // In this frame, rather than by the queued show that the layout would post.
-    avatar_button->show();
+    _avatar_slot->set(avatar_button);
 
     _email->setText(me->email);
     _display_name->setText(me->display_name);

@@ -4,6 +4,7 @@
 
 #include "scenes/pages/page.h"
 
+class AvatarSlot;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -46,7 +47,7 @@ class ProfilePage : public Page {
     QString _edited_display_name() const;
     QString _edited_username() const;
 
-    QWidget* _avatar_slot = nullptr;
+    AvatarSlot* _avatar_slot = nullptr;
     QLabel* _email = nullptr;
     QLineEdit* _display_name = nullptr;
     QLineEdit* _username = nullptr;
