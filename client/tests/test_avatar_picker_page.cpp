@@ -28,6 +28,7 @@ class TestAvatarPickerPage : public QObject {
     void opens_on_the_stored_choice();
     void a_saved_choice_reaches_other_users();
     void choice_buttons_look_alike_and_a_drag_on_them_scrolls();
+    void colours_wrap_on_a_narrow_screen();
     void a_failed_store_keeps_the_picker();
 
   private:
@@ -165,6 +166,21 @@ void TestAvatarPickerPage::choice_buttons_look_alike_and_a_drag_on_them_scrolls(
     QTRY_VERIFY(scroll->value() > 0);
     QCOMPARE(_chosen(_choices(AvatarChoiceButton::Shape::Tile)), QList<int>{0});
     QCOMPARE(_preview(), QString("fox:0"));
+}
+
+void TestAvatarPickerPage::colours_wrap_on_a_narrow_screen() {
+    _open("fox:0");
+    const QList<AvatarChoiceButton*> discs = _choices(AvatarChoiceButton::Shape::Disc);
+    QTRY_COMPARE(discs.last()->y(), discs.first()->y());
+
+    _app->window().resize(420, 1280);
+
+    QTRY_VERIFY(discs.last()->y() > discs.first()->y());
+    for (AvatarChoiceButton* disc : discs) {
+        QVERIFY(disc->geometry().right() < disc->parentWidget()->width());
+    }
+    // The motif heading moves down to make room for the second line.
+    QTRY_VERIFY(discs.last()->geometry().bottom() < discs.first()->parentWidget()->height());
 }
 
 // Only saving is barred while the store runs; after the failure the picker stays with the choice.

@@ -116,7 +116,7 @@ QWidget* ProfilePage::_appearance_picker() {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(APPEARANCE_INSET, APPEARANCE_INSET, APPEARANCE_INSET, APPEARANCE_INSET);
-    _appearance = new QButtonGroup(row);
+    auto* group = new QButtonGroup(row);
     Settings& settings = Services::settings();
     for (const Appearance& choice : APPEARANCES) {
         auto* button = UI::text_button(
@@ -124,7 +124,7 @@ QWidget* ProfilePage::_appearance_picker() {
         button->setCheckable(true);
         button->setChecked(choice.value == settings.appearance());
         button->setStyleSheet(QString("QPushButton { font-size: %1px; }").arg(ThemeBuilder::SIZE_SMALL));
-        _appearance->addButton(button);
+        group->addButton(button);
         line->addWidget(button, 1);
     }
     return UI::card({row});
@@ -178,9 +178,8 @@ QString ProfilePage::_edited_username() const {
 
 void ProfilePage::_update_save() {
     const std::optional<UserRecord>& me = Services::backend().me();
-    const bool unchanged =
-        me && _edited_display_name() == me->display_name && _edited_username() == me->username;
-    _save->setEnabled(me && !unchanged);
+    _save->setEnabled(me &&
+                      (_edited_display_name() != me->display_name || _edited_username() != me->username));
 }
 
 // Only the fields that differ from the stored ones are sent; the server judges the username.

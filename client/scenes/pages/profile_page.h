@@ -5,7 +5,6 @@
 #include "scenes/pages/page.h"
 
 class AvatarSlot;
-class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,5 +52,4 @@ class ProfilePage : public Page {
     QLineEdit* _username = nullptr;
     QPushButton* _save = nullptr;
     QLabel* _error = nullptr;
-    QButtonGroup* _appearance = nullptr;
 };
