@@ -14,6 +14,7 @@ constexpr double LETTER_FACTOR = 0.95;
 constexpr double DOT_FACTOR = 0.28;
 constexpr double DOT_OFFSET = 0.7;
 constexpr double DOT_RING = 3;
+const QString EMOJI_FAMILY = QStringLiteral("Noto Color Emoji");
 
 void fill_circle(QPainter& painter, QPointF centre, double radius, const QColor& colour) {
     painter.setPen(Qt::NoPen);
@@ -83,7 +84,7 @@ void Avatar::paintEvent(QPaintEvent*) {
 
 Avatar::Face Avatar::_face() const {
     if (const std::optional<AvatarChoice> choice = Avatars::parse(_avatar_url)) {
-        return {choice->color, choice->emoji, EMOJI_FACTOR};
+        return {choice->color, choice->emoji, EMOJI_FACTOR, true};
     }
     const QColor fill = _user_id.isEmpty() ? Palette::MUTED : Palette::accent_for(_user_id);
     const QString name = _display_name.trimmed();
@@ -95,14 +96,22 @@ Avatar::Face Avatar::_face() const {
 
 // Centred both ways by the font's measures, so that letters and emoji sit alike.
 void Avatar::_draw_text(QPainter& painter, QPointF centre, double radius, const Face& face) const {
-    QFont text_font = font();
-    text_font.setPixelSize(qMax(1, int(radius * face.text_factor)));
+    const int size = qMax(1, int(radius * face.text_factor));
+    QFont text_font = face.emoji ? emoji_font(font(), size) : font();
+    text_font.setPixelSize(size);
     const QFontMetricsF metrics(text_font);
     const double left = centre.x() - metrics.horizontalAdvance(face.text) / 2;
     const double baseline = centre.y() + (metrics.ascent() - metrics.descent()) / 2;
     painter.setFont(text_font);
     painter.setPen(Qt::white);
     painter.drawText(QPointF(left, baseline), face.text);
+}
+
+QFont Avatar::emoji_font(const QFont& base, int pixel_size) {
+    QFont emoji = base;
+    emoji.setFamilies(QStringList{EMOJI_FAMILY} + base.families());
+    emoji.setPixelSize(pixel_size);
+    return emoji;
 }
 
 void Avatar::_draw_online_dot(QPainter& painter, QPointF centre, double radius) {

@@ -36,6 +36,10 @@ class Avatar : public QWidget {
 
     QSize sizeHint() const override { return {_diameter, _diameter}; }
 
+    // The font for drawing an emoji at that size: the colour emoji font before the base font's
+    // families, since a text font among the fallbacks may hold plain outlines of some emoji.
+    static QFont emoji_font(const QFont& base, int pixel_size);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -44,6 +48,7 @@ class Avatar : public QWidget {
         QColor fill;
         QString text;
         double text_factor;
+        bool emoji = false;
     };
 
     Face _face() const;

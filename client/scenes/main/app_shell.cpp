@@ -13,6 +13,7 @@
 #include "scenes/main/tab_button.h"
 #include "scenes/pages/home_page.h"
 #include "scenes/pages/placeholder_page.h"
+#include "scenes/pages/profile_page.h"
 #include "scenes/start/start_screen.h"
 #include "services/services.h"
 #include "ui/games_catalog.h"
@@ -51,6 +52,9 @@ AppShell::AppShell(PageFactory make_page, QWidget* parent)
 Page* AppShell::_make_app_page(int tab) {
     if (tab == TAB_HOME) {
         return new HomePage;
+    }
+    if (tab == TAB_PROFILE) {
+        return new ProfilePage;
     }
     return new PlaceholderPage(TABS[tab].label, PlaceholderPage::Kind::Tab);
 }

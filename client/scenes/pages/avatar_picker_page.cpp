@@ -1,0 +1,119 @@
+#include "scenes/pages/avatar_picker_page.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "scenes/main/app_shell.h"
+#include "scenes/pages/avatar_choice_button.h"
+#include "scenes/pages/avatar_slot.h"
+#include "services/services.h"
+#include "ui/avatar.h"
+#include "ui/avatars.h"
+#include "ui/flow_layout.h"
+#include "ui/palette.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int CHOICE_SPACING = 16;
+
+}  // namespace
+
+// Starts on the stored choice, or on the first motif and colour when there is none.
+AvatarPickerPage::AvatarPickerPage(QWidget* parent) : Page(parent) {
+    const std::optional<UserRecord>& me = Services::backend().me();
+    const std::optional<AvatarChoice> stored = Avatars::parse(me ? me->avatar_url : QString());
+    _motif = stored ? stored->motif : Avatars::MOTIFS.first().first;
+    _color_index = stored ? stored->color_index : 0;
+}
+
+void AvatarPickerPage::build() {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(UI::page_header("Avatar", [this] { shell()->pop(); }));
+    QWidget* list = UI::scroll_list(this);
+    auto* column = static_cast<QVBoxLayout*>(list->layout());
+
+    _preview = new AvatarSlot;
+    column->addWidget(_preview);
+    column->addWidget(UI::section("Farbe"));
+    column->addWidget(_colour_row());
+    column->addWidget(UI::section("Motiv"));
+    column->addWidget(_motif_grid());
+    _save = UI::text_button("Speichern", [this] { _store(Avatars::make_url(_motif, _color_index)); });
+    column->addWidget(_save);
+    column->addWidget(UI::text_button(
+        "Ohne Avatar (Anfangsbuchstabe)", [this] { _store(QString()); }, "FlatButton"));
+    _refresh();
+}
+
+QWidget* AvatarPickerPage::_colour_row() {
+    auto* row = new QWidget;
+    auto* flow = new FlowLayout(row, CHOICE_SPACING);
+    for (int index = 0; index < Avatars::COLORS.size(); ++index) {
+        auto* button = new AvatarChoiceButton(AvatarChoiceButton::Shape::Disc, Avatars::COLORS[index]);
+        connect(button, &QAbstractButton::clicked, this, [this, index] {
+            _color_index = index;
+            _refresh();
+        });
+        flow->addWidget(button);
+        _colour_buttons.append(button);
+    }
+    return row;
+}
+
+QWidget* AvatarPickerPage::_motif_grid() {
+    auto* grid_widget = new QWidget;
+    auto* grid = new QGridLayout(grid_widget);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(CHOICE_SPACING);
+    for (int index = 0; index < Avatars::MOTIFS.size(); ++index) {
+        const auto& [key, emoji] = Avatars::MOTIFS[index];
+        auto* button = new AvatarChoiceButton(AvatarChoiceButton::Shape::Tile, Palette::SURFACE, emoji);
+        connect(button, &QAbstractButton::clicked, this, [this, key = key] {
+            _motif = key;
+            _refresh();
+        });
+        grid->addWidget(button, index / MOTIF_COLUMNS, index % MOTIF_COLUMNS);
+        _motif_buttons.append(button);
+    }
+    for (int column = 0; column < MOTIF_COLUMNS; ++column) {
+        grid->setColumnStretch(column, 1);
+    }
+    return grid_widget;
+}
+
+// The preview shows the choice before it is saved.
+void AvatarPickerPage::_refresh() {
+    Avatar* avatar = Avatar::create(Services::backend().me().value_or(UserRecord{}), PREVIEW_DIAMETER);
+    avatar->set_avatar_url(Avatars::make_url(_motif, _color_index));
+    _preview->set(avatar);
+    for (int index = 0; index < _colour_buttons.size(); ++index) {
+        _colour_buttons[index]->set_chosen(index == _color_index);
+    }
+    for (int index = 0; index < _motif_buttons.size(); ++index) {
+        _motif_buttons[index]->set_chosen(Avatars::MOTIFS[index].first == _motif);
+    }
+}
+
+// Only saving is barred while a store runs; the letter avatar can still be asked for.
+QCoro::Task<> AvatarPickerPage::_store(QString avatar_url) {
+    _save->setEnabled(false);
+    const QPointer<Page> self(this);
+    const CallResult result =
+        co_await Services::backend().update_account(std::nullopt, std::nullopt, avatar_url);
+    if (is_gone(self)) {
+        co_return;
+    }
+    _save->setEnabled(true);
+    if (!result.ok) {
+        shell()->toast(result.error);
+        co_return;
+    }
+    shell()->refresh_header();
+    shell()->pop();
+}

@@ -1,0 +1,220 @@
+#include "scenes/pages/profile_page.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "scenes/main/app_shell.h"
+#include "scenes/pages/avatar_picker_page.h"
+#include "scenes/pages/avatar_slot.h"
+#include "scenes/pages/delete_account_page.h"
+#include "services/services.h"
+#include "ui/avatar.h"
+#include "ui/palette.h"
+#include "ui/theme_builder.h"
+#include "ui/tinted_button.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int GAP_BEFORE_APPEARANCE = 24;
+constexpr int GAP_BEFORE_ACTIONS = 8;
+constexpr int APPEARANCE_INSET = 8;
+
+QPushButton* button_with_icon(const QString& icon_name, const QString& text, const QString& variation,
+                              UI::Callback callback) {
+    auto* button = new TintedButton(icon_name, text);
+    UI::set_variant(button, variation);
+    QObject::connect(button, &QPushButton::clicked, button, std::move(callback));
+    return button;
+}
+
+QLineEdit* text_field(const QString& placeholder, int max_length) {
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(placeholder);
+    field->setMaxLength(max_length);
+    return field;
+}
+
+QLabel* muted(const QString& text = {}) {
+    auto* label = new QLabel(text);
+    UI::set_variant(label, "MutedLabel");
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+const QList<ProfilePage::Appearance> ProfilePage::APPEARANCES = {
+    {.text = "Wie System", .value = "system"},
+    {.text = "Hell", .value = "light"},
+    {.text = "Dunkel", .value = "dark"},
+};
+
+ProfilePage::ProfilePage(QWidget* parent) : Page(parent) {}
+
+QString ProfilePage::page_title() const {
+    return "Profil";
+}
+
+void ProfilePage::on_shown() {
+    _fill();
+}
+
+void ProfilePage::build() {
+    QWidget* list = UI::scroll_list(this);
+    auto* column = static_cast<QVBoxLayout*>(list->layout());
+
+    _avatar_slot = new AvatarSlot;
+    column->addWidget(_avatar_slot);
+    column->addWidget(
+        button_with_icon("edit", "Avatar ändern", "FlatButton", [this] { _open_avatar_picker(); }), 0,
+        Qt::AlignHCenter);
+    _email = muted();
+    _email->setAlignment(Qt::AlignCenter);
+    column->addWidget(_email);
+
+    column->addWidget(_account_fields());
+    column->addSpacing(GAP_BEFORE_APPEARANCE);
+    column->addWidget(UI::section("Darstellung"));
+    column->addWidget(_appearance_picker());
+    column->addSpacing(GAP_BEFORE_ACTIONS);
+    column->addWidget(_account_actions());
+}
+
+// Headings, fields, the save button and the error line.
+QWidget* ProfilePage::_account_fields() {
+    auto* fields = new QWidget;
+    auto* column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 0, 0, 0);
+    _display_name = text_field("So sehen dich andere", DISPLAY_NAME_MAX);
+    _username = text_field("a–z, 0–9, _ und .", USERNAME_MAX);
+    column->addWidget(UI::section("Anzeigename"));
+    column->addWidget(_display_name);
+    column->addWidget(UI::section("Nutzername"));
+    column->addWidget(_username);
+    column->addWidget(muted("Unter diesem Namen finden dich Freunde."));
+    _save = UI::text_button("Speichern", [this] { _on_save(); });
+    column->addWidget(_save);
+    _error = new QLabel;
+    UI::set_variant(_error, "ErrorLabel");
+    _error->setWordWrap(true);
+    column->addWidget(_error);
+    for (QLineEdit* field : {_display_name, _username}) {
+        connect(field, &QLineEdit::textChanged, this, &ProfilePage::_update_save);
+    }
+    return fields;
+}
+
+// The buttons share one toggle group; a tap that leaves the app as light or dark as it was only
+// moves the pressed button, any other rebuilds the main screen through the shell.
+QWidget* ProfilePage::_appearance_picker() {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(APPEARANCE_INSET, APPEARANCE_INSET, APPEARANCE_INSET, APPEARANCE_INSET);
+    auto* group = new QButtonGroup(row);
+    Settings& settings = Services::settings();
+    for (const Appearance& choice : APPEARANCES) {
+        auto* button = UI::text_button(
+            choice.text, [value = choice.value] { Services::settings().set_appearance(value); }, "NavButton");
+        button->setCheckable(true);
+        button->setChecked(choice.value == settings.appearance());
+        button->setStyleSheet(QString("QPushButton { font-size: %1px; }").arg(ThemeBuilder::SIZE_SMALL));
+        group->addButton(button);
+        line->addWidget(button, 1);
+    }
+    return UI::card({row});
+}
+
+QWidget* ProfilePage::_account_actions() {
+    auto* actions = new QWidget;
+    auto* column = new QVBoxLayout(actions);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(
+        button_with_icon("logout", "Abmelden", "SecondaryButton", [this] { shell()->logout(); }));
+    QPushButton* delete_account = UI::text_button(
+        "Konto löschen", [this] { shell()->push(new DeleteAccountPage); }, "FlatButton");
+    // The widget's own sheet wins over the app's in every state.
+    delete_account->setStyleSheet(QString("QPushButton { color: %1; }").arg(Palette::DANGER.name()));
+    column->addWidget(delete_account);
+    return actions;
+}
+
+// Without an account the fields keep what they hold and only saving is barred.
+void ProfilePage::_fill() {
+    const std::optional<UserRecord>& me = Services::backend().me();
+    if (!me) {
+        _avatar_slot->set(nullptr);
+        _update_save();
+        return;
+    }
+    auto* avatar_button = new QPushButton;
+    UI::set_variant(avatar_button, "FlatButton");
+    avatar_button->setFixedSize(AVATAR_DIAMETER, AVATAR_DIAMETER);
+    auto* inside = new QVBoxLayout(avatar_button);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(Avatar::create(*me, AVATAR_DIAMETER), 0, Qt::AlignCenter);
+    connect(avatar_button, &QPushButton::clicked, this, &ProfilePage::_open_avatar_picker);
+    _avatar_slot->set(avatar_button);
+
+    _email->setText(me->email);
+    _display_name->setText(me->display_name);
+    _username->setText(me->username);
+    _error->clear();
+    _update_save();
+}
+
+QString ProfilePage::_edited_display_name() const {
+    return _display_name->text().trimmed();
+}
+
+QString ProfilePage::_edited_username() const {
+    return _username->text().trimmed().toLower();
+}
+
+void ProfilePage::_update_save() {
+    const std::optional<UserRecord>& me = Services::backend().me();
+    _save->setEnabled(me &&
+                      (_edited_display_name() != me->display_name || _edited_username() != me->username));
+}
+
+// Only the fields that differ from the stored ones are sent; the server judges the username.
+QCoro::Task<> ProfilePage::_on_save() {
+    const QString display_name = _edited_display_name();
+    const QString username = _edited_username();
+    if (display_name.isEmpty()) {
+        _error->setText("Der Anzeigename darf nicht leer sein.");
+        co_return;
+    }
+    Backend& backend = Services::backend();
+    if (!backend.me()) {
+        co_return;
+    }
+    _error->clear();
+    _save->setEnabled(false);
+    const auto changed = [](const QString& edited, const QString& stored) {
+        return edited != stored ? std::optional(edited) : std::nullopt;
+    };
+    const QPointer<Page> self(this);
+    const CallResult result = co_await backend.update_account(
+        changed(username, backend.me()->username), changed(display_name, backend.me()->display_name));
+    if (is_gone(self)) {
+        co_return;
+    }
+    if (!result.ok) {
+        _error->setText(result.error);
+        _update_save();
+        co_return;
+    }
+    shell()->toast("Gespeichert");
+    shell()->refresh_header();
+    _fill();
+}
+
+void ProfilePage::_open_avatar_picker() {
+    shell()->push(new AvatarPickerPage);
+}
