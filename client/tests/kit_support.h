@@ -40,4 +40,9 @@ void touch_drag(QWidget* widget, QPoint from, QPoint to);
 // The widget as drawn now, on a transparent ground, in its own pixels.
 QImage picture(QWidget* widget);
 
+// Compares a drawn image with the committed one of that name in looks/, allowing for anti-aliasing:
+// only a few pixels, on edges, may differ by more than a faint shade. Empty when they match, else
+// what differs; the drawn image and a map of the differences go to `out_dir` either way.
+QString compare_look(const QImage& drawn, const QString& name, const QString& out_dir);
+
 }  // namespace kit_support

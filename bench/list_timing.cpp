@@ -1,0 +1,114 @@
+#include "list_timing.h"
+
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+
+#include "ui/row.h"
+
+namespace list_timing {
+
+namespace {
+
+// A row still to come: not shown itself, though everything around it is. Rows of a list that has
+// been replaced sit in a hidden container and do not count.
+bool has_pending_rows(QWidget& page) {
+    const QList<Row*> rows = page.findChildren<Row*>();
+    return std::any_of(rows.begin(), rows.end(), [&page](Row* row) {
+        return row->isHidden() && row->parentWidget()->isVisibleTo(&page);
+    });
+}
+
+}  // namespace
+
+double ms(qint64 nanoseconds) {
+    return nanoseconds / 1e6;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double maximum(const QList<double>& values) {
+    return *std::max_element(values.begin(), values.end());
+}
+
+void lay_out_and_paint(QWidget& window) {
+    for (int level = 0; level < 8; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    window.repaint();
+}
+
+void dispose() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+Load measure(QWidget& window, QWidget& page, const LoadRun& load) {
+    QElapsedTimer clock;
+    qint64 answered = 0;
+    clock.start();
+    load([&] { answered = clock.nsecsElapsed(); });
+    lay_out_and_paint(window);
+    const qint64 first_painted = clock.nsecsElapsed();
+    qint64 longest_turn = 0;
+    while (has_pending_rows(page)) {
+        const qint64 turn_start = clock.nsecsElapsed();
+        QCoreApplication::processEvents();
+        longest_turn = std::max(longest_turn, clock.nsecsElapsed() - turn_start);
+    }
+    const qint64 whole_built = clock.nsecsElapsed();
+    lay_out_and_paint(window);
+    const qint64 whole_painted = clock.nsecsElapsed();
+    dispose();
+    const qint64 disposed = clock.nsecsElapsed();
+    return {ms(first_painted - answered), ms(whole_built - answered), ms(whole_painted - answered),
+            ms(longest_turn), ms(disposed - whole_painted)};
+}
+
+int row_count(QWidget& page) {
+    int shown = 0;
+    for (Row* row : page.findChildren<Row*>()) {
+        shown += row->isVisibleTo(&page) ? 1 : 0;
+    }
+    return shown;
+}
+
+qint64 heap_in_use() {
+    malloc_trim(0);
+    return qint64(mallinfo2().uordblks);
+}
+
+void print(const char* what, const QList<Load>& loads, double target_first_ms, double target_whole_ms) {
+    QList<double> first, built, painted, turns, disposal;
+    std::printf("%s, %lld loads, from the last answer (ms):\n", what, qlonglong(loads.size()));
+    std::printf("  %-6s %14s %12s %14s %13s %10s\n", "load", "first painted", "whole built", "whole painted",
+                "longest turn", "disposal");
+    for (qsizetype index = 0; index < loads.size(); ++index) {
+        const Load& load = loads[index];
+        std::printf("  %-6lld %14.1f %12.1f %14.1f %13.1f %10.1f\n", qlonglong(index + 1),
+                    load.first_painted_ms, load.whole_built_ms, load.whole_painted_ms, load.longest_turn_ms,
+                    load.disposal_ms);
+        first.append(load.first_painted_ms);
+        built.append(load.whole_built_ms);
+        painted.append(load.whole_painted_ms);
+        turns.append(load.longest_turn_ms);
+        disposal.append(load.disposal_ms);
+    }
+    const auto verdict = [](double value, double target) { return value <= target ? "ok" : "MISSED"; };
+    std::printf("  median %14.1f %12.1f %14.1f %13.1f %10.1f\n", median(first), median(built),
+                median(painted), median(turns), median(disposal));
+    std::printf("  worst  %14.1f %12.1f %14.1f %13.1f %10.1f\n", maximum(first), maximum(built),
+                maximum(painted), maximum(turns), maximum(disposal));
+    std::printf("  first screenful painted, median %.1f ms (target %.0f ms) %s\n", median(first),
+                target_first_ms, verdict(median(first), target_first_ms));
+    std::printf("  whole list painted, median %.1f ms (target %.0f ms) %s\n", median(painted),
+                target_whole_ms, verdict(median(painted), target_whole_ms));
+}
+
+}  // namespace list_timing
