@@ -137,8 +137,7 @@ QStringList TestHomePage::_texts() const {
     }
     for (QWidget* widget : _home()->_content->findChildren<QWidget*>()) {
         if (auto* row = qobject_cast<Row*>(widget)) {
-            texts << row->title_label()->text() + " | " +
-                         (row->subtitle_label() ? row->subtitle_label()->text() : QString());
+            texts << row->title() + " | " + row->subtitle();
         } else if (inside_row(widget)) {
             continue;
         } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
@@ -209,8 +208,8 @@ void TestHomePage::sections_rows_and_badge() {
     QVERIFY(_tab_badge()->isVisible());
 
     const QList<Row*> rows = _home()->_content->findChildren<Row*>();
-    QVERIFY(rows[4]->subtitle_label()->styleSheet().contains(Palette::INK.name()));
-    QVERIFY(!rows[2]->subtitle_label()->styleSheet().contains(Palette::INK.name()));
+    QCOMPARE(rows[4]->subtitle_color(), Palette::INK);
+    QCOMPARE(rows[2]->subtitle_color(), Palette::MUTED);
     QVERIFY(rows[7]->graphicsEffect() != nullptr);
     _save_screenshot("home_light.png");
 

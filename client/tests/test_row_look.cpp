@@ -30,7 +30,7 @@ QWidget* trailing_pair() {
 Row* unread_chat_row() {
     Row* row = UI::row("Anna", "Spielst du mit?", Avatar::create({.id = "anna", .display_name = "Anna"}),
                        UI::count_badge(3));
-    row->subtitle_label()->setStyleSheet(QString("color: %1;").arg(Palette::INK.name()));
+    row->set_subtitle_color(Palette::INK);
     return row;
 }
 

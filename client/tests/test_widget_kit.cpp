@@ -1,4 +1,5 @@
 // The widget builders, driven through a real window as a user would.
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -13,6 +14,7 @@
 
 #include "kit_support.h"
 #include "ui/avatar.h"
+#include "ui/card.h"
 #include "ui/palette.h"
 #include "ui/row.h"
 #include "ui/svg_image.h"
@@ -83,16 +85,6 @@ class ListWindow : public Window {
     int trailing_taps = 0;
 };
 
-QList<QFrame*> separators_of(QWidget* card) {
-    QList<QFrame*> lines;
-    for (QFrame* frame : card->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
-        if (frame->frameShape() == QFrame::HLine) {
-            lines.append(frame);
-        }
-    }
-    return lines;
-}
-
 }  // namespace
 
 class TestWidgetKit : public QObject {
@@ -106,7 +98,8 @@ class TestWidgetKit : public QObject {
     void card_separates_neighbours();
     void card_keeps_its_rows_inside_its_rounded_corners_data();
     void card_keeps_its_rows_inside_its_rounded_corners();
-    void row_without_subtitle_has_one_centred_line();
+    void row_reads_as_its_texts_data();
+    void row_reads_as_its_texts();
     void row_grows_with_its_content_and_never_below_the_minimum();
     void row_trailing_button_is_tapped_alone();
     void page_header_keeps_room_for_a_trailing_control();
@@ -149,22 +142,31 @@ void TestWidgetKit::card_separates_neighbours_data() {
     QTest::newRow("three rows") << 3;
 }
 
-// Each separator lies between two rows, none before the first or after the last.
+// Each separator is a line in the gap between two rows, none before the first or after the last;
+// a hidden row leaves no gap.
 void TestWidgetKit::card_separates_neighbours() {
     QFETCH(int, rows);
     QList<QWidget*> parts;
     for (int index = 0; index < rows; ++index) {
         parts.append(UI::row(QString("Zeile %1").arg(index)));
     }
-    std::unique_ptr<QFrame> card(UI::card(parts));
-    QCOMPARE(separators_of(card.get()).size(), rows - 1);
-    QLayout* stack = card->layout();
-    QCOMPARE(stack->count(), 2 * rows - 1);
-    for (int index = 0; index < stack->count(); ++index) {
-        QCOMPARE(stack->itemAt(index)->widget(),
-                 index % 2 == 0 ? parts[index / 2] : separators_of(card.get())[index / 2]);
-    }
+    parts.append(UI::row("versteckt"));
+    parts.last()->hide();
+    Window window;
+    auto* card = qobject_cast<Card*>(UI::card(parts));
+    window.add(card);
+    QVERIFY(window.show());
     QCOMPARE(card->property("variant").toString(), "Card");
+    const QList<QRect> lines = card->separators();
+    QCOMPARE(lines.size(), rows - 1);
+    const QImage image = picture(card);
+    for (int index = 0; index < lines.size(); ++index) {
+        QCOMPARE(lines[index].top(), parts[index]->geometry().bottom() + 1);
+        QCOMPARE(lines[index].bottom() + 1, parts[index + 1]->y());
+        QCOMPARE(lines[index].height(), 2);
+        QCOMPARE(image.pixelColor(card->width() / 2, lines[index].top()), Palette::LINE);
+    }
+    QCOMPARE(card->height(), rows * UI::ROW_MIN_HEIGHT + 2 * (rows - 1));
 }
 
 void TestWidgetKit::card_keeps_its_rows_inside_its_rounded_corners_data() {
@@ -196,21 +198,28 @@ void TestWidgetKit::card_keeps_its_rows_inside_its_rounded_corners() {
     }
 }
 
-void TestWidgetKit::row_without_subtitle_has_one_centred_line() {
+void TestWidgetKit::row_reads_as_its_texts_data() {
+    QTest::addColumn<QString>("subtitle");
+    QTest::newRow("title only") << "";
+    QTest::newRow("with subtitle") << "online";
+}
+
+// The texts are painted, so a screen reader takes them from the row's accessible name and description;
+// the leading avatar adds no widget of its own to the screen.
+void TestWidgetKit::row_reads_as_its_texts() {
+    QFETCH(QString, subtitle);
     Window window;
-    Row* row = UI::row("Anna");
+    Row* row = UI::row("Anna", subtitle, Avatar::create({.id = "anna", .display_name = "Anna"}));
     window.add(row);
     QVERIFY(window.show());
-    QCOMPARE(row->subtitle_label(), nullptr);
-    QCOMPARE(row->findChildren<QLabel*>().size(), 1);
-    QCOMPARE(row->title_label()->property("variant").toString(), "HeadingLabel");
-    const QRect title = row->title_label()->geometry().translated(row->title_label()->parentWidget()->pos());
-    QVERIFY(qAbs(title.center().y() - row->rect().center().y()) <= 1);
-
-    Row* both = UI::row("Anna", "online");
-    window.add(both);
-    QCOMPARE(both->subtitle_label()->text(), "online");
-    QCOMPARE(both->subtitle_label()->property("variant").toString(), "MutedLabel");
+    QCOMPARE(row->title(), "Anna");
+    QCOMPARE(row->subtitle(), subtitle);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(row);
+    QCOMPARE(reader->text(QAccessible::Name), "Anna");
+    QCOMPARE(reader->text(QAccessible::Description), subtitle);
+    for (QWidget* child : row->findChildren<QWidget*>()) {
+        QVERIFY(!child->isVisible());
+    }
 }
 
 void TestWidgetKit::row_grows_with_its_content_and_never_below_the_minimum() {
@@ -241,9 +250,9 @@ void TestWidgetKit::row_trailing_button_is_tapped_alone() {
     QCOMPARE(trailing_taps, 1);
     QCOMPARE(row_taps.size(), 0);
 
-    tap(avatar);
+    tap(row, {24 + avatar->diameter() / 2, row->height() / 2});
     QCOMPARE(row_taps.size(), 1);
-    tap(row->title_label());
+    tap(row, {row->width() / 3, row->height() / 2});
     QCOMPARE(row_taps.size(), 2);
     QCOMPARE(trailing_taps, 1);
 }

@@ -1,5 +1,7 @@
 #include "ui/theme_builder.h"
 
+#include <QGuiApplication>
+
 #include "ui/palette.h"
 
 const QStringList ThemeBuilder::FONT_NAMES = {"Segoe UI", "Roboto", "Helvetica Neue", "Arial", "sans-serif"};
@@ -74,6 +76,14 @@ const QStringList HOVER_PRESSED = {":hover:pressed", ":hover:checked"};
 QString ThemeBuilder::build() {
     return _base() + _labels() + _buttons() + _button_exceptions() + _panels() + _text_field() +
            _lines_and_scrolling();
+}
+
+QFont ThemeBuilder::font(int pixel_size, bool bold) {
+    QFont font = QGuiApplication::font();
+    font.setFamilies(FONT_NAMES);
+    font.setPixelSize(pixel_size);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return font;
 }
 
 QString ThemeBuilder::_base() {

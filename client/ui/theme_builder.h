@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,8 @@ class ThemeBuilder {
 
     // A sheet from the current Palette values; apply the wanted palette first.
     static QString build();
+    // The font that the sheet gives a text of that size, for widgets that draw their texts themselves.
+    static QFont font(int pixel_size, bool bold = false);
 
     ThemeBuilder() = delete;
 

@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/card.h"
 #include "ui/elided_label.h"
 #include "ui/games_catalog.h"
 #include "ui/palette.h"
@@ -40,24 +41,6 @@ RoundedPanel* image_badge(const QColor& fill, double radius, int size, const QPi
     return badge;
 }
 
-QFrame* separator() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    return line;
-}
-
-// The ends of a card that the part at index lies on.
-Qt::Edges card_ends(qsizetype index, qsizetype count) {
-    Qt::Edges ends;
-    if (index == 0) {
-        ends |= Qt::TopEdge;
-    }
-    if (index == count - 1) {
-        ends |= Qt::BottomEdge;
-    }
-    return ends;
-}
-
 }  // namespace
 
 void UI::set_variant(QWidget* widget, const QString& style) {
@@ -83,25 +66,8 @@ QLabel* UI::section(const QString& text) {
     return label;
 }
 
-// The card draws its own rounded background, and only rows paint over its corners, so only the first
-// and last row are rounded. Other parts keep inside the shape themselves (a FlatButton has the card's
-// radius).
 QFrame* UI::card(const QList<QWidget*>& rows) {
-    auto* panel = new QFrame;
-    set_variant(panel, "Card");
-    auto* stack = new QVBoxLayout(panel);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    for (qsizetype index = 0; index < rows.size(); ++index) {
-        if (index > 0) {
-            stack->addWidget(separator());
-        }
-        stack->addWidget(rows[index]);
-        if (auto* row = qobject_cast<Row*>(rows[index])) {
-            row->set_rounded_ends(card_ends(index, rows.size()), ThemeBuilder::RADIUS);
-        }
-    }
-    return panel;
+    return new Card(rows);
 }
 
 Row* UI::row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing) {

@@ -84,8 +84,8 @@ Row* HomePage::_chat_row(const QJsonObject& chat, const Lists& lists) {
     const int unread = chat.value("unread").toInt();
     Row* row = UI::row(Backend::name_of(other), text, Avatar::create(other, CHAT_AVATAR_DIAMETER),
                        chat_trailing(last, unread));
-    if (unread > 0 && row->subtitle_label()) {
-        row->subtitle_label()->setStyleSheet(QString("color: %1;").arg(Palette::INK.name()));
+    if (unread > 0) {
+        row->set_subtitle_color(Palette::INK);
     }
     connect(row, &QPushButton::clicked, this, [this, other] { shell()->open_chat(other); });
     return row;
