@@ -69,7 +69,9 @@ double measure_switch(AppShell& shell, QWidget& window, int tab) {
 }
 
 // The heap that the shown list takes, per row: measured by taking the list away.
-double bytes_per_row(HomePage& home) {
+double bytes_per_row(HomePage& home, QWidget& window) {
+    list_timing::measure(window, home,
+                         [&home](const std::function<void()>&) { QCoro::waitFor(home.refresh()); });
     const int rows = list_timing::row_count(home);
     const qint64 with_list = list_timing::heap_in_use();
     delete home.findChild<QScrollArea*>()->takeWidget();
@@ -133,6 +135,6 @@ int main(int argc, char** argv) {
                 list_timing::maximum(to_games), verdict(to_games));
     std::printf("  Spiele -> Start            %7.1f / %.1f ms %s\n", list_timing::median(to_home),
                 list_timing::maximum(to_home), verdict(to_home));
-    bytes_per_row(home);
+    bytes_per_row(home, window);
     return 0;
 }

@@ -139,13 +139,21 @@ void Row::set_rounded_ends(Qt::Edges ends, double radius) {
     update();
 }
 
-// A trailing widget whose size changes asks its parent to lay out again.
+// A trailing widget whose size changes asks its parent to lay out again. The row draws everything
+// itself, so the style sheet's polish, a good part of what showing a widget costs, is left out.
 bool Row::event(QEvent* event) {
+    if (event->type() == QEvent::Polish) {
+        return true;
+    }
     if (event->type() == QEvent::LayoutRequest) {
         updateGeometry();
         _place_children();
     }
     return QPushButton::event(event);
+}
+
+bool Row::hitButton(const QPoint& position) const {
+    return rect().contains(position);
 }
 
 void Row::resizeEvent(QResizeEvent* event) {

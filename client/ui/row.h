@@ -36,6 +36,7 @@ class Row : public QPushButton {
 
   protected:
     bool event(QEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

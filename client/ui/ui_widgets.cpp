@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/card.h"
+#include "ui/count_badge.h"
 #include "ui/elided_label.h"
 #include "ui/games_catalog.h"
 #include "ui/palette.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr int BADGE_MIN_SIZE = 34;
-constexpr int BADGE_TEXT_SIZE = 20;
-constexpr int BADGE_SIDE_INSET = 9;
 constexpr double ICON_BADGE_ICON_SHARE = 0.5;
 constexpr double GAME_BADGE_RADIUS_SHARE = 0.28;
 constexpr double GAME_BADGE_INSET_SHARE = 0.16;
@@ -75,17 +73,7 @@ Row* UI::row(const QString& title, const QString& subtitle, QWidget* leading, QW
 }
 
 QLabel* UI::count_badge(int count) {
-    auto* badge = new QLabel(count_text(count));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setMinimumSize(BADGE_MIN_SIZE, BADGE_MIN_SIZE);
-    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    badge->setStyleSheet(QString("QLabel { color: white; font-size: %1px; background-color: %2;"
-                                 " border-radius: %3px; padding: 0px %4px; }")
-                             .arg(BADGE_TEXT_SIZE)
-                             .arg(Palette::RED.name())
-                             .arg(BADGE_MIN_SIZE / 2)
-                             .arg(BADGE_SIDE_INSET));
-    return badge;
+    return new CountBadge(count_text(count));
 }
 
 QWidget* UI::icon_badge(const QString& icon_name, int size, std::optional<QColor> bg,
