@@ -38,10 +38,9 @@ QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& w
 }  // namespace
 
 User::User(const QString& server_cfg, const QString& display_name)
-    : _backend(_device, server_cfg, _dir.path()) {
+    : _email(unique_email()), _backend(_device, server_cfg, _dir.path()) {
     const QString username = QString("%1_%2").arg(display_name.toLower()).arg(++next_user);
-    const QString error =
-        QCoro::waitFor(_backend.register_email(unique_email(), test_accounts::PASSWORD, username));
+    const QString error = QCoro::waitFor(_backend.register_email(_email, test_accounts::PASSWORD, username));
     if (!error.isEmpty()) {
         qFatal("registration failed: %s", qPrintable(error));
     }

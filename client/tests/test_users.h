@@ -18,8 +18,11 @@ class User {
 
     Backend& backend() { return _backend; }
     QString id() const { return _backend.user_id(); }
+    // Signs in with test_accounts::PASSWORD, e.g. for the app under test to act as this user.
+    QString email() const { return _email; }
 
   private:
+    QString _email;
     TestDevice _device;
     QTemporaryDir _dir;
     Backend _backend;

@@ -11,6 +11,7 @@
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
 #include "scenes/main/tab_button.h"
+#include "scenes/pages/games_page.h"
 #include "scenes/pages/home_page.h"
 #include "scenes/pages/placeholder_page.h"
 #include "scenes/start/start_screen.h"
@@ -51,6 +52,9 @@ AppShell::AppShell(PageFactory make_page, QWidget* parent)
 Page* AppShell::_make_app_page(int tab) {
     if (tab == TAB_HOME) {
         return new HomePage;
+    }
+    if (tab == TAB_GAMES) {
+        return new GamesPage;
     }
     return new PlaceholderPage(TABS[tab].label, PlaceholderPage::Kind::Tab);
 }

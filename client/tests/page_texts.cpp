@@ -1,0 +1,38 @@
+#include "page_texts.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/row.h"
+
+namespace {
+
+bool inside_row(const QWidget* widget, const QWidget* root) {
+    for (const QWidget* above = widget->parentWidget(); above && above != root;
+         above = above->parentWidget()) {
+        if (qobject_cast<const Row*>(above)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QStringList page_texts(const QWidget* root) {
+    QStringList texts;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root) || inside_row(widget, root)) {
+            continue;
+        }
+        if (auto* row = qobject_cast<Row*>(widget)) {
+            texts << row->title_label()->text() + " | " +
+                         (row->subtitle_label() ? row->subtitle_label()->text() : QString());
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            texts << "[" + button->text() + "]";
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts << label->text();
+        }
+    }
+    return texts;
+}

@@ -1,0 +1,71 @@
+#include "signed_in_app.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QTest>
+
+#include "scenes/main/app_shell.h"
+#include "test_accounts.h"
+
+namespace {
+
+constexpr int WAIT_MS = 15000;
+
+}  // namespace
+
+SignedInApp::SignedInApp(const QString& server_cfg, const QString& email) {
+    if (email.isEmpty()) {
+        test_accounts::register_stored(server_cfg, _dir.path());
+    }
+    _services = std::make_unique<Services>(_device, server_cfg, _dir.path());
+    if (!email.isEmpty()) {
+        const QString error = QCoro::waitFor(backend().login_email(email, test_accounts::PASSWORD));
+        if (!error.isEmpty()) {
+            qFatal("could not sign in: %s", qPrintable(error));
+        }
+    }
+    _connected = std::make_unique<QSignalSpy>(&backend(), &Backend::socket_connected);
+    _window = std::make_unique<AppWindow>();
+    _window->show_screen(new AppShell);
+    // Phone-sized also where the offscreen screen is smaller.
+    _window->resize(720, 1280);
+    _window->show();
+    if (!QTest::qWaitForWindowExposed(_window.get()) ||
+        !QTest::qWaitFor([this] { return shell()->current_tab() == AppShell::TAB_HOME; }, WAIT_MS)) {
+        qFatal("the main screen did not open");
+    }
+}
+
+SignedInApp::~SignedInApp() {
+    wait_for_socket();
+    _connected.reset();
+    _window.reset();
+    _services.reset();
+}
+
+bool SignedInApp::wait_for_socket() {
+    return QTest::qWaitFor([this] { return !_connected->isEmpty(); }, WAIT_MS);
+}
+
+AppShell* SignedInApp::shell() const {
+    return qobject_cast<AppShell*>(_window->current_screen());
+}
+
+void SignedInApp::set_dark(bool dark) {
+    const QPointer<AppShell> before = shell();
+    _services->settings().set_appearance(dark ? "dark" : "light");
+    if (!QTest::qWaitFor([&] { return !before && shell() && shell()->current_tab() >= 0; }, WAIT_MS)) {
+        qFatal("the main screen was not rebuilt");
+    }
+}
+
+// Widgets added to a shown layout are shown and laid out by queued events, a level per pass.
+void SignedInApp::save_screenshot(const QString& dir, const QString& name) const {
+    for (int level = 0; level < 4; ++level) {
+        QCoreApplication::processEvents();
+    }
+    QDir().mkpath(dir);
+    if (!_window->grab().save(QDir(dir).filePath(name))) {
+        qWarning("could not write %s", qPrintable(name));
+    }
+}
