@@ -7,6 +7,17 @@
 
 namespace {
 
+// Hidden on purpose, itself or above it; widgets that a shown layout has only just taken in are not
+// shown yet either, but will be.
+bool hidden_within(const QWidget* widget, const QWidget* root) {
+    for (const QWidget* at = widget; at && at != root; at = at->parentWidget()) {
+        if (at->testAttribute(Qt::WA_WState_ExplicitShowHide) && at->testAttribute(Qt::WA_WState_Hidden)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool inside_row(const QWidget* widget, const QWidget* root) {
     for (const QWidget* above = widget->parentWidget(); above && above != root;
          above = above->parentWidget()) {
@@ -22,7 +33,7 @@ bool inside_row(const QWidget* widget, const QWidget* root) {
 QStringList page_texts(const QWidget* root) {
     QStringList texts;
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(root) || inside_row(widget, root)) {
+        if (hidden_within(widget, root) || inside_row(widget, root)) {
             continue;
         }
         if (auto* row = qobject_cast<Row*>(widget)) {
