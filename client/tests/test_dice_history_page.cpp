@@ -25,20 +25,19 @@ namespace {
 
 const QJsonArray NO_HOLDS{false, false, false, false, false};
 
-// Each move answers the match after it, which the next move builds on.
-QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& what) {
-    return test_users::call(player, MatchCalls::SUBMIT_MOVE,
-                            {{MatchCalls::MATCH_ID, match.value("matchId")},
-                             {MatchCalls::EXPECTED_MOVE_COUNT, match.value("moveCount")},
-                             {MatchCalls::MOVE, what}});
+// The new dice match as the server answers it, for the moves to build on.
+QJsonObject new_match(Backend& creator, const QStringList& opponents) {
+    return test_users::call(
+        creator, MatchCalls::CREATE_MATCH,
+        {{MatchCalls::GAME_ID, "dice"}, {MatchCalls::OPPONENTS, QJsonArray::fromStringList(opponents)}});
 }
 
 QJsonObject roll(Backend& player, const QJsonObject& match, const QJsonArray& hold = NO_HOLDS) {
-    return move(player, match, {{"type", "roll"}, {"hold", hold}});
+    return test_users::move(player, match, {{"type", "roll"}, {"hold", hold}});
 }
 
 QJsonObject score(Backend& player, const QJsonObject& match, const QString& category) {
-    return move(player, match, {{"type", "score"}, {"category", category}});
+    return test_users::move(player, match, {{"type", "score"}, {"category", category}});
 }
 
 QJsonArray turns_of(Backend& player, const QJsonObject& match) {
@@ -133,9 +132,7 @@ void TestDiceHistoryPage::rounds_newest_first_with_held_dice() {
     User anna(_server.config_path(), "Anna");
     test_users::befriend(app.backend(), anna.backend());
     Backend& me = app.backend();
-    QJsonObject match =
-        test_users::call(me, MatchCalls::CREATE_MATCH,
-                         {{MatchCalls::GAME_ID, "dice"}, {MatchCalls::OPPONENTS, QJsonArray{anna.id()}}});
+    QJsonObject match = new_match(me, {anna.id()});
     match = roll(me, match);
     match = roll(me, match, {true, false, false, false, false});
     match = score(me, match, "threeKind");
@@ -182,8 +179,7 @@ void TestDiceHistoryPage::no_turns() {
 void TestDiceHistoryPage::reloads_when_shown_again_never_on_notifications() {
     SignedInApp app(_server.config_path());
     Backend& me = app.backend();
-    QJsonObject match = test_users::call(
-        me, MatchCalls::CREATE_MATCH, {{MatchCalls::GAME_ID, "dice"}, {MatchCalls::OPPONENTS, QJsonArray()}});
+    QJsonObject match = new_match(me, {});
     DiceHistoryPage* page = _open(app, match);
     QTRY_COMPARE(_texts(page), QStringList({"Noch keine Züge."}));
 
@@ -204,9 +200,7 @@ void TestDiceHistoryPage::a_failed_load_offers_a_retry() {
     ServerFixture server;
     QVERIFY(server.start());
     SignedInApp app(server.config_path());
-    const QJsonObject match =
-        test_users::call(app.backend(), MatchCalls::CREATE_MATCH,
-                         {{MatchCalls::GAME_ID, "dice"}, {MatchCalls::OPPONENTS, QJsonArray()}});
+    const QJsonObject match = new_match(app.backend(), {});
     QVERIFY(app.wait_for_socket());
     server.stop();
 
@@ -223,9 +217,7 @@ void TestDiceHistoryPage::finished_match_screenshots() {
     SignedInApp app(_server.config_path());
     User anna(_server.config_path(), "Anna");
     test_users::befriend(app.backend(), anna.backend());
-    QJsonObject match =
-        test_users::call(app.backend(), MatchCalls::CREATE_MATCH,
-                         {{MatchCalls::GAME_ID, "dice"}, {MatchCalls::OPPONENTS, QJsonArray{anna.id()}}});
+    QJsonObject match = new_match(app.backend(), {anna.id()});
     while (match.value("status").toString() == "active") {
         Backend& player =
             match.value("currentPlayer").toString() == anna.id() ? anna.backend() : app.backend();

@@ -28,13 +28,6 @@ Backend& player_on_turn(const QList<Backend*>& players, const QJsonObject& match
     qFatal("nobody is on turn");
 }
 
-QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& what) {
-    return call(player, MatchCalls::SUBMIT_MOVE,
-                {{MatchCalls::MATCH_ID, match.value("matchId")},
-                 {MatchCalls::EXPECTED_MOVE_COUNT, match.value("moveCount")},
-                 {MatchCalls::MOVE, what}});
-}
-
 }  // namespace
 
 User::User(const QString& server_cfg, const QString& display_name)
@@ -67,6 +60,13 @@ QString create_match(Backend& creator, const QStringList& opponents) {
 
 void cancel_match(Backend& player, const QString& match_id) {
     call(player, MatchCalls::CANCEL_MATCH, {{MatchCalls::MATCH_ID, match_id}});
+}
+
+QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& what) {
+    return call(player, MatchCalls::SUBMIT_MOVE,
+                {{MatchCalls::MATCH_ID, match.value("matchId")},
+                 {MatchCalls::EXPECTED_MOVE_COUNT, match.value("moveCount")},
+                 {MatchCalls::MOVE, what}});
 }
 
 // Each turn rolls once and scores the first category the dice may still fill.
