@@ -74,6 +74,7 @@ class TestNewMatchPage : public QObject {
     void leaderboard_highlights_the_user_data();
     void leaderboard_highlights_the_user();
     void empty_board_and_failed_loads();
+    void a_game_for_one_has_no_friends_section();
 
   private:
     std::unique_ptr<User> _friend_of(SignedInApp& app, const QString& name);
@@ -362,6 +363,19 @@ void TestNewMatchPage::empty_board_and_failed_loads() {
     QVERIFY(page->_start_button->isVisible());
     QVERIFY(page->_start_button->isEnabled());
     QVERIFY(page_texts(_list(page)).contains("[Allein spielen]"));
+}
+
+// Ids that the catalogue does not list play alone.
+void TestNewMatchPage::a_game_for_one_has_no_friends_section() {
+    SignedInApp app(_server.config_path());
+    auto* page = new NewMatchPage;
+    page->game_id = "word_guess";
+    app.shell()->push(page);
+    QTRY_VERIFY(!page->_leaderboard_area->findChildren<QWidget*>().isEmpty());
+    QVERIFY(!page->_start_button);
+    QVERIFY(!page->_friends_area);
+    QCOMPARE(page_texts(_list(page)), QStringList({"", "[Allein spielen]", "BESTENLISTE ALLEIN",
+                                                   "Noch keine Ergebnisse. Sei die oder der Erste!"}));
 }
 
 QTEST_MAIN(TestNewMatchPage)
