@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "kit_support.h"
+#include "page_texts.h"
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
 #include "scenes/main/app_shell.h"
@@ -27,15 +28,6 @@ using test_users::User;
 namespace {
 
 const QString EMPTY_TEXT = "Gerade läuft keine Partie.\nFordere Freunde heraus oder spiel eine Runde allein.";
-
-bool inside_row(const QWidget* widget) {
-    for (const QWidget* above = widget; above; above = above->parentWidget()) {
-        if (qobject_cast<const Row*>(above)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 QJsonObject finished_match(const QStringList& players, const QJsonObject& scores,
                            const QStringList& ranking) {
@@ -131,23 +123,7 @@ std::unique_ptr<User> TestHomePage::_user(const QString& name, bool befriend) {
 }
 
 QStringList TestHomePage::_texts() const {
-    QStringList texts;
-    if (!_home()->_content) {
-        return texts;
-    }
-    for (QWidget* widget : _home()->_content->findChildren<QWidget*>()) {
-        if (auto* row = qobject_cast<Row*>(widget)) {
-            texts << row->title_label()->text() + " | " +
-                         (row->subtitle_label() ? row->subtitle_label()->text() : QString());
-        } else if (inside_row(widget)) {
-            continue;
-        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            texts << "[" + button->text() + "]";
-        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            texts << label->text();
-        }
-    }
-    return texts;
+    return _home()->_content ? page_texts(_home()->_content) : QStringList();
 }
 
 QLabel* TestHomePage::_tab_badge() const {

@@ -28,20 +28,12 @@ Backend& player_on_turn(const QList<Backend*>& players, const QJsonObject& match
     qFatal("nobody is on turn");
 }
 
-QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& what) {
-    return call(player, MatchCalls::SUBMIT_MOVE,
-                {{MatchCalls::MATCH_ID, match.value("matchId")},
-                 {MatchCalls::EXPECTED_MOVE_COUNT, match.value("moveCount")},
-                 {MatchCalls::MOVE, what}});
-}
-
 }  // namespace
 
 User::User(const QString& server_cfg, const QString& display_name)
-    : _backend(_device, server_cfg, _dir.path()) {
+    : _email(unique_email()), _backend(_device, server_cfg, _dir.path()) {
     const QString username = QString("%1_%2").arg(display_name.toLower()).arg(++next_user);
-    const QString error =
-        QCoro::waitFor(_backend.register_email(unique_email(), test_accounts::PASSWORD, username));
+    const QString error = QCoro::waitFor(_backend.register_email(_email, test_accounts::PASSWORD, username));
     if (!error.isEmpty()) {
         qFatal("registration failed: %s", qPrintable(error));
     }
@@ -68,6 +60,13 @@ QString create_match(Backend& creator, const QStringList& opponents) {
 
 void cancel_match(Backend& player, const QString& match_id) {
     call(player, MatchCalls::CANCEL_MATCH, {{MatchCalls::MATCH_ID, match_id}});
+}
+
+QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& what) {
+    return call(player, MatchCalls::SUBMIT_MOVE,
+                {{MatchCalls::MATCH_ID, match.value("matchId")},
+                 {MatchCalls::EXPECTED_MOVE_COUNT, match.value("moveCount")},
+                 {MatchCalls::MOVE, what}});
 }
 
 // Each turn rolls once and scores the first category the dice may still fill.

@@ -18,8 +18,11 @@ class User {
 
     Backend& backend() { return _backend; }
     QString id() const { return _backend.user_id(); }
+    // Signs in with test_accounts::PASSWORD, e.g. for the app under test to act as this user.
+    QString email() const { return _email; }
 
   private:
+    QString _email;
     TestDevice _device;
     QTemporaryDir _dir;
     Backend _backend;
@@ -31,6 +34,8 @@ void befriend(Backend& one, Backend& other);
 // The new match's id; the creator moves first.
 QString create_match(Backend& creator, const QStringList& opponents);
 void cancel_match(Backend& player, const QString& match_id);
+// One move on the match as last answered; answers the match after it.
+QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& what);
 // Plays rolls and scores in turn until the match is over.
 void play_to_end(const QList<Backend*>& players, const QString& match_id);
 void send_messages(Backend& from, const QString& to_user_id, const QStringList& texts);

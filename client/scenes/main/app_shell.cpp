@@ -11,6 +11,7 @@
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
 #include "scenes/main/tab_button.h"
+#include "scenes/pages/games_page.h"
 #include "scenes/pages/home_page.h"
 #include "scenes/pages/placeholder_page.h"
 #include "scenes/pages/profile_page.h"
@@ -50,13 +51,16 @@ AppShell::AppShell(PageFactory make_page, QWidget* parent)
 }
 
 Page* AppShell::_make_app_page(int tab) {
-    if (tab == TAB_HOME) {
-        return new HomePage;
+    switch (tab) {
+        case TAB_HOME:
+            return new HomePage;
+        case TAB_GAMES:
+            return new GamesPage;
+        case TAB_PROFILE:
+            return new ProfilePage;
+        default:
+            return new PlaceholderPage(TABS[tab].label, PlaceholderPage::Kind::Tab);
     }
-    if (tab == TAB_PROFILE) {
-        return new ProfilePage;
-    }
-    return new PlaceholderPage(TABS[tab].label, PlaceholderPage::Kind::Tab);
 }
 
 void AppShell::_add_tab_pages() {
