@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFrame>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -10,7 +11,6 @@
 
 #include "ui/popup_item.h"
 
-class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
