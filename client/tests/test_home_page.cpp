@@ -1,6 +1,7 @@
 // The home tab in the real shell, against a real tolvani-server, with matches and chats that other
 // users make through the API.
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -211,7 +212,9 @@ void TestHomePage::sections_rows_and_badge() {
     const QList<Row*> rows = _home()->_content->findChildren<Row*>();
     QVERIFY(rows[4]->subtitle_label()->styleSheet().contains(Palette::INK.name()));
     QVERIFY(!rows[2]->subtitle_label()->styleSheet().contains(Palette::INK.name()));
-    QVERIFY(rows[7]->graphicsEffect() != nullptr);
+    const auto* faded = qobject_cast<const QGraphicsOpacityEffect*>(rows[7]->graphicsEffect());
+    QVERIFY(faded);
+    QCOMPARE(faded->opacity(), 0.85);
     _save_screenshot("home_light.png");
 
     const QPointer<AppShell> light = _shell();

@@ -26,6 +26,7 @@ const QList<AppShell::Tab> AppShell::TABS = {
 };
 
 int AppShell::_reopen_tab = AppShell::TAB_HOME;
+bool AppShell::_reopen_socket_seen = false;
 
 namespace {
 
@@ -42,6 +43,8 @@ AppShell::AppShell(PageFactory make_page, QWidget* parent)
     _connect_services();
     _start_tab = _reopen_tab;
     _reopen_tab = TAB_HOME;
+    _socket_seen = _reopen_socket_seen;
+    _reopen_socket_seen = false;
     // Key presses that no control takes reach the shell, also when no control has the focus.
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
@@ -214,7 +217,8 @@ void AppShell::_on_notification(const ServerNotification& notification) {
     }
 }
 
-// The first connection is this shell's own from start-up and reloads nothing.
+// The first connection is this shell's own from start-up (or its predecessor's, before a rebuild)
+// and reloads nothing.
 void AppShell::_on_socket_connected() {
     if (_socket_seen) {
         if (Page* top = _top_page()) {
@@ -225,9 +229,15 @@ void AppShell::_on_socket_connected() {
 }
 
 // A shell still waiting for the account has no tab yet; it reopens on the tab it was going to show.
+// Set when the new shell is made, so that a rebuild that another replacement overtakes carries
+// nothing over to a later shell.
 void AppShell::_rebuild() {
-    _reopen_tab = _current_tab >= 0 ? _current_tab : _start_tab;
-    _replace_screen([make_page = _make_page] { return new AppShell(make_page); });
+    const int tab = _current_tab >= 0 ? _current_tab : _start_tab;
+    _replace_screen([make_page = _make_page, tab, socket_seen = _socket_seen] {
+        _reopen_tab = tab;
+        _reopen_socket_seen = socket_seen;
+        return new AppShell(make_page);
+    });
 }
 
 QCoro::Task<> AppShell::logout() {
