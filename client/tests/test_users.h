@@ -31,8 +31,9 @@ void befriend(Backend& one, Backend& other);
 // The new match's id; the creator moves first.
 QString create_match(Backend& creator, const QStringList& opponents);
 void cancel_match(Backend& player, const QString& match_id);
-// Plays rolls and scores in turn until the match is over.
+// Plays rolls and scores in turn until the match is over, or for that many moves.
 void play_to_end(const QList<Backend*>& players, const QString& match_id);
+void play_moves(const QList<Backend*>& players, const QString& match_id, int moves);
 void send_messages(Backend& from, const QString& to_user_id, const QStringList& texts);
 
 }  // namespace test_users

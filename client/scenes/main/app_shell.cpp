@@ -10,6 +10,7 @@
 
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
+#include "scenes/games/game_placeholder_page.h"
 #include "scenes/main/tab_button.h"
 #include "scenes/pages/home_page.h"
 #include "scenes/pages/placeholder_page.h"
@@ -196,9 +197,13 @@ Page* AppShell::_top_page() const {
 void AppShell::open_match(const QString& match_id, const QString& game_id) {
     const GameInfo game = GamesCatalog::get_game(game_id);
     const auto scene = GamesCatalog::SCENES.constFind(game.scene);
-    push(scene != GamesCatalog::SCENES.constEnd()
-             ? (*scene)(match_id)
-             : new PlaceholderPage(game.name, PlaceholderPage::Kind::Pushed));
+    if (scene != GamesCatalog::SCENES.constEnd()) {
+        push((*scene)(match_id));
+        return;
+    }
+    auto* placeholder = new GamePlaceholderPage;
+    placeholder->match_id = match_id;
+    push(placeholder);
 }
 
 void AppShell::open_friend(const UserRecord& user) {
