@@ -1,17 +1,29 @@
 #include "kit_support.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
 #include "server_fixture.h"
+#include "ui/row.h"
 
 namespace kit_support {
 
 namespace {
 
 constexpr int DRAG_STEPS = 8;
+
+bool inside_row(const QWidget* widget) {
+    for (const QWidget* above = widget; above; above = above->parentWidget()) {
+        if (qobject_cast<const Row*>(above)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 QWindow* window_of(QWidget* widget) {
     return widget->window()->windowHandle();
@@ -67,6 +79,29 @@ QImage picture(QWidget* widget) {
     image.fill(Qt::transparent);
     widget->render(&image, {}, {}, QWidget::DrawChildren);
     return image;
+}
+
+QStringList texts(const QWidget* root) {
+    QStringList texts;
+    if (!root) {
+        return texts;
+    }
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root)) {
+            continue;
+        }
+        if (const auto* row = qobject_cast<const Row*>(widget)) {
+            texts << row->title_label()->text() + " | " +
+                         (row->subtitle_label() ? row->subtitle_label()->text() : QString());
+        } else if (inside_row(widget)) {
+            continue;
+        } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            texts << "[" + button->text() + "]";
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            texts << label->text();
+        }
+    }
+    return texts;
 }
 
 }  // namespace kit_support

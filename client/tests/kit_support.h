@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -39,5 +40,9 @@ void touch_drag(QWidget* widget, QPoint from, QPoint to);
 
 // The widget as drawn now, on a transparent ground, in its own pixels.
 QImage picture(QWidget* widget);
+
+// What a page shows below root, in order: rows as "title | subtitle", other buttons as "[text]",
+// labels as their text. Widgets hidden below root are left out.
+QStringList texts(const QWidget* root);
 
 }  // namespace kit_support

@@ -25,15 +25,6 @@ namespace {
 
 const QString GET_MATCH_REQUEST = QStringLiteral("sending POST /v1/rpc/get_match");
 
-bool inside_row(const QWidget* widget) {
-    for (const QWidget* above = widget; above; above = above->parentWidget()) {
-        if (qobject_cast<const Row*>(above)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 class TestGamePlaceholder : public QObject {
@@ -51,8 +42,6 @@ class TestGamePlaceholder : public QObject {
   private:
     // Opens the match as the home tab would, and waits for its first load.
     void _open();
-    // Rows as "title | subtitle", buttons as "[text]", other texts as they are, in order.
-    QStringList _texts(GamePlaceholderPage* page) const;
     AppShell* _shell() const { return qobject_cast<AppShell*>(_window->current_screen()); }
     void _save_screenshot(const QString& name) const;
 
@@ -107,27 +96,7 @@ void TestGamePlaceholder::_open() {
     _shell()->open_match(_match_id, "word_guess");
     _page = qobject_cast<GamePlaceholderPage*>(_shell()->stack().last());
     QVERIFY(_page);
-    QTRY_VERIFY(_page && _texts(_page).size() > 2);
-}
-
-QStringList TestGamePlaceholder::_texts(GamePlaceholderPage* page) const {
-    QStringList texts;
-    for (QWidget* widget : page->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(page)) {
-            continue;
-        }
-        if (auto* row = qobject_cast<Row*>(widget)) {
-            texts << row->title_label()->text() + " | " +
-                         (row->subtitle_label() ? row->subtitle_label()->text() : QString());
-        } else if (inside_row(widget)) {
-            continue;
-        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            texts << "[" + button->text() + "]";
-        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            texts << label->text();
-        }
-    }
-    return texts;
+    QTRY_VERIFY(_page && kit_support::texts(_page).size() > 2);
 }
 
 void TestGamePlaceholder::_save_screenshot(const QString& name) const {
@@ -141,7 +110,7 @@ void TestGamePlaceholder::unknown_game_shows_players_moves_and_status() {
     GamePlaceholderPage* page = _page;
     const QString me = Backend::name_of(*_app->services().backend().me());
     QCOMPARE(
-        _texts(page),
+        kit_support::texts(page),
         QStringList({"[]", "Partie", "Word Guess", "SPIELER", me + " (du) | ist dran", "Bo | ",
                      "Das Spielfeld für Word Guess gibt es noch nicht.\nZug 5 · läuft", "[Partie beenden]"}));
     _save_screenshot("game_placeholder_light.png");
@@ -190,8 +159,8 @@ void TestGamePlaceholder::cancelling_shows_the_cancel_text() {
     tap(cancel);
     tap(cancel);
 
-    QTRY_VERIFY(_texts(page).contains("Du hast die Partie abgebrochen."));
-    const QStringList texts = _texts(page);
+    QTRY_VERIFY(kit_support::texts(page).contains("Du hast die Partie abgebrochen."));
+    const QStringList texts = kit_support::texts(page);
     QVERIFY(texts.contains("Das Spielfeld für Word Guess gibt es noch nicht.\nZug 5 · abgebrochen"));
     QVERIFY(!texts.contains("[Partie beenden]"));
     QVERIFY(!texts.contains("[Wirklich beenden? Nochmal tippen]"));

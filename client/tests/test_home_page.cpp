@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "kit_support.h"
+#include "log_capture.h"
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
 #include "scenes/main/app_shell.h"
@@ -28,15 +29,6 @@ using test_users::User;
 namespace {
 
 const QString EMPTY_TEXT = "Gerade läuft keine Partie.\nFordere Freunde heraus oder spiel eine Runde allein.";
-
-bool inside_row(const QWidget* widget) {
-    for (const QWidget* above = widget; above; above = above->parentWidget()) {
-        if (qobject_cast<const Row*>(above)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 QJsonObject finished_match(const QStringList& players, const QJsonObject& scores,
                            const QStringList& ranking) {
@@ -132,23 +124,7 @@ std::unique_ptr<User> TestHomePage::_user(const QString& name, bool befriend) {
 }
 
 QStringList TestHomePage::_texts() const {
-    QStringList texts;
-    if (!_home()->_content) {
-        return texts;
-    }
-    for (QWidget* widget : _home()->_content->findChildren<QWidget*>()) {
-        if (auto* row = qobject_cast<Row*>(widget)) {
-            texts << row->title_label()->text() + " | " +
-                         (row->subtitle_label() ? row->subtitle_label()->text() : QString());
-        } else if (inside_row(widget)) {
-            continue;
-        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            texts << "[" + button->text() + "]";
-        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            texts << label->text();
-        }
-    }
-    return texts;
+    return kit_support::texts(_home()->_content);
 }
 
 QLabel* TestHomePage::_tab_badge() const {
@@ -226,9 +202,11 @@ void TestHomePage::sections_rows_and_badge() {
     QCOMPARE(_shell()->stack().size(), 1);
     QCOMPARE(_shell()->stack()[0]->findChildren<QLabel*>()[0]->text(), QString("Cem"));
     _shell()->pop();
+    // Whichever page shows a match of that game, it loads the match.
+    const LogCapture log;
     _tap([&] { return _home()->_content->findChildren<Row*>()[0]; });
     QCOMPARE(_shell()->stack().size(), 1);
-    QCOMPARE(_shell()->stack()[0]->findChildren<QLabel*>()[0]->text(), QString("Dice"));
+    QCOMPARE(log.count("sending POST /v1/rpc/get_match"), 1);
 }
 
 void TestHomePage::empty_home_offers_a_new_game() {

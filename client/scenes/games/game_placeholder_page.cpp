@@ -59,7 +59,8 @@ QCoro::Task<> GamePlaceholderPage::_load() {
         co_return;
     }
     if (!result.ok) {
-        _replace_content(UI::empty_state(result.error, "Erneut versuchen", [this] { _load(); }));
+        UI::replace_content(_list, _content,
+                            UI::empty_state(result.error, "Erneut versuchen", [this] { _load(); }));
         co_return;
     }
     const QJsonObject match = result.data.value_or(QJsonValue()).toObject();
@@ -72,16 +73,6 @@ QCoro::Task<> GamePlaceholderPage::_load() {
         co_return;
     }
     _show(match, users);
-}
-
-void GamePlaceholderPage::_replace_content(QWidget* content) {
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
-    _content = content;
-    _list->layout()->addWidget(content);
-    content->show();
 }
 
 void GamePlaceholderPage::_show(const QJsonObject& match, const QHash<QString, UserRecord>& users) {
@@ -101,7 +92,7 @@ void GamePlaceholderPage::_show(const QJsonObject& match, const QHash<QString, U
     if (QWidget* ending = _ending(match, users)) {
         column->addWidget(ending);
     }
-    _replace_content(content);
+    UI::replace_content(_list, _content, content);
 }
 
 QWidget* GamePlaceholderPage::_intro(const QString& game_id, const GameInfo& game) {

@@ -34,13 +34,12 @@ class GamePlaceholderPage : public Page, public MatchHost {
   private:
     QCoro::Task<> _load();
     void _show(const QJsonObject& match, const QHash<QString, UserRecord>& users);
-    void _replace_content(QWidget* content);
     static QWidget* _intro(const QString& game_id, const GameInfo& game);
     QWidget* _players(const QJsonObject& match, const QHash<QString, UserRecord>& users) const;
     QWidget* _ending(const QJsonObject& match, const QHash<QString, UserRecord>& users);
 
     QWidget* _list = nullptr;
-    QWidget* _content = nullptr;
+    QPointer<QWidget> _content;
     // Only the newest load shows its answer.
     int _load_id = 0;
 };
