@@ -38,6 +38,7 @@ class TestGamePlaceholder : public QObject {
     void notifications_naming_the_match_reload_data();
     void notifications_naming_the_match_reload();
     void cancelling_shows_the_cancel_text();
+    void failed_load_offers_another_try();
 
   private:
     // Opens the match as the home tab would, and waits for its first load.
@@ -164,6 +165,20 @@ void TestGamePlaceholder::cancelling_shows_the_cancel_text() {
     QVERIFY(texts.contains("Das Spielfeld für Word Guess gibt es noch nicht.\nZug 5 · abgebrochen"));
     QVERIFY(!texts.contains("[Partie beenden]"));
     QVERIFY(!texts.contains("[Wirklich beenden? Nochmal tippen]"));
+}
+
+void TestGamePlaceholder::failed_load_offers_another_try() {
+    _match_id = "no-such-match";
+    _open();
+    const QStringList texts = kit_support::texts(_page);
+    QCOMPARE(texts.mid(2).size(), 2);
+    QVERIFY(!texts[2].isEmpty());
+    QCOMPARE(texts[3], QString("[Erneut versuchen]"));
+
+    const LogCapture log;
+    QPushButton* again = _page->findChildren<QPushButton*>().last();
+    tap(again);
+    QCOMPARE(log.count(GET_MATCH_REQUEST), 1);
 }
 
 QTEST_MAIN(TestGamePlaceholder)
