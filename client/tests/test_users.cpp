@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <limits>
 
 #include "server_fixture.h"
 #include "services/match_calls.h"
@@ -70,15 +71,23 @@ QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& w
 }
 
 // Each turn rolls once and scores the first category the dice may still fill.
-void play_to_end(const QList<Backend*>& players, const QString& match_id) {
+void play_moves(const QList<Backend*>& players, const QString& match_id, int moves) {
     QJsonObject match = call(*players.first(), MatchCalls::GET_MATCH, {{MatchCalls::MATCH_ID, match_id}});
-    while (match.value("status").toString() == "active") {
+    for (int played = 0; played < moves && match.value("status").toString() == "active"; ++played) {
         Backend& player = player_on_turn(players, match);
-        const QJsonArray no_holds{false, false, false, false, false};
-        match = move(player, match, {{"type", "roll"}, {"hold", no_holds}});
-        const QString category = match.value("view").toObject().value("preview").toObject().keys().first();
-        match = move(player, match, {{"type", "score"}, {"category", category}});
+        const QJsonObject view = match.value("view").toObject();
+        if (view.value("state").toObject().value("rollsLeft").toInt() == 3) {
+            const QJsonArray no_holds{false, false, false, false, false};
+            match = move(player, match, {{"type", "roll"}, {"hold", no_holds}});
+        } else {
+            const QString category = view.value("preview").toObject().keys().first();
+            match = move(player, match, {{"type", "score"}, {"category", category}});
+        }
     }
+}
+
+void play_to_end(const QList<Backend*>& players, const QString& match_id) {
+    play_moves(players, match_id, std::numeric_limits<int>::max());
 }
 
 void send_messages(Backend& from, const QString& to_user_id, const QStringList& texts) {
