@@ -11,6 +11,8 @@
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
 #include "scenes/main/tab_button.h"
+#include "scenes/pages/friend_page.h"
+#include "scenes/pages/friends_page.h"
 #include "scenes/pages/home_page.h"
 #include "scenes/pages/placeholder_page.h"
 #include "scenes/start/start_screen.h"
@@ -51,6 +53,9 @@ AppShell::AppShell(PageFactory make_page, QWidget* parent)
 Page* AppShell::_make_app_page(int tab) {
     if (tab == TAB_HOME) {
         return new HomePage;
+    }
+    if (tab == TAB_FRIENDS) {
+        return new FriendsPage;
     }
     return new PlaceholderPage(TABS[tab].label, PlaceholderPage::Kind::Tab);
 }
@@ -199,7 +204,9 @@ void AppShell::open_match(const QString& match_id, const QString& game_id) {
 }
 
 void AppShell::open_friend(const UserRecord& user) {
-    push(new PlaceholderPage(Backend::name_of(user), PlaceholderPage::Kind::Pushed));
+    auto* page = new FriendPage;
+    page->friend_user = user;
+    push(page);
 }
 
 void AppShell::open_chat(const UserRecord& user) {
