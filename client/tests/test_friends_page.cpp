@@ -51,7 +51,7 @@ class TestFriendsPage : public QObject {
     Backend& _me() { return _app->backend(); }
     // Shows the tab and waits for its first load.
     void _open_tab();
-    QStringList _texts() const { return shown_texts(_page()->_list); }
+    QStringList _texts() const { return shown_texts(_page()->_content); }
     QStringList _card_texts() const;
     Row* _row(const QString& title) const;
     QLabel* _tab_badge() const;
@@ -89,7 +89,7 @@ QStringList TestFriendsPage::_card_texts() const {
 }
 
 Row* TestFriendsPage::_row(const QString& title) const {
-    for (Row* row : _page()->_list->findChildren<Row*>()) {
+    for (Row* row : _page()->_content->findChildren<Row*>()) {
         if (row->title_label()->text() == title) {
             return row;
         }
@@ -275,7 +275,7 @@ void TestFriendsPage::a_failed_load_keeps_the_card_and_the_badge() {
     QCOMPARE(_tab_badge()->text(), QString("1"));
 
     const int loads = _page()->_load_id;
-    _tap([&] { return _page()->_list->findChildren<QPushButton*>().last(); });
+    _tap([&] { return _page()->_content->findChildren<QPushButton*>().last(); });
     QCOMPARE(_page()->_load_id, loads + 1);
 }
 

@@ -71,7 +71,6 @@ void FriendsPage::on_notification(const ServerNotification& notification) {
     }
 }
 
-// The new content is built whole before it enters the list, so the list never shows half of it.
 QCoro::Task<> FriendsPage::refresh() {
     const int load = ++_load_id;
     const QPointer<Page> self(this);
@@ -90,7 +89,17 @@ QCoro::Task<> FriendsPage::refresh() {
         // The badge keeps its last value.
         column->addWidget(UI::empty_state(loaded.error, "Erneut versuchen", [this] { refresh(); }));
     }
-    UI::clear(_list);
+    _replace_content(content);
+}
+
+// The new content is built whole before it enters the list, and the old one only hidden: taking
+// hundreds of shown rows out of the list costs more than building them.
+void FriendsPage::_replace_content(QWidget* content) {
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
+    }
+    _content = content;
     _list->layout()->addWidget(content);
     // In this frame, rather than by the queued show that the layout would post.
     content->show();

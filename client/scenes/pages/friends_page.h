@@ -32,6 +32,7 @@ class FriendsPage : public Page {
   private:
     friend class TestFriendsPage;
 
+    void _replace_content(QWidget* content);
     void _show(const CallResult& loaded, QVBoxLayout* column);
     void _add_section(QVBoxLayout* column, const QString& heading, const QList<QWidget*>& rows);
     QWidget* _actions_card();
@@ -47,5 +48,7 @@ class FriendsPage : public Page {
     QCoro::Task<> _answer(QCoro::Task<CallResult> call, QString success_text);
 
     QWidget* _list = nullptr;
+    // What the last load shows: the actions card and the sections, or the error.
+    QPointer<QWidget> _content;
     int _load_id = 0;
 };
