@@ -5,9 +5,9 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
-#include "page_timing.h"
 #include "scenes/app_window.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/home_page.h"
@@ -16,14 +16,6 @@
 #include "test_accounts.h"
 #include "test_device.h"
 #include "test_users.h"
-
-using page_timing::dispose;
-using page_timing::lay_out_and_paint;
-using page_timing::Load;
-using page_timing::maximum;
-using page_timing::measure_load;
-using page_timing::median;
-using page_timing::ms;
 
 namespace {
 
@@ -36,6 +28,32 @@ constexpr int SWITCHES = 21;
 constexpr int WAIT_MS = 20000;
 constexpr double TARGET_AFTER_ANSWER_MS = 150;
 constexpr double TARGET_SWITCH_MS = 16;
+
+double ms(qint64 nanoseconds) {
+    return nanoseconds / 1e6;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double maximum(const QList<double>& values) {
+    return *std::max_element(values.begin(), values.end());
+}
+
+// Layout requests are posted a level at a time; then one synchronous paint, as the next frame makes.
+void lay_out_and_paint(QWidget& window) {
+    for (int level = 0; level < 6; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    window.repaint();
+}
+
+// What the end of the frame deletes, such as the list before.
+void dispose() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void populate(Backend& me, const QString& server_cfg) {
     test_users::User rival(server_cfg, "Rival");
@@ -53,6 +71,32 @@ void populate(Backend& me, const QString& server_cfg) {
         test_users::User other(server_cfg, QString("Freund%1").arg(i));
         test_users::send_messages(other.backend(), me.user_id(), {"Noch eine Runde?"});
     }
+}
+
+struct Load {
+    double total_ms;
+    double after_answers_ms;
+    double building_ms;
+    double layout_paint_ms;
+    double disposal_ms;
+};
+
+// badge_changed comes right after the last answer, before the list is emptied and rebuilt.
+Load measure_load(HomePage& home, QWidget& window) {
+    QElapsedTimer clock;
+    qint64 answered = 0;
+    const auto connection =
+        QObject::connect(&home, &Page::badge_changed, [&] { answered = clock.nsecsElapsed(); });
+    clock.start();
+    QCoro::waitFor(home.refresh());
+    const qint64 built = clock.nsecsElapsed();
+    lay_out_and_paint(window);
+    const qint64 painted = clock.nsecsElapsed();
+    dispose();
+    const qint64 disposed = clock.nsecsElapsed();
+    QObject::disconnect(connection);
+    return {ms(disposed), ms(disposed - answered), ms(built - answered), ms(painted - built),
+            ms(disposed - painted)};
 }
 
 double measure_switch(AppShell& shell, QWidget& window, int tab) {
@@ -93,7 +137,7 @@ int main(int argc, char** argv) {
 
     QList<double> totals, after_answers, building, layout_paint, disposal;
     for (int run = 0; run < LOADS; ++run) {
-        const Load load = measure_load(home, window, [&] { return home.refresh(); });
+        const Load load = measure_load(home, window);
         totals.append(load.total_ms);
         after_answers.append(load.after_answers_ms);
         building.append(load.building_ms);

@@ -8,7 +8,7 @@
 class Page;
 class QWidget;
 
-// What the app-page benchmarks share: figures in milliseconds and the steps of a frame.
+// Timing a tab page's load: figures in milliseconds and the steps of a frame.
 namespace page_timing {
 
 double ms(qint64 nanoseconds);
