@@ -1,6 +1,10 @@
 #include "test_users.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 #include <limits>
 
@@ -48,8 +52,25 @@ QJsonObject call(Backend& backend, const QString& id, const QJsonObject& payload
 }
 
 void befriend(Backend& one, Backend& other) {
-    require(QCoro::waitFor(one.add_friend_by_id(other.user_id())), "add_friend_by_id");
-    require(QCoro::waitFor(other.add_friend_by_id(one.user_id())), "add_friend_by_id");
+    send_request(one, other);
+    send_request(other, one);
+}
+
+void send_request(Backend& from, Backend& to) {
+    require(QCoro::waitFor(from.add_friend_by_id(to.user_id())), "add_friend_by_id");
+}
+
+void block(Backend& blocker, int port, const QString& user_id) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QString("http://127.0.0.1:%1/v1/friends/block").arg(port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setRawHeader("Authorization", "Bearer " + blocker.session()->token.toUtf8());
+    const QJsonObject body{{"ids", QJsonArray{user_id}}};
+    std::unique_ptr<QNetworkReply> reply(network.post(request, QJsonDocument(body).toJson()));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!finished.wait() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+        qFatal("blocking failed: %s", qPrintable(reply->errorString()));
+    }
 }
 
 QString create_match(Backend& creator, const QStringList& opponents) {

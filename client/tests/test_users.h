@@ -31,6 +31,10 @@ class User {
 // The answer of a remote call, which must succeed.
 QJsonObject call(Backend& backend, const QString& id, const QJsonObject& payload = {});
 void befriend(Backend& one, Backend& other);
+// A friend request from one user to another, left unanswered.
+void send_request(Backend& from, Backend& to);
+// The app blocks nobody; this blocks as another client of the service would, on the server at port.
+void block(Backend& blocker, int port, const QString& user_id);
 // The new match's id; the creator moves first.
 QString create_match(Backend& creator, const QStringList& opponents);
 void cancel_match(Backend& player, const QString& match_id);

@@ -12,6 +12,8 @@
 #include "scenes/app_window.h"
 #include "scenes/games/game_placeholder_page.h"
 #include "scenes/main/tab_button.h"
+#include "scenes/pages/friend_page.h"
+#include "scenes/pages/friends_page.h"
 #include "scenes/pages/games_page.h"
 #include "scenes/pages/home_page.h"
 #include "scenes/pages/placeholder_page.h"
@@ -60,6 +62,8 @@ Page* AppShell::_make_app_page(int tab) {
             return new HomePage;
         case TAB_GAMES:
             return new GamesPage;
+        case TAB_FRIENDS:
+            return new FriendsPage;
         case TAB_PROFILE:
             return new ProfilePage;
         default:
@@ -215,7 +219,9 @@ void AppShell::open_match(const QString& match_id, const QString& game_id) {
 }
 
 void AppShell::open_friend(const UserRecord& user) {
-    push(new PlaceholderPage(Backend::name_of(user), PlaceholderPage::Kind::Pushed));
+    auto* page = new FriendPage;
+    page->friend_user = user;
+    push(page);
 }
 
 void AppShell::open_chat(const UserRecord& user) {
