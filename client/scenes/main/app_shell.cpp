@@ -11,6 +11,7 @@
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
 #include "scenes/main/tab_button.h"
+#include "scenes/pages/chat_page.h"
 #include "scenes/pages/home_page.h"
 #include "scenes/pages/placeholder_page.h"
 #include "scenes/start/start_screen.h"
@@ -203,7 +204,9 @@ void AppShell::open_friend(const UserRecord& user) {
 }
 
 void AppShell::open_chat(const UserRecord& user) {
-    push(new PlaceholderPage(Backend::name_of(user), PlaceholderPage::Kind::Pushed));
+    auto* page = new ChatPage;
+    page->other = user;
+    push(page);
 }
 
 // Tab pages in tab order, then pushed pages bottom first; each decides by the code what to do.
