@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "kit_support.h"
 #include "log_capture.h"
@@ -67,7 +68,7 @@ bool has_code(const QSignalSpy& notifications, int code) {
 bool widths_limited(const QWidget* list) {
     const QList<ChatBubble*> bubbles = list->findChildren<ChatBubble*>();
     return !bubbles.isEmpty() && std::all_of(bubbles.begin(), bubbles.end(), [](const ChatBubble* bubble) {
-        return bubble->text_label()->minimumWidth() == bubble->text_label()->maximumWidth();
+        return bubble->width_limited();
     });
 }
 
@@ -87,6 +88,7 @@ class TestChatPage : public QObject {
     void bubble_widths();
     void read_while_a_friend_page_covers_the_chat();
     void rejoins_after_a_restart_and_leaves_on_pop();
+    void a_message_during_the_history_wait_shows_once();
     void keyboard_lifts_the_input_bar();
 
   private:
@@ -168,7 +170,7 @@ QStringList TestChatPage::_texts(const ChatPage* page) {
     for (int i = 0; i < entries->count(); ++i) {
         QWidget* entry = entries->itemAt(i)->widget();
         if (auto* bubble = qobject_cast<ChatBubble*>(entry)) {
-            texts << bubble->text_label()->text();
+            texts << bubble->text();
         } else if (auto* line = qobject_cast<QLabel*>(entry)) {
             texts << line->text();
         }
@@ -325,22 +327,21 @@ void TestChatPage::bubble_widths() {
     }
     QTRY_VERIFY(widths_limited(page->_list));
     auto* bubble = page->_list->findChild<ChatBubble*>();
-    QLabel* label = bubble->text_label();
-    QTRY_COMPARE(label->width(), label->minimumWidth());
     QCOMPARE(bubble->own(), own);
 
     const int list_width = page->_list->width();
-    const QFontMetrics metrics = label->fontMetrics();
-    const int inner = qMax(label->width(), bubble->time_label()->sizeHint().width());
     if (text.size() < 10) {
-        QCOMPARE(label->width(), metrics.horizontalAdvance(text) + 2);
-        QTRY_COMPARE(bubble->width(), inner + 2 * ChatBubble::INSET_X);
+        const double natural = QFontMetricsF(bubble->text_font()).horizontalAdvance(text);
+        QCOMPARE(bubble->text_width(), int(std::ceil(natural)) + 2);
+        QCOMPARE(bubble->line_count(), 1);
+        // No wider than its text and the time below it need.
+        QTRY_COMPARE(bubble->width(), bubble->sizeHint().width());
     } else {
         QTRY_COMPARE(bubble->width(), int(0.8 * list_width));
-        QVERIFY(label->height() >= 3 * metrics.lineSpacing());
-        // Tall enough for every wrapped line.
-        QCOMPARE(label->height(), label->heightForWidth(label->width()));
+        QVERIFY(bubble->line_count() >= 3);
     }
+    // Tall enough for every line.
+    QTRY_COMPARE(bubble->height(), bubble->sizeHint().height());
     if (own) {
         QCOMPARE(bubble->geometry().right(), list_width - 1);
     } else {
@@ -402,6 +403,31 @@ void TestChatPage::rejoins_after_a_restart_and_leaves_on_pop() {
     // The partner's message would have come before its notification.
     QTRY_VERIFY(has_code(notified, Backend::NOTIFY_CHAT_MESSAGE));
     QVERIFY(received.isEmpty());
+}
+
+// The history is asked for after the channel is joined, so a message can arrive live and be in the
+// history as well; one that the history does not hold yet comes after it.
+void TestChatPage::a_message_during_the_history_wait_shows_once() {
+    _sign_in();
+    ChatPage* page = _open_chat(*_anna);
+    test_users::send_messages(_anna->backend(), _me().user_id(), {"Eins"});
+    QTRY_COMPARE(_texts(page), QStringList({"Heute", "Eins"}));
+
+    // As an open does while it waits for the history.
+    page->_early.emplace();
+    QSignalSpy received(&_me(), &Backend::chat_message_received);
+    test_users::send_messages(_anna->backend(), _me().user_id(), {"Zwei"});
+    QTRY_COMPARE(received.count(), 1);
+    ChannelMessage later = received.first().at(0).value<ChannelMessage>();
+    later.message_id = "not-yet-listed";
+    later.content = R"({"text": "Drei"})";
+    page->_on_message(later);
+    QCOMPARE(_texts(page), QStringList({"Heute", "Eins"}));
+
+    const CallResult history = QCoro::waitFor(_me().list_chat_messages(page->_channel_id));
+    page->_clear_list();
+    page->_show_history(history);
+    QCOMPARE(_texts(page), QStringList({"Heute", "Eins", "Zwei", "Drei"}));
 }
 
 void TestChatPage::keyboard_lifts_the_input_bar() {

@@ -1,9 +1,10 @@
 #include "scenes/pages/chat_bubble.h"
 
-#include <QLabel>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
+#include <QTextOption>
+#include <cmath>
 
 #include "services/chat_message.h"
 #include "ui/palette.h"
@@ -12,11 +13,11 @@
 
 namespace {
 
-constexpr int TEXT_TIME_SPACING = 2;
 constexpr int TIME_FONT_SIZE = ThemeBuilder::SIZE_TINY - 2;
 constexpr double OWN_TIME_OPACITY = 0.8;
 // Room for the rounding of the text's advance, so that a text that fits never wraps.
 constexpr int NATURAL_SLACK = 2;
+constexpr double UNLIMITED_WIDTH = 1e6;
 
 // Each corner with its own radius, clockwise from the top left.
 QPainterPath rounded(const QRectF& r, double top_left, double top_right, double bottom_right,
@@ -35,47 +36,99 @@ QPainterPath rounded(const QRectF& r, double top_left, double top_right, double 
 
 }  // namespace
 
+// The text is drawn as written, never read as markup; line breaks in it stay line breaks.
 ChatBubble::ChatBubble(const ChatMessage& message, bool own, QWidget* parent)
-    : QWidget(parent),
-      _own(own),
-      _text(new QLabel(message.text)),
-      _time(new QLabel(UI::clock(message.time))) {
-    // What others write is shown as written, never read as markup.
-    _text->setTextFormat(Qt::PlainText);
-    _text->setWordWrap(true);
-    UI::set_variant(_time, "MutedLabel");
-    _time->setAlignment(Qt::AlignRight);
-    if (own) {
-        _text->setStyleSheet("color: white;");
-        _time->setStyleSheet(QString("font-size: %1px; color: rgba(255, 255, 255, %2);")
-                                 .arg(TIME_FONT_SIZE)
-                                 .arg(qRound(OWN_TIME_OPACITY * 255)));
-    } else {
-        _time->setStyleSheet(QString("font-size: %1px;").arg(TIME_FONT_SIZE));
-    }
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(INSET_X, INSET_TOP, INSET_X, INSET_BOTTOM);
-    column->setSpacing(TEXT_TIME_SPACING);
-    column->addWidget(_text);
-    column->addWidget(_time);
+    : QWidget(parent), _own(own), _text(message.text), _time(UI::clock(message.time)) {
+    _layout.setText(QString(_text).replace('\n', QChar::LineSeparator));
+    QTextOption option;
+    // Words wrap at their boundaries; only a word longer than the line is broken.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    _layout.setTextOption(option);
+    _lay_out(std::nullopt);
 }
 
-// A wrapping label asks for up to 80 characters of width on its own, so the width is fixed, not
-// only its minimum. Its remembered size hint still holds the lines of that wider text, so the height
-// the wrapped lines need is set as well.
+QFont ChatBubble::text_font() const {
+    ensurePolished();
+    return font();
+}
+
+QFont ChatBubble::_time_font() const {
+    QFont time_font = text_font();
+    time_font.setPixelSize(TIME_FONT_SIZE);
+    return time_font;
+}
+
 void ChatBubble::limit_width(int list_width) {
-    _text->ensurePolished();
-    const int natural = _text->fontMetrics().horizontalAdvance(_text->text()) + NATURAL_SLACK;
-    const int limit = int(MAX_LIST_SHARE * list_width) - 2 * INSET_X;
-    const int width = qMax(0, qMin(natural, limit));
-    _text->setFixedWidth(width);
-    _text->setMinimumHeight(_text->heightForWidth(width));
+    _limit = int(MAX_LIST_SHARE * list_width) - 2 * INSET_X;
+    _lay_out(_limit);
+}
+
+// A text that fits keeps its own width and breaks only where it has line breaks.
+void ChatBubble::_lay_out(std::optional<int> limit) {
+    _layout.setFont(text_font());
+    const int one_line = _lay_out_lines(UNLIMITED_WIDTH);
+    if (limit && one_line > *limit) {
+        _lay_out_lines(*limit);
+        _text_width = *limit;
+    } else {
+        _text_width = one_line;
+    }
+    updateGeometry();
+    update();
+}
+
+// The width of the widest line, with the slack.
+int ChatBubble::_lay_out_lines(double width) {
+    _layout.beginLayout();
+    double top = 0;
+    double widest = 0;
+    for (QTextLine line = _layout.createLine(); line.isValid(); line = _layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, top));
+        top += line.height();
+        widest = qMax(widest, line.naturalTextWidth());
+    }
+    _layout.endLayout();
+    _text_height = int(std::ceil(top));
+    return int(std::ceil(widest)) + NATURAL_SLACK;
+}
+
+QSize ChatBubble::sizeHint() const {
+    const QFontMetrics time_metrics(_time_font());
+    const int inner = qMax(_text_width, time_metrics.horizontalAdvance(_time));
+    return {inner + 2 * INSET_X,
+            INSET_TOP + _text_height + TEXT_TIME_SPACING + time_metrics.height() + INSET_BOTTOM};
+}
+
+QSize ChatBubble::minimumSizeHint() const {
+    return {2 * INSET_X, sizeHint().height()};
+}
+
+// The style sheet gives the font when the bubble is polished in its list.
+void ChatBubble::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        _lay_out(_limit);
+    }
 }
 
 void ChatBubble::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(_shape(), _own ? Palette::PRIMARY : Palette::SURFACE);
+
+    painter.setPen(_own ? QColor(Qt::white) : Palette::INK);
+    _layout.draw(&painter, QPointF(INSET_X, INSET_TOP));
+
+    QColor time_colour = _own ? QColor(Qt::white) : Palette::MUTED;
+    if (_own) {
+        time_colour.setAlphaF(OWN_TIME_OPACITY);
+    }
+    painter.setPen(time_colour);
+    painter.setFont(_time_font());
+    const QRect time_area(INSET_X, INSET_TOP + _text_height + TEXT_TIME_SPACING, width() - 2 * INSET_X,
+                          painter.fontMetrics().height());
+    painter.drawText(time_area, Qt::AlignRight | Qt::AlignVCenter, _time);
 }
 
 QPainterPath ChatBubble::_shape() const {
