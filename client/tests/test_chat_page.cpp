@@ -88,7 +88,7 @@ class TestChatPage : public QObject {
     void bubble_widths();
     void read_while_a_friend_page_covers_the_chat();
     void rejoins_after_a_restart_and_leaves_on_pop();
-    void a_message_during_the_history_wait_shows_once();
+    void a_message_shows_once_around_the_history();
     void keyboard_lifts_the_input_bar();
 
   private:
@@ -405,20 +405,24 @@ void TestChatPage::rejoins_after_a_restart_and_leaves_on_pop() {
     QVERIFY(received.isEmpty());
 }
 
-// The history is asked for after the channel is joined, so a message can arrive live and be in the
-// history as well; one that the history does not hold yet comes after it.
-void TestChatPage::a_message_during_the_history_wait_shows_once() {
+// A message is stored before it is delivered: its delivery can come after a history that showed it,
+// or it arrives while the history is on its way and is in it as well. Either way it shows once, and
+// one that the history does not hold yet comes after it.
+void TestChatPage::a_message_shows_once_around_the_history() {
     _sign_in();
     ChatPage* page = _open_chat(*_anna);
+    QTRY_VERIFY(_opened(page));
+    QSignalSpy received(&_me(), &Backend::chat_message_received);
     test_users::send_messages(_anna->backend(), _me().user_id(), {"Eins"});
-    QTRY_COMPARE(_texts(page), QStringList({"Heute", "Eins"}));
+    QTRY_COMPARE(received.count(), 1);
+    page->_on_message(received.last().at(0).value<ChannelMessage>());
+    QCOMPARE(_texts(page), QStringList({"Heute", "Eins"}));
 
     // As an open does while it waits for the history.
     page->_early.emplace();
-    QSignalSpy received(&_me(), &Backend::chat_message_received);
     test_users::send_messages(_anna->backend(), _me().user_id(), {"Zwei"});
-    QTRY_COMPARE(received.count(), 1);
-    ChannelMessage later = received.first().at(0).value<ChannelMessage>();
+    QTRY_COMPARE(received.count(), 2);
+    ChannelMessage later = received.last().at(0).value<ChannelMessage>();
     later.message_id = "not-yet-listed";
     later.content = R"({"text": "Drei"})";
     page->_on_message(later);

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -154,27 +153,18 @@ QCoro::Task<> ChatPage::_open() {
     _mark_read();
 }
 
-// A message that arrived while the history was on its way is stored, so the history usually holds
-// it already; those it does not hold come after it.
+// Messages that arrived while the history was on its way come after it; the history usually holds
+// them already.
 void ChatPage::_show_history(const CallResult& history) {
     const QList<ChatMessage> early = _early.value_or(QList<ChatMessage>());
     _early.reset();
-    QSet<QString> listed;
     if (!history.ok) {
         shell()->toast(history.error);
-    } else {
-        if (history.messages.isEmpty() && early.isEmpty()) {
-            _show_info(EMPTY_TEXT);
-        }
-        for (const ChatMessage& message : history.messages) {
-            listed.insert(message.id);
-            _add_message(message);
-        }
+    } else if (history.messages.isEmpty() && early.isEmpty()) {
+        _show_info(EMPTY_TEXT);
     }
-    for (const ChatMessage& message : early) {
-        if (!listed.contains(message.id)) {
-            _add_message(message);
-        }
+    for (const ChatMessage& message : history.messages + early) {
+        _add_message(message);
     }
 }
 
@@ -215,7 +205,13 @@ void ChatPage::_on_message(const ChannelMessage& message) {
     }
 }
 
+// A message is stored before it is delivered, so its delivery can come after a history that
+// already showed it.
 void ChatPage::_add_message(const ChatMessage& message) {
+    if (_shown_ids.contains(message.id)) {
+        return;
+    }
+    _shown_ids.insert(message.id);
     auto* entries = static_cast<QVBoxLayout*>(_list->layout());
     const QString day = UI::day_label(message.time);
     if (day != _last_day) {
@@ -242,6 +238,7 @@ void ChatPage::_clear_list() {
     UI::clear(_list);
     _info = nullptr;
     _last_day.clear();
+    _shown_ids.clear();
 }
 
 // Not awaited, and a failure is not shown.

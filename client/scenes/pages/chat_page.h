@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <optional>
 
 #include "scenes/pages/page.h"
@@ -62,6 +63,8 @@ class ChatPage : public Page {
     int _load_id = 0;
     // Messages that arrive while the history is on its way; shown after it unless it holds them.
     std::optional<QList<ChatMessage>> _early;
+    // The messages in the list, each shown once.
+    QSet<QString> _shown_ids;
 
     QScrollArea* _scroll = nullptr;
     QWidget* _list = nullptr;
