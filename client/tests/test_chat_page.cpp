@@ -88,6 +88,7 @@ class TestChatPage : public QObject {
     void bubble_widths();
     void read_while_a_friend_page_covers_the_chat();
     void rejoins_after_a_restart_and_leaves_on_pop();
+    void a_failed_join_is_not_retried();
     void a_message_shows_once_around_the_history();
     void keyboard_lifts_the_input_bar();
 
@@ -403,6 +404,23 @@ void TestChatPage::rejoins_after_a_restart_and_leaves_on_pop() {
     // The partner's message would have come before its notification.
     QTRY_VERIFY(has_code(notified, Backend::NOTIFY_CHAT_MESSAGE));
     QVERIFY(received.isEmpty());
+}
+
+// Only a joined chat rejoins when the connection comes back; opening it again retries.
+void TestChatPage::a_failed_join_is_not_retried() {
+    _sign_in();
+    _server.stop();
+    QTRY_VERIFY(!_me().socket());
+    ChatPage* page = _open_chat(*_anna);
+    const QStringList failed{"Der Chat ist gerade nicht erreichbar."};
+    QTRY_COMPARE(_texts(page), failed);
+    QVERIFY(page->_input->isReadOnly());
+    QVERIFY(!page->_send->isEnabled());
+
+    QVERIFY(_server.start());
+    _reconnect_after_restart();
+    QCOMPARE(_texts(page), failed);
+    QVERIFY(page->_input->isReadOnly());
 }
 
 // A message is stored before it is delivered: its delivery can come after a history that showed it,
