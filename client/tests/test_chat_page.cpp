@@ -27,6 +27,7 @@
 #include "test_accounts.h"
 #include "test_device.h"
 #include "test_users.h"
+#include "ui/avatar.h"
 #include "ui/palette.h"
 
 using kit_support::tap;
@@ -368,8 +369,7 @@ void TestChatPage::read_while_a_friend_page_covers_the_chat() {
     // The open's own mark must be through, or it could take in the message below.
     QTRY_COMPARE(log.count("mark_chat_read\" 200"), 1);
 
-    auto* avatar_button = page->findChildren<QPushButton*>().at(1);
-    tap(avatar_button);
+    tap(page->findChild<Avatar*>()->parentWidget());
     QCOMPARE(_shell()->stack().size(), 2);
     QVERIFY(!page->isVisible());
     test_users::send_messages(_anna->backend(), _me().user_id(), {"Bist du noch da?"});
