@@ -52,20 +52,18 @@ QFont ChatBubble::text_font() const {
     return font();
 }
 
-QFont ChatBubble::_time_font() const {
-    QFont time_font = text_font();
-    time_font.setPixelSize(TIME_FONT_SIZE);
-    return time_font;
-}
-
 void ChatBubble::limit_width(int list_width) {
     _limit = int(MAX_LIST_SHARE * list_width) - 2 * INSET_X;
     _lay_out(_limit);
 }
 
-// A text that fits keeps its own width and breaks only where it has line breaks.
+// A text that fits keeps its own width and breaks only where it has line breaks. Layouts ask for
+// the size hint many times a pass, so it is worked out here, once.
 void ChatBubble::_lay_out(std::optional<int> limit) {
-    _layout.setFont(text_font());
+    const QFont font = text_font();
+    _layout.setFont(font);
+    _time_font = font;
+    _time_font.setPixelSize(TIME_FONT_SIZE);
     const int one_line = _lay_out_lines(UNLIMITED_WIDTH);
     if (limit && one_line > *limit) {
         _lay_out_lines(*limit);
@@ -73,6 +71,11 @@ void ChatBubble::_lay_out(std::optional<int> limit) {
     } else {
         _text_width = one_line;
     }
+    const QFontMetrics time_metrics(_time_font);
+    _time_height = time_metrics.height();
+    const int inner = qMax(_text_width, time_metrics.horizontalAdvance(_time));
+    _size_hint = QSize(inner + 2 * INSET_X,
+                       INSET_TOP + _text_height + TEXT_TIME_SPACING + _time_height + INSET_BOTTOM);
     updateGeometry();
     update();
 }
@@ -93,15 +96,8 @@ int ChatBubble::_lay_out_lines(double width) {
     return int(std::ceil(widest)) + NATURAL_SLACK;
 }
 
-QSize ChatBubble::sizeHint() const {
-    const QFontMetrics time_metrics(_time_font());
-    const int inner = qMax(_text_width, time_metrics.horizontalAdvance(_time));
-    return {inner + 2 * INSET_X,
-            INSET_TOP + _text_height + TEXT_TIME_SPACING + time_metrics.height() + INSET_BOTTOM};
-}
-
 QSize ChatBubble::minimumSizeHint() const {
-    return {2 * INSET_X, sizeHint().height()};
+    return {2 * INSET_X, _size_hint.height()};
 }
 
 // The style sheet gives the font when the bubble is polished in its list.
@@ -125,9 +121,9 @@ void ChatBubble::paintEvent(QPaintEvent*) {
         time_colour.setAlphaF(OWN_TIME_OPACITY);
     }
     painter.setPen(time_colour);
-    painter.setFont(_time_font());
+    painter.setFont(_time_font);
     const QRect time_area(INSET_X, INSET_TOP + _text_height + TEXT_TIME_SPACING, width() - 2 * INSET_X,
-                          painter.fontMetrics().height());
+                          _time_height);
     painter.drawText(time_area, Qt::AlignRight | Qt::AlignVCenter, _time);
 }
 

@@ -35,7 +35,7 @@ class ChatBubble : public QWidget {
     // Just as wide as the text on one line, but never wider than 80 % of the list: a longer text wraps.
     void limit_width(int list_width);
 
-    QSize sizeHint() const override;
+    QSize sizeHint() const override { return _size_hint; }
     // Narrow, so that a text not yet limited never widens the list.
     QSize minimumSizeHint() const override;
 
@@ -44,7 +44,6 @@ class ChatBubble : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QFont _time_font() const;
     void _lay_out(std::optional<int> limit);
     int _lay_out_lines(double width);
     QPainterPath _shape() const;
@@ -56,4 +55,7 @@ class ChatBubble : public QWidget {
     std::optional<int> _limit;  // none until the width is limited: one line
     int _text_width = 0;
     int _text_height = 0;
+    QFont _time_font;
+    int _time_height = 0;
+    QSize _size_hint;
 };
