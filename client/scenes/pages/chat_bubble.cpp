@@ -53,7 +53,7 @@ QFont ChatBubble::text_font() const {
 }
 
 void ChatBubble::limit_width(int list_width) {
-    _limit = int(MAX_LIST_SHARE * list_width) - 2 * INSET_X;
+    _limit = qMax(0, int(MAX_LIST_SHARE * list_width) - 2 * INSET_X);
     _lay_out(_limit);
 }
 
