@@ -384,7 +384,8 @@ void TestChatPage::rejoins_after_a_restart_and_leaves_on_pop() {
     QTRY_COMPARE(_texts(page), QStringList({"Heute", "Vorher"}));
 
     _server.stop();
-    QTRY_VERIFY(!_me().socket());
+    // The partner's connection must be seen gone too, or the partner would write into it.
+    QTRY_VERIFY(!_me().socket() && !_anna->backend().socket());
     QVERIFY(_server.start());
     // Written while the chat is not connected: only the history can bring it.
     test_users::send_messages(_anna->backend(), _me().user_id(), {"Während du weg warst"});
