@@ -12,6 +12,7 @@
 #include "scenes/app_window.h"
 #include "scenes/games/game_placeholder_page.h"
 #include "scenes/main/tab_button.h"
+#include "scenes/pages/chat_page.h"
 #include "scenes/pages/friend_page.h"
 #include "scenes/pages/friends_page.h"
 #include "scenes/pages/games_page.h"
@@ -225,7 +226,9 @@ void AppShell::open_friend(const UserRecord& user) {
 }
 
 void AppShell::open_chat(const UserRecord& user) {
-    push(new PlaceholderPage(Backend::name_of(user), PlaceholderPage::Kind::Pushed));
+    auto* page = new ChatPage;
+    page->other = user;
+    push(page);
 }
 
 // Tab pages in tab order, then pushed pages bottom first; each decides by the code what to do.
