@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "scenes/games/dice/dice_game.h"
 #include "ui/palette.h"
 
 const QString GamesCatalog::DICE_SCENE = "scenes/games/dice/dice_game";
@@ -18,7 +19,14 @@ const QList<std::pair<QString, GameInfo>> GamesCatalog::GAMES = {
 };
 
 // A game's page adds its row here when it is built.
-const QHash<QString, GamesCatalog::SceneFactory> GamesCatalog::SCENES = {};
+const QHash<QString, GamesCatalog::SceneFactory> GamesCatalog::SCENES = {
+    {DICE_SCENE,
+     [](const QString& match_id) -> Page* {
+         auto* page = new DiceGamePage;
+         page->match_id = match_id;
+         return page;
+     }},
+};
 
 GameInfo GamesCatalog::get_game(const QString& game_id) {
     for (const auto& [id, info] : GAMES) {
