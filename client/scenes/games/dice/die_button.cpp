@@ -20,8 +20,12 @@ constexpr double UNROLLED_RADIUS = 18;
 
 const QStringList FACE_WORDS = {"noch nicht gewürfelt", "eins", "zwei", "drei", "vier", "fünf", "sechs"};
 
-// Rendered once per face and size: the animation redraws the faces every few frames.
+// Rendered once per face and size: the animation redraws the faces every few frames. There are
+// images for the faces 1 to 6 only.
 QPixmap face_image(int face, int size) {
+    if (face < 1 || face > 6) {
+        return {};
+    }
     static QHash<QPair<int, int>, QPixmap> cache;
     const auto key = qMakePair(face, size);
     auto found = cache.constFind(key);
