@@ -12,7 +12,8 @@ QJsonObject active(const QStringList& players, const QString& current, bool my_t
         sheets[player] = QJsonObject();
         totals[player] = QJsonObject{{"upper", 0}, {"bonus", 0}, {"lower", 0}, {"total", 0}};
     }
-    const QJsonObject state{{"dice", QJsonArray{0, 0, 0, 0, 0}}, {"rollsLeft", 3}, {"round", 1}, {"sheets", sheets}};
+    const QJsonObject state{
+        {"dice", QJsonArray{0, 0, 0, 0, 0}}, {"rollsLeft", 3}, {"round", 1}, {"sheets", sheets}};
     return {{"matchId", "m1"},
             {"gameId", "dice"},
             {"players", QJsonArray::fromStringList(players)},
@@ -22,7 +23,9 @@ QJsonObject active(const QStringList& players, const QString& current, bool my_t
             {"status", "active"},
             {"result", QJsonValue::Null},
             {"cancel", QJsonValue::Null},
-            {"view", QJsonObject{{"state", state}, {"totals", totals}, {"preview", QJsonValue::Null},
+            {"view", QJsonObject{{"state", state},
+                                 {"totals", totals},
+                                 {"preview", QJsonValue::Null},
                                  {"lastTurn", QJsonValue::Null}}}};
 }
 
@@ -46,8 +49,9 @@ QJsonObject rolled(QJsonObject record, const QList<int>& dice, int rolls_left, c
 }
 
 QJsonObject totals(QJsonObject record, const QString& player, int upper, int bonus, int lower) {
-    return with(record, {"view", "totals", player},
-                QJsonObject{{"upper", upper}, {"bonus", bonus}, {"lower", lower}, {"total", upper + bonus + lower}});
+    return with(
+        record, {"view", "totals", player},
+        QJsonObject{{"upper", upper}, {"bonus", bonus}, {"lower", lower}, {"total", upper + bonus + lower}});
 }
 
 QJsonObject finished(QJsonObject record, const QJsonObject& scores) {

@@ -60,8 +60,8 @@ class TestDiceRendering : public QObject {
 
   private:
     // A page of its own, not in a shell, so that it loads nothing: it shows what it is given.
-    DiceGamePage* _render(const QJsonObject& record, const QStringList& held = {}, const QString& selected = {},
-                          bool busy = false);
+    DiceGamePage* _render(const QJsonObject& record, const QStringList& held = {},
+                          const QString& selected = {}, bool busy = false);
     QString me() const { return _me; }
     QStringList players(int count) const;
     SheetRow* _row(const QString& key) const;
@@ -100,7 +100,9 @@ DiceGamePage* TestDiceRendering::_render(const QJsonObject& record, const QStrin
     _page = std::make_unique<DiceGamePage>();
     _page->match_id = "m1";
     _page->build();
-    _page->_users = {{_me, user(_me, "Mira")}, {"anna", user("anna", "Anna")}, {"ben", user("ben", "Ben")},
+    _page->_users = {{_me, user(_me, "Mira")},
+                     {"anna", user("anna", "Anna")},
+                     {"ben", user("ben", "Ben")},
                      {"cem", user("cem", "Cem")}};
     _page->_match = record;
     for (int i = 0; i < DiceGamePage::DICE; ++i) {
@@ -200,16 +202,16 @@ void TestDiceRendering::own_cells_data() {
     QTest::addColumn<QStringList>("expected");
 
     const QString me = _me;
-    const QJsonObject before = with(dice_records::active({me, "anna"}, me, true), {"view", "state", "sheets", me},
-                                    QJsonObject{{"sixes", 24}});
+    const QJsonObject before = with(dice_records::active({me, "anna"}, me, true),
+                                    {"view", "state", "sheets", me}, QJsonObject{{"sixes", 24}});
     QTest::newRow("before the first roll")
         << before << QString() << false
         << QStringList{"sixes filled 24 -", "fives empty  -", "chance empty  -", "fullHouse empty  -"};
     const QJsonObject after =
         with(_my_turn_rolled({me, "anna"}), {"view", "state", "sheets", me}, QJsonObject{{"sixes", 24}});
     QTest::newRow("after a roll") << after << QString() << false
-                                  << QStringList{"sixes filled 24 -", "fives preview 15 tap", "fullHouse preview 0 tap",
-                                                 "ones empty  -"};
+                                  << QStringList{"sixes filled 24 -", "fives preview 15 tap",
+                                                 "fullHouse preview 0 tap", "ones empty  -"};
     QTest::newRow("a row selected") << after << "chance" << false
                                     << QStringList{"chance selected 20 tap", "fives preview 15 tap"};
     QTest::newRow("while the move is under way")
@@ -225,15 +227,18 @@ void TestDiceRendering::own_cells() {
     QFETCH(QStringList, expected);
     _render(record, {}, selected, busy);
 
-    static const QHash<Kind, QString> kinds = {{Kind::Filled, "filled"}, {Kind::Preview, "preview"},
-                                               {Kind::Selected, "selected"}, {Kind::Empty, "empty"}};
+    static const QHash<Kind, QString> kinds = {{Kind::Filled, "filled"},
+                                               {Kind::Preview, "preview"},
+                                               {Kind::Selected, "selected"},
+                                               {Kind::Empty, "empty"}};
     for (const QString& line : expected) {
         const QString key = line.section(' ', 0, 0);
         SheetRow* row = _row(key);
         QVERIFY2(row, qPrintable(key));
         const SheetCell* own = row->cells().first();
-        const QString shown = QString("%1 %2 %3 %4")
-                                  .arg(key, kinds.value(own->kind()), own->text(), row->isEnabled() ? "tap" : "-");
+        const QString shown =
+            QString("%1 %2 %3 %4")
+                .arg(key, kinds.value(own->kind()), own->text(), row->isEnabled() ? "tap" : "-");
         QCOMPARE(shown, line);
         QCOMPARE(row->selected(), own->kind() == Kind::Selected);
     }
@@ -262,10 +267,12 @@ void TestDiceRendering::bonus_and_upper_sum() {
     QFETCH(QString, upper_sum);
     _render(dice_records::totals(dice_records::active({_me, "anna"}, _me, true), _me, upper, bonus, 40));
 
-    const SheetCell* cell = _page->_content->findChild<QWidget*>("BonusRow")->findChildren<SheetCell*>().first();
+    const SheetCell* cell =
+        _page->_content->findChild<QWidget*>("BonusRow")->findChildren<SheetCell*>().first();
     QCOMPARE(cell->text(), bonus_text);
     QCOMPARE(cell->kind() == Kind::Muted, muted);
-    QCOMPARE(_page->_content->findChild<QWidget*>("Oben")->findChildren<SheetCell*>().first()->text(), upper_sum);
+    QCOMPARE(_page->_content->findChild<QWidget*>("Oben")->findChildren<SheetCell*>().first()->text(),
+             upper_sum);
     QCOMPARE(_page->_content->findChild<QWidget*>("Unten")->findChildren<SheetCell*>().first()->text(), "40");
 }
 
@@ -274,10 +281,12 @@ void TestDiceRendering::last_turn_sentence_data() {
     QTest::addColumn<QString>("sentence");
 
     QTest::newRow("another player, 1 point")
-        << QJsonValue(QJsonObject{{"player", "anna"}, {"category", "ones"}, {"points", 1}, {"rolls", QJsonArray()}})
+        << QJsonValue(
+               QJsonObject{{"player", "anna"}, {"category", "ones"}, {"points", 1}, {"rolls", QJsonArray()}})
         << "Anna hat 1 Punkt als Einser eingetragen.";
     QTest::newRow("the user, 9 points")
-        << QJsonValue(QJsonObject{{"player", "me"}, {"category", "threes"}, {"points", 9}, {"rolls", QJsonArray()}})
+        << QJsonValue(
+               QJsonObject{{"player", "me"}, {"category", "threes"}, {"points", 9}, {"rolls", QJsonArray()}})
         << "Du hast 9 Punkte als Dreier eingetragen.";
     QTest::newRow("a turn still running")
         << QJsonValue(QJsonObject{{"player", "anna"}, {"category", QJsonValue::Null}, {"points", 0}})
@@ -311,28 +320,31 @@ void TestDiceRendering::tray_texts_data() {
     const QJsonObject rolled = _my_turn_rolled({me, "anna"});
     const QJsonObject last_roll = with(rolled, {"view", "state", "rollsLeft"}, 0);
     QTest::newRow("round 1, before the roll")
-        << start << "" << "" << QStringList{"Würfeln", "-", "-", "Noch 13 Runden"} << false;
+        << start << ""
+        << "" << QStringList{"Würfeln", "-", "-", "Noch 13 Runden"} << false;
     QTest::newRow("round 13, before the roll")
-        << with(start, {"view", "state", "round"}, 13) << "" << ""
-        << QStringList{"Würfeln", "-", "-", "Letzte Runde"} << false;
+        << with(start, {"view", "state", "round"}, 13) << ""
+        << "" << QStringList{"Würfeln", "-", "-", "Letzte Runde"} << false;
     QTest::newRow("rolled, nothing held")
-        << rolled << "" << "" << QStringList{"Würfeln (2)", "Eintragen", "-", "Würfel antippen, um sie zu halten"}
-        << true;
+        << rolled << ""
+        << "" << QStringList{"Würfeln (2)", "Eintragen", "-", "Würfel antippen, um sie zu halten"} << true;
     QTest::newRow("rolled, dice held")
-        << rolled << "xx" << ""
-        << QStringList{"Würfeln (2)", "Eintragen", "-", "Zeile im Block antippen, um einzutragen"} << true;
+        << rolled << "xx"
+        << "" << QStringList{"Würfeln (2)", "Eintragen", "-", "Zeile im Block antippen, um einzutragen"}
+        << true;
     QTest::newRow("rolled, a row selected")
-        << rolled << "" << "fullHouse"
+        << rolled << ""
+        << "fullHouse"
         << QStringList{"Würfeln (2)", "0 eintragen", "-", "Zeile nochmal antippen zum Eintragen"} << true;
     QTest::newRow("after the last roll")
-        << last_roll << "x" << "" << QStringList{"-", "Eintragen", "-", "Zeile im Block antippen, um einzutragen"}
-        << false;
+        << last_roll << "x"
+        << "" << QStringList{"-", "Eintragen", "-", "Zeile im Block antippen, um einzutragen"} << false;
     QTest::newRow("another's turn, before the roll")
-        << dice_records::active({me, "anna"}, "anna", false) << "" << ""
-        << QStringList{"-", "-", "Anna ist dran", "Noch 13 Runden"} << false;
+        << dice_records::active({me, "anna"}, "anna", false) << ""
+        << "" << QStringList{"-", "-", "Anna ist dran", "Noch 13 Runden"} << false;
     QTest::newRow("another's turn, rolled")
-        << with(with(rolled, {"currentPlayer"}, "anna"), {"isMyTurn"}, false) << "" << ""
-        << QStringList{"-", "-", "Anna würfelt …", "Noch 13 Runden"} << false;
+        << with(with(rolled, {"currentPlayer"}, "anna"), {"isMyTurn"}, false) << ""
+        << "" << QStringList{"-", "-", "Anna würfelt …", "Noch 13 Runden"} << false;
 }
 
 void TestDiceRendering::tray_texts() {
@@ -346,10 +358,11 @@ void TestDiceRendering::tray_texts() {
     auto shown = [this](QWidget* widget, const QString& text) {
         return widget->isVisibleTo(_page.get()) ? text : QString("-");
     };
-    QCOMPARE((QStringList{shown(_page->_roll_button, _page->_roll_button->text()),
-                          shown(_page->_score_button, _page->_score_button->text()),
-                          shown(_page->_status_line, _page->_status_line->text()), _page->_info_line->text()}),
-             texts);
+    QCOMPARE(
+        (QStringList{shown(_page->_roll_button, _page->_roll_button->text()),
+                     shown(_page->_score_button, _page->_score_button->text()),
+                     shown(_page->_status_line, _page->_status_line->text()), _page->_info_line->text()}),
+        texts);
     for (int i = 0; i < DiceGamePage::DICE; ++i) {
         QCOMPARE(_page->_dice[i]->isEnabled(), dice_tappable);
         // Held dice keep their look after the last roll, when they can no longer be tapped.
@@ -368,7 +381,8 @@ void TestDiceRendering::last_turn_dice_are_dimmed() {
                            {"points", 22},
                            {"rolls", QJsonArray{QJsonObject{{"dice", QJsonArray{1, 2, 3, 4, 5}}},
                                                 QJsonObject{{"dice", QJsonArray{6, 6, 3, 4, 5}}}}}};
-    const QJsonObject start = with(dice_records::active({_me, "anna"}, _me, true), {"view", "lastTurn"}, turn);
+    const QJsonObject start =
+        with(dice_records::active({_me, "anna"}, _me, true), {"view", "lastTurn"}, turn);
     _render(with(start, {"view", "state", "dice"}, QJsonArray{2, 2, 2, 2, 2}));
     QList<int> faces;
     for (DieButton* die : _page->_dice) {
@@ -392,11 +406,12 @@ void TestDiceRendering::result_card_data() {
     // The title, each ranked row as "title | subtitle", and the button.
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("solo") << QStringList{"me"} << QList<int>{187} << QStringList{"187 Punkte", "[Nochmal spielen]"};
+    QTest::newRow("solo") << QStringList{"me"} << QList<int>{187}
+                          << QStringList{"187 Punkte", "[Nochmal spielen]"};
     QTest::newRow("ties share a place")
         << QStringList{"anna", "me", "ben", "cem"} << QList<int>{120, 95, 95, 80}
-        << QStringList{"Platz 2 von 4", "1. Anna | 120 Punkte", "2. Mira (du) | 95 Punkte", "2. Ben | 95 Punkte",
-                       "4. Cem | 80 Punkte", "[Revanche]"};
+        << QStringList{"Platz 2 von 4",      "1. Anna | 120 Punkte", "2. Mira (du) | 95 Punkte",
+                       "2. Ben | 95 Punkte", "4. Cem | 80 Punkte",   "[Revanche]"};
     QTest::newRow("tied best both win")
         << QStringList{"me", "anna"} << QList<int>{101, 101}
         << QStringList{"Gewonnen!", "1. Mira (du) | 101 Punkte", "1. Anna | 101 Punkte", "[Revanche]"};
@@ -430,8 +445,8 @@ void TestDiceRendering::result_card() {
 
 // What a screen reader reads: dice with face and hold, cells with what the row holds.
 void TestDiceRendering::accessible_names() {
-    QJsonObject record = with(_my_turn_rolled({_me, "anna"}), {"view", "state", "sheets", _me},
-                              QJsonObject{{"sixes", 24}});
+    QJsonObject record =
+        with(_my_turn_rolled({_me, "anna"}), {"view", "state", "sheets", _me}, QJsonObject{{"sixes", 24}});
     record = with(record, {"view", "state", "sheets", "anna"}, QJsonObject{{"chance", 17}});
     _render(with(record, {"view", "preview", "fullHouse"}, 25), {"", "", "x"}, "chance");
 
@@ -439,8 +454,8 @@ void TestDiceRendering::accessible_names() {
     for (DieButton* die : _page->_dice) {
         dice << accessible_name(die);
     }
-    QCOMPARE(dice, (QStringList{"Würfel 1: fünf", "Würfel 2: fünf", "Würfel 3: zwei, gehalten", "Würfel 4: fünf",
-                                "Würfel 5: drei"}));
+    QCOMPARE(dice, (QStringList{"Würfel 1: fünf", "Würfel 2: fünf", "Würfel 3: zwei, gehalten",
+                                "Würfel 4: fünf", "Würfel 5: drei"}));
     QCOMPARE(accessible_name(_row("fullHouse")), "Full House: 25 möglich");
     QCOMPARE(accessible_name(_row("chance")), "Chance: 20 möglich, ausgewählt");
     QCOMPARE(accessible_name(_row("sixes")), "Sechser: 24 eingetragen");
@@ -469,7 +484,9 @@ void TestDiceRendering::screenshots() {
     start = with(start, {"view", "state", "sheets", "anna"}, QJsonObject{{"fours", 12}, {"fullHouse", 25}});
     start = with(start, {"view", "state", "round"}, 3);
     start = with(start, {"view", "lastTurn"},
-                 QJsonObject{{"player", "anna"}, {"category", "fullHouse"}, {"points", 25},
+                 QJsonObject{{"player", "anna"},
+                             {"category", "fullHouse"},
+                             {"points", 25},
                              {"rolls", QJsonArray{QJsonObject{{"dice", QJsonArray{3, 3, 6, 6, 6}}}}}});
     start = with(start, {"view", "state", "sheets", _me}, QJsonObject{{"sixes", 18}, {"chance", 21}});
     start = dice_records::totals(start, _me, 18, 0, 21);
@@ -477,9 +494,17 @@ void TestDiceRendering::screenshots() {
     save("dice_before_roll");
 
     QJsonObject rolled = dice_records::rolled(start, {5, 5, 2, 5, 3}, 1,
-                                              {{"ones", 0}, {"twos", 2}, {"threes", 3}, {"fours", 0}, {"fives", 15},
-                                               {"threeKind", 20}, {"fourKind", 0}, {"fullHouse", 0},
-                                               {"smallStraight", 0}, {"largeStraight", 0}, {"fiveKind", 0}});
+                                              {{"ones", 0},
+                                               {"twos", 2},
+                                               {"threes", 3},
+                                               {"fours", 0},
+                                               {"fives", 15},
+                                               {"threeKind", 20},
+                                               {"fourKind", 0},
+                                               {"fullHouse", 0},
+                                               {"smallStraight", 0},
+                                               {"largeStraight", 0},
+                                               {"fiveKind", 0}});
     _render(rolled, {"x", "x"}, "fives");
     save("dice_rolled_held_selected");
 
@@ -495,7 +520,8 @@ void TestDiceRendering::screenshots() {
             sheet[key] = key == "fiveKind" ? (player == "ben" ? 50 : 0) : int(key.size() + player.size());
         }
         finished = with(finished, {"view", "state", "sheets", player}, sheet);
-        finished = dice_records::totals(finished, player, 40 + int(player.size()), player == "anna" ? 35 : 0, 120);
+        finished =
+            dice_records::totals(finished, player, 40 + int(player.size()), player == "anna" ? 35 : 0, 120);
     }
     _render(dice_records::finished(finished, {{"anna", 230}, {_me, 187}, {"ben", 187}, {"cem", 151}}));
     save("dice_finished_four");

@@ -70,15 +70,18 @@ void cancel_match(Backend& player, const QString& match_id) {
     call(player, MatchCalls::CANCEL_MATCH, {{MatchCalls::MATCH_ID, match_id}});
 }
 
-// Each turn rolls once and scores the first category the dice may still fill.
+QJsonObject play_turn(Backend& player, const QString& match_id) {
+    QJsonObject match = call(player, MatchCalls::GET_MATCH, {{MatchCalls::MATCH_ID, match_id}});
+    const QJsonArray no_holds{false, false, false, false, false};
+    match = move(player, match, {{"type", "roll"}, {"hold", no_holds}});
+    const QString category = match.value("view").toObject().value("preview").toObject().keys().first();
+    return move(player, match, {{"type", "score"}, {"category", category}});
+}
+
 void play_to_end(const QList<Backend*>& players, const QString& match_id) {
     QJsonObject match = call(*players.first(), MatchCalls::GET_MATCH, {{MatchCalls::MATCH_ID, match_id}});
     while (match.value("status").toString() == "active") {
-        Backend& player = player_on_turn(players, match);
-        const QJsonArray no_holds{false, false, false, false, false};
-        match = move(player, match, {{"type", "roll"}, {"hold", no_holds}});
-        const QString category = match.value("view").toObject().value("preview").toObject().keys().first();
-        match = move(player, match, {{"type", "score"}, {"category", category}});
+        match = play_turn(player_on_turn(players, match), match_id);
     }
 }
 

@@ -31,6 +31,9 @@ void befriend(Backend& one, Backend& other);
 // The new match's id; the creator moves first.
 QString create_match(Backend& creator, const QStringList& opponents);
 void cancel_match(Backend& player, const QString& match_id);
+// One roll and a score into the first category the dice may still fill, by the player on turn;
+// answers the match after it.
+QJsonObject play_turn(Backend& player, const QString& match_id);
 // Plays rolls and scores in turn until the match is over.
 void play_to_end(const QList<Backend*>& players, const QString& match_id);
 void send_messages(Backend& from, const QString& to_user_id, const QStringList& texts);

@@ -3,11 +3,11 @@
 #include "scenes/games/dice/dice_game.h"
 
 #include <QCoroTimer>
+#include <QFrame>
 #include <QJsonArray>
 #include <QKeyEvent>
-#include <QRandomGenerator>
-#include <QFrame>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -62,7 +62,8 @@ void DiceGamePage::build() {
     _menu_button->setAccessibleName("Menü");
     buttons->addWidget(history);
     buttons->addWidget(_menu_button);
-    column->addWidget(UI::page_header(GamesCatalog::get_game("dice").name, [this] { shell()->pop(); }, actions));
+    column->addWidget(UI::page_header(
+        GamesCatalog::get_game("dice").name, [this] { shell()->pop(); }, actions));
     _list = UI::scroll_list(this);
     _tray = _build_tray();
     _tray->hide();
@@ -93,7 +94,8 @@ QCoro::Task<> DiceGamePage::_load() {
     const int load = ++_load_id;
     const QPointer<Page> self(this);
     QJsonObject payload{{MatchCalls::MATCH_ID, match_id}};
-    const CallResult result = co_await Services::backend().call_rpc(MatchCalls::GET_MATCH, std::move(payload));
+    const CallResult result =
+        co_await Services::backend().call_rpc(MatchCalls::GET_MATCH, std::move(payload));
     if (is_gone(self) || load != _load_id || _busy) {
         co_return;
     }
@@ -110,8 +112,9 @@ QCoro::Task<> DiceGamePage::_set_match(QJsonObject match) {
     const int old_move_count = _match.isEmpty() ? -1 : _match.value("moveCount").toInt(-1);
     _match = match;
     const QJsonArray players = _match.value("players").toArray();
-    const bool user_missing = std::any_of(players.begin(), players.end(),
-                                          [this](const QJsonValue& id) { return !_users.contains(id.toString()); });
+    const bool user_missing = std::any_of(players.begin(), players.end(), [this](const QJsonValue& id) {
+        return !_users.contains(id.toString());
+    });
     if (user_missing) {
         const QPointer<Page> self(this);
         QStringList ids;
@@ -289,9 +292,10 @@ void DiceGamePage::_pop_dice(const Holds& hold) {
 }
 
 void DiceGamePage::_open_menu() {
-    UI::popup_menu(_menu_button, {{.text = "Verlauf", .icon = "history", .callback = [this] { _open_history(); }},
-                                  MatchUI::cancel_menu_item(this, _menu_button, match_id,
-                                                            [this](const QJsonObject& match) { _set_match(match); })});
+    UI::popup_menu(_menu_button,
+                   {{.text = "Verlauf", .icon = "history", .callback = [this] { _open_history(); }},
+                    MatchUI::cancel_menu_item(this, _menu_button, match_id,
+                                              [this](const QJsonObject& match) { _set_match(match); })});
 }
 
 void DiceGamePage::_open_history() {

@@ -17,20 +17,30 @@
 #include "ui/ui.h"
 
 const QStringList DiceGamePage::UPPER = {"ones", "twos", "threes", "fours", "fives", "sixes"};
-const QStringList DiceGamePage::LOWER = {"threeKind",     "fourKind",  "fullHouse", "smallStraight",
+const QStringList DiceGamePage::LOWER = {"threeKind",     "fourKind", "fullHouse", "smallStraight",
                                          "largeStraight", "fiveKind", "chance"};
 const QHash<QString, int> DiceGamePage::UPPER_FACE = {{"ones", 1},  {"twos", 2},  {"threes", 3},
                                                       {"fours", 4}, {"fives", 5}, {"sixes", 6}};
-const QHash<QString, QString> DiceGamePage::LABELS = {
-    {"threeKind", "3er-Pasch"},     {"fourKind", "4er-Pasch"},     {"fullHouse", "Full House"},
-    {"smallStraight", "Kl. Straße"}, {"largeStraight", "Gr. Straße"}, {"fiveKind", "5er-Pasch"},
-    {"chance", "Chance"}};
-const QHash<QString, QString> DiceGamePage::NAMES = {
-    {"ones", "Einser"},           {"twos", "Zweier"},           {"threes", "Dreier"},
-    {"fours", "Vierer"},          {"fives", "Fünfer"},          {"sixes", "Sechser"},
-    {"threeKind", "Dreierpasch"}, {"fourKind", "Viererpasch"},  {"fullHouse", "Full House"},
-    {"smallStraight", "Kleine Straße"}, {"largeStraight", "Große Straße"}, {"fiveKind", "Fünferpasch"},
-    {"chance", "Chance"}};
+const QHash<QString, QString> DiceGamePage::LABELS = {{"threeKind", "3er-Pasch"},
+                                                      {"fourKind", "4er-Pasch"},
+                                                      {"fullHouse", "Full House"},
+                                                      {"smallStraight", "Kl. Straße"},
+                                                      {"largeStraight", "Gr. Straße"},
+                                                      {"fiveKind", "5er-Pasch"},
+                                                      {"chance", "Chance"}};
+const QHash<QString, QString> DiceGamePage::NAMES = {{"ones", "Einser"},
+                                                     {"twos", "Zweier"},
+                                                     {"threes", "Dreier"},
+                                                     {"fours", "Vierer"},
+                                                     {"fives", "Fünfer"},
+                                                     {"sixes", "Sechser"},
+                                                     {"threeKind", "Dreierpasch"},
+                                                     {"fourKind", "Viererpasch"},
+                                                     {"fullHouse", "Full House"},
+                                                     {"smallStraight", "Kleine Straße"},
+                                                     {"largeStraight", "Große Straße"},
+                                                     {"fiveKind", "Fünferpasch"},
+                                                     {"chance", "Chance"}};
 
 namespace {
 
@@ -156,8 +166,8 @@ QWidget* DiceGamePage::_score_strip() {
         line->addWidget(Avatar::create(_users.value(id, UserRecord{.id = id}), STRIP_AVATAR));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        QLabel* total = styled_label(QString::number(totals.value(id).toObject().value("total").toInt()),
-                                     "TitleLabel");
+        QLabel* total =
+            styled_label(QString::number(totals.value(id).toObject().value("total").toInt()), "TitleLabel");
         QLabel* name = styled_label(_short_name(id), "MutedLabel");
         if (id == current) {
             const QString colour = QString("color: %1;").arg(Palette::PRIMARY.name());
@@ -167,8 +177,8 @@ QWidget* DiceGamePage::_score_strip() {
         texts->addWidget(total);
         texts->addWidget(name);
         line->addLayout(texts);
-        item->setAccessibleName(QString("%1: %2 Punkte%3")
-                                    .arg(name->text(), total->text(), id == current ? ", am Zug" : ""));
+        item->setAccessibleName(
+            QString("%1: %2 Punkte%3").arg(name->text(), total->text(), id == current ? ", am Zug" : ""));
         items->addWidget(item);
     }
     items->addStretch(1);
@@ -250,11 +260,12 @@ SheetRow* DiceGamePage::_category_row(const QString& key, const QStringList& pla
         }
         const QString points = points_text(_sheet_of(id).value(key));
         auto* cell = new SheetCell(SheetCell::Kind::Plain, points, _column_width(), _plain_text_size());
-        cell->setAccessibleName(QString("%1, %2: %3").arg(_short_name(id), name, points.isEmpty() ? "offen" : points));
+        cell->setAccessibleName(
+            QString("%1, %2: %3").arg(_short_name(id), name, points.isEmpty() ? "offen" : points));
         cells.append(cell);
     }
-    auto* row = new SheetRow(key, UPPER_FACE.value(key), LABELS.value(key), label_size, cells, _selectable(key),
-                             key == _selected && _selectable(key));
+    auto* row = new SheetRow(key, UPPER_FACE.value(key), LABELS.value(key), label_size, cells,
+                             _selectable(key), key == _selected && _selectable(key));
     const bool playing = players.contains(_my_id());
     row->setAccessibleName(playing ? cells.first()->accessibleName() : name);
     connect(row, &SheetRow::clicked, this, [this, key] { _pick(key); });
@@ -299,11 +310,12 @@ QWidget* DiceGamePage::_bonus_row(const QStringList& players) {
     for (const QString& id : players) {
         const QJsonObject player = totals.value(id).toObject();
         const int bonus = player.value("bonus").toInt();
-        auto* cell = bonus > 0 ? new SheetCell(SheetCell::Kind::Plain, QString::number(bonus), _column_width(),
-                                               _plain_text_size())
-                               : new SheetCell(SheetCell::Kind::Muted,
-                                               QString("%1/%2").arg(player.value("upper").toInt()).arg(BONUS_THRESHOLD),
-                                               _column_width(), HINT_TEXT_SIZE);
+        auto* cell = bonus > 0 ? new SheetCell(SheetCell::Kind::Plain, QString::number(bonus),
+                                               _column_width(), _plain_text_size())
+                               : new SheetCell(
+                                     SheetCell::Kind::Muted,
+                                     QString("%1/%2").arg(player.value("upper").toInt()).arg(BONUS_THRESHOLD),
+                                     _column_width(), HINT_TEXT_SIZE);
         cell->setAccessibleName(QString("%1, Bonus: %2").arg(_short_name(id), cell->text()));
         line->addWidget(cell);
     }
@@ -322,14 +334,16 @@ QWidget* DiceGamePage::_sums_line(const QStringList& players) {
         line->addWidget(styled_label(title, "HeadingLabel"));
         line->addStretch(1);
         for (const QString& id : players) {
-            auto* cell = new SheetCell(SheetCell::Kind::Sum, QString::number(value(totals.value(id).toObject())),
-                                       _column_width(), _plain_text_size());
+            auto* cell =
+                new SheetCell(SheetCell::Kind::Sum, QString::number(value(totals.value(id).toObject())),
+                              _column_width(), _plain_text_size());
             cell->setAccessibleName(QString("%1, %2: %3").arg(_short_name(id), title, cell->text()));
             line->addWidget(cell);
         }
         return widget;
     };
     return new SheetLine(
-        half("Oben", [](const QJsonObject& t) { return t.value("upper").toInt() + t.value("bonus").toInt(); }),
+        half("Oben",
+             [](const QJsonObject& t) { return t.value("upper").toInt() + t.value("bonus").toInt(); }),
         half("Unten", [](const QJsonObject& t) { return t.value("lower").toInt(); }));
 }

@@ -84,7 +84,8 @@ void DiceGamePage::_show_tray() {
     _roll_button->setVisible(my_turn && _rolls_left() > 0);
     _roll_button->setEnabled(!_busy);
     _roll_button->setText(rolled ? QString("Würfeln (%1)").arg(_rolls_left()) : "Würfeln");
-    _roll_button->setAccessibleName(rolled ? QString("Würfeln, noch %1 Würfe").arg(_rolls_left()) : "Würfeln");
+    _roll_button->setAccessibleName(rolled ? QString("Würfeln, noch %1 Würfe").arg(_rolls_left())
+                                           : "Würfeln");
     // Restyling costs a polish, so only on a change.
     const QString roll_style = rolled ? "SecondaryButton" : "";
     if (_roll_button->property("variant").toString() != roll_style) {
@@ -94,8 +95,9 @@ void DiceGamePage::_show_tray() {
     _score_button->setEnabled(!_busy && !_selected.isEmpty());
     _score_button->setText(_score_button_text());
     _score_button->setAccessibleName(
-        _selected.isEmpty() ? "Eintragen"
-                            : QString("%1 als %2").arg(_score_button_text(), NAMES.value(_selected, _selected)));
+        _selected.isEmpty()
+            ? "Eintragen"
+            : QString("%1 als %2").arg(_score_button_text(), NAMES.value(_selected, _selected)));
     _status_line->setVisible(!my_turn);
     _status_line->setText(_status_text());
     _info_line->setText(_info_text());

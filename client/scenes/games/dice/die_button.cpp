@@ -30,14 +30,16 @@ QPixmap face_image(int face, int size) {
     const auto key = qMakePair(face, size);
     auto found = cache.constFind(key);
     if (found == cache.constEnd()) {
-        found = cache.insert(key, SvgImage::render(QString(":/assets/images/dice-%1.svg").arg(face), {size, size}));
+        found = cache.insert(
+            key, SvgImage::render(QString(":/assets/images/dice-%1.svg").arg(face), {size, size}));
     }
     return *found;
 }
 
 }  // namespace
 
-DieButton::DieButton(int index, int size, QWidget* parent) : QAbstractButton(parent), _index(index), _size(size) {
+DieButton::DieButton(int index, int size, QWidget* parent)
+    : QAbstractButton(parent), _index(index), _size(size) {
     setFixedSize(sizeHint());
     // Keys reach the page, which plays by keyboard; a focused die would take Space for itself.
     setFocusPolicy(Qt::NoFocus);

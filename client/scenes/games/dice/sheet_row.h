@@ -17,8 +17,8 @@ class SheetRow : public QAbstractButton {
     static constexpr int FACE_SIZE = 46;
 
     // A face from 1 to 6 draws that die face in front; 0 draws the label.
-    SheetRow(const QString& key, int face, const QString& label, int label_size, const QList<SheetCell*>& cells,
-             bool selectable, bool selected, QWidget* parent = nullptr);
+    SheetRow(const QString& key, int face, const QString& label, int label_size,
+             const QList<SheetCell*>& cells, bool selectable, bool selected, QWidget* parent = nullptr);
 
     const QString& key() const { return _key; }
     bool selectable() const { return _selectable; }
