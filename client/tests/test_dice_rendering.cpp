@@ -186,11 +186,11 @@ void TestDiceRendering::sheet_columns_and_strip() {
     sheet_order.removeAll(_me);
     sheet_order.prepend(_me);
     QCOMPARE(heading_ids, heading ? sheet_order + sheet_order : QStringList());
-    QCOMPARE(_rows().size(), 13);
-    for (SheetRow* row : _rows()) {
+    for (const QString& key : DiceGamePage::UPPER + DiceGamePage::LOWER) {
+        SheetRow* row = _row(key);
         QCOMPARE(row->cells().size(), rows_of_cells);
-        QCOMPARE(row->cells().first()->width(), column_width);
-        QCOMPARE(row->cells().first()->kind(), Kind::Empty);
+        QCOMPARE(row->column_width(), column_width);
+        QCOMPARE(row->cells().first().kind, Kind::Empty);
     }
 }
 
@@ -235,12 +235,11 @@ void TestDiceRendering::own_cells() {
         const QString key = line.section(' ', 0, 0);
         SheetRow* row = _row(key);
         QVERIFY2(row, qPrintable(key));
-        const SheetCell* own = row->cells().first();
+        const SheetCell own = row->cells().first();
         const QString shown =
-            QString("%1 %2 %3 %4")
-                .arg(key, kinds.value(own->kind()), own->text(), row->isEnabled() ? "tap" : "-");
+            QString("%1 %2 %3 %4").arg(key, kinds.value(own.kind), own.text, row->isEnabled() ? "tap" : "-");
         QCOMPARE(shown, line);
-        QCOMPARE(row->selected(), own->kind() == Kind::Selected);
+        QCOMPARE(row->selected(), own.kind == Kind::Selected);
     }
     if (!selected.isEmpty()) {
         QCOMPARE(_page->_score_button->text(), "20 eintragen");
@@ -267,13 +266,11 @@ void TestDiceRendering::bonus_and_upper_sum() {
     QFETCH(QString, upper_sum);
     _render(dice_records::totals(dice_records::active({_me, "anna"}, _me, true), _me, upper, bonus, 40));
 
-    const SheetCell* cell =
-        _page->_content->findChild<QWidget*>("BonusRow")->findChildren<SheetCell*>().first();
-    QCOMPARE(cell->text(), bonus_text);
-    QCOMPARE(cell->kind() == Kind::Muted, muted);
-    QCOMPARE(_page->_content->findChild<QWidget*>("Oben")->findChildren<SheetCell*>().first()->text(),
-             upper_sum);
-    QCOMPARE(_page->_content->findChild<QWidget*>("Unten")->findChildren<SheetCell*>().first()->text(), "40");
+    const SheetCell cell = _page->_content->findChild<SheetRow*>("BonusRow")->cells().first();
+    QCOMPARE(cell.text, bonus_text);
+    QCOMPARE(cell.kind == Kind::Muted, muted);
+    QCOMPARE(_page->_content->findChild<SheetRow*>("Oben")->cells().first().text, upper_sum);
+    QCOMPARE(_page->_content->findChild<SheetRow*>("Unten")->cells().first().text, "40");
 }
 
 void TestDiceRendering::last_turn_sentence_data() {
@@ -460,7 +457,11 @@ void TestDiceRendering::accessible_names() {
     QCOMPARE(accessible_name(_row("chance")), "Chance: 20 möglich, ausgewählt");
     QCOMPARE(accessible_name(_row("sixes")), "Sechser: 24 eingetragen");
     QCOMPARE(accessible_name(_row("ones")), "Einser: offen");
-    QCOMPARE(accessible_name(_row("chance")->cells()[1]), "Anna, Chance: 17");
+    QCOMPARE(QAccessible::queryAccessibleInterface(_row("chance"))->text(QAccessible::Description),
+             "Anna, Chance: 17");
+    QCOMPARE(QAccessible::queryAccessibleInterface(_page->_content->findChild<SheetRow*>("BonusRow"))
+                 ->text(QAccessible::Description),
+             "Du: 0/63; Anna: 0/63");
     QCOMPARE(accessible_name(_page->_roll_button), "Würfeln, noch 2 Würfe");
     QCOMPARE(accessible_name(_page->_score_button), "20 eintragen als Chance");
 }

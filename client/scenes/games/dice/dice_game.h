@@ -17,7 +17,7 @@ class DieButton;
 class QLabel;
 class QPushButton;
 class QFrame;
-class SheetCell;
+struct SheetCell;
 class SheetRow;
 
 // The match screen of the game "dice". It holds no rules: it loads the match record, lets the user
@@ -110,7 +110,8 @@ class DiceGamePage : public Page, public MatchHost {
     QWidget* _sheet();
     QWidget* _sheet_heading(const QStringList& players);
     SheetRow* _category_row(const QString& key, const QStringList& players);
-    SheetCell* _own_cell(const QString& key);
+    SheetCell _own_cell(const QString& key);
+    void _name_for_screen_readers(SheetRow* row, const QString& title);
     QWidget* _bonus_row(const QStringList& players);
     QWidget* _sums_line(const QStringList& players);
     int _column_width() const;

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "scenes/games/dice/dice_game.h"
-#include "scenes/games/dice/sheet_cell.h"
 #include "scenes/games/dice/sheet_row.h"
 #include "ui/avatar.h"
 #include "ui/match_ui.h"
 #include "ui/palette.h"
+#include "ui/theme_builder.h"
 #include "ui/ui.h"
 
 const QStringList DiceGamePage::UPPER = {"ones", "twos", "threes", "fours", "fives", "sixes"};
@@ -87,8 +87,8 @@ QString points_text(const QJsonValue& points) {
     return points.isDouble() ? QString::number(points.toInt()) : QString();
 }
 
-// The half-line layout that category rows, the bonus row, the sums and the avatar heading share, so
-// that their cells stand in columns.
+// The avatar heading's half-line, laid out as the rows place their cells, so that the avatars stand
+// above the points columns.
 QHBoxLayout* half_line(QWidget* half) {
     auto* line = new QHBoxLayout(half);
     line->setContentsMargins(SheetRow::INSET_X, 0, SheetRow::INSET_X, 0);
@@ -170,15 +170,19 @@ QWidget* DiceGamePage::_score_strip() {
             styled_label(QString::number(totals.value(id).toObject().value("total").toInt()), "TitleLabel");
         QLabel* name = styled_label(_short_name(id), "MutedLabel");
         if (id == current) {
-            const QString colour = QString("color: %1;").arg(Palette::PRIMARY.name());
-            total->setStyleSheet(colour);
-            name->setStyleSheet(colour);
+            // Rich text rather than a style sheet of its own, which would cost a style per label.
+            for (QLabel* label : {total, name}) {
+                label->setText(QString("<span style=\"color: %1\">%2</span>")
+                                   .arg(Palette::PRIMARY.name(), label->text().toHtmlEscaped()));
+            }
         }
         texts->addWidget(total);
         texts->addWidget(name);
         line->addLayout(texts);
-        item->setAccessibleName(
-            QString("%1: %2 Punkte%3").arg(name->text(), total->text(), id == current ? ", am Zug" : ""));
+        item->setAccessibleName(QString("%1: %2 Punkte%3")
+                                    .arg(_short_name(id))
+                                    .arg(totals.value(id).toObject().value("total").toInt())
+                                    .arg(id == current ? ", am Zug" : ""));
         items->addWidget(item);
     }
     items->addStretch(1);
@@ -238,109 +242,123 @@ QWidget* DiceGamePage::_sheet_heading(const QStringList& players) {
     QHBoxLayout* line = half_line(half);
     line->addStretch(1);
     for (const QString& id : players) {
-        auto* cell = new QWidget;
-        cell->setFixedWidth(_column_width());
-        auto* centre = new QHBoxLayout(cell);
-        centre->setContentsMargins(0, 0, 0, 0);
-        centre->addWidget(Avatar::create(_users.value(id, UserRecord{.id = id}), HEADING_AVATAR), 0,
-                          Qt::AlignCenter);
-        line->addWidget(cell);
+        // As wide as the points column, so that the avatar stands centred above it.
+        Avatar* avatar = Avatar::create(_users.value(id, UserRecord{.id = id}), HEADING_AVATAR);
+        avatar->setFixedSize(_column_width(), HEADING_AVATAR);
+        line->addWidget(avatar);
     }
     return half;
 }
 
+// Screen readers read the user's own cell as the row's name and the other players' cells after it.
 SheetRow* DiceGamePage::_category_row(const QString& key, const QStringList& players) {
-    const int label_size = players.size() <= 2 ? 24 : 20;
     const QString name = NAMES.value(key, key);
-    QList<SheetCell*> cells;
+    QList<SheetCell> cells;
     for (const QString& id : players) {
         if (id == _my_id()) {
             cells.append(_own_cell(key));
             continue;
         }
         const QString points = points_text(_sheet_of(id).value(key));
-        auto* cell = new SheetCell(SheetCell::Kind::Plain, points, _column_width(), _plain_text_size());
-        cell->setAccessibleName(
-            QString("%1, %2: %3").arg(_short_name(id), name, points.isEmpty() ? "offen" : points));
-        cells.append(cell);
+        cells.append(
+            {.kind = SheetCell::Kind::Plain,
+             .text = points,
+             .text_size = _plain_text_size(),
+             .spoken =
+                 QString("%1, %2: %3").arg(_short_name(id), name, points.isEmpty() ? "offen" : points)});
     }
-    auto* row = new SheetRow(key, UPPER_FACE.value(key), LABELS.value(key), label_size, cells,
-                             _selectable(key), key == _selected && _selectable(key));
-    const bool playing = players.contains(_my_id());
-    row->setAccessibleName(playing ? cells.first()->accessibleName() : name);
+    const SheetRow::Leading leading{
+        .face = UPPER_FACE.value(key), .text = LABELS.value(key), .text_size = players.size() <= 2 ? 24 : 20};
+    const bool selectable = _selectable(key);
+    auto* row = new SheetRow(key, leading, cells, _column_width(), ROW_HEIGHT, selectable,
+                             selectable && key == _selected);
+    _name_for_screen_readers(row, players.contains(_my_id()) ? QString() : name);
     connect(row, &SheetRow::clicked, this, [this, key] { _pick(key); });
     return row;
 }
 
-SheetCell* DiceGamePage::_own_cell(const QString& key) {
+SheetCell DiceGamePage::_own_cell(const QString& key) {
     const QString name = NAMES.value(key, key);
     const QJsonObject mine = _sheet_of(_my_id());
-    SheetCell::Kind kind = SheetCell::Kind::Empty;
-    QString text;
-    QString spoken = QString("%1: offen").arg(name);
     if (mine.contains(key)) {
-        kind = SheetCell::Kind::Filled;
-        text = points_text(mine.value(key));
-        spoken = QString("%1: %2 eingetragen").arg(name, text);
-    } else if (_selectable(key)) {
-        kind = key == _selected ? SheetCell::Kind::Selected : SheetCell::Kind::Preview;
-        text = points_text(_match.value("view").toObject().value("preview").toObject().value(key));
-        spoken = QString("%1: %2 möglich%3").arg(name, text, key == _selected ? ", ausgewählt" : "");
+        const QString points = points_text(mine.value(key));
+        return {.kind = SheetCell::Kind::Filled,
+                .text = points,
+                .spoken = QString("%1: %2 eingetragen").arg(name, points)};
     }
-    auto* cell = new SheetCell(kind, text, _column_width(), SheetCell::OWN_TEXT_SIZE);
-    cell->setAccessibleName(spoken);
-    return cell;
+    if (_selectable(key)) {
+        const bool selected = key == _selected;
+        const QString points =
+            points_text(_match.value("view").toObject().value("preview").toObject().value(key));
+        return {.kind = selected ? SheetCell::Kind::Selected : SheetCell::Kind::Preview,
+                .text = points,
+                .spoken = QString("%1: %2 möglich%3").arg(name, points, selected ? ", ausgewählt" : "")};
+    }
+    return {.kind = SheetCell::Kind::Empty, .spoken = QString("%1: offen").arg(name)};
+}
+
+// The first cell's words name the row, unless a title is given; the other cells describe it.
+void DiceGamePage::_name_for_screen_readers(SheetRow* row, const QString& title) {
+    QStringList spoken;
+    for (const SheetCell& cell : row->cells()) {
+        spoken.append(cell.spoken);
+    }
+    if (title.isEmpty() && !spoken.isEmpty()) {
+        row->setAccessibleName(spoken.takeFirst());
+    } else {
+        row->setAccessibleName(title);
+    }
+    row->setAccessibleDescription(spoken.join("; "));
 }
 
 // Not tappable: per player the bonus once earned, else how far the upper points have come.
 QWidget* DiceGamePage::_bonus_row(const QStringList& players) {
-    auto* half = new QWidget;
-    half->setObjectName("BonusRow");
-    half->setFixedHeight(ROW_HEIGHT);
-    QHBoxLayout* line = half_line(half);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(styled_label("Bonus", "HeadingLabel"));
-    QLabel* hint = styled_label(QString("ab %1 oben").arg(BONUS_THRESHOLD), "MutedLabel");
-    hint->setStyleSheet(QString("font-size: %1px;").arg(HINT_TEXT_SIZE));
-    titles->addWidget(hint);
-    line->addLayout(titles);
-    line->addStretch(1);
     const QJsonObject totals = _match.value("view").toObject().value("totals").toObject();
+    QList<SheetCell> cells;
     for (const QString& id : players) {
         const QJsonObject player = totals.value(id).toObject();
         const int bonus = player.value("bonus").toInt();
-        auto* cell = bonus > 0 ? new SheetCell(SheetCell::Kind::Plain, QString::number(bonus),
-                                               _column_width(), _plain_text_size())
-                               : new SheetCell(
-                                     SheetCell::Kind::Muted,
-                                     QString("%1/%2").arg(player.value("upper").toInt()).arg(BONUS_THRESHOLD),
-                                     _column_width(), HINT_TEXT_SIZE);
-        cell->setAccessibleName(QString("%1, Bonus: %2").arg(_short_name(id), cell->text()));
-        line->addWidget(cell);
+        SheetCell cell =
+            bonus > 0
+                ? SheetCell{.kind = SheetCell::Kind::Plain,
+                            .text = QString::number(bonus),
+                            .text_size = _plain_text_size()}
+                : SheetCell{.kind = SheetCell::Kind::Muted,
+                            .text = QString("%1/%2").arg(player.value("upper").toInt()).arg(BONUS_THRESHOLD),
+                            .text_size = HINT_TEXT_SIZE};
+        cell.spoken = QString("%1: %2").arg(_short_name(id), cell.text);
+        cells.append(cell);
     }
-    return half;
+    const SheetRow::Leading leading{.text = "Bonus",
+                                    .text_size = ThemeBuilder::SIZE_BODY,
+                                    .bold = true,
+                                    .hint = QString("ab %1 oben").arg(BONUS_THRESHOLD),
+                                    .hint_size = HINT_TEXT_SIZE};
+    auto* row = new SheetRow("bonus", leading, cells, _column_width(), ROW_HEIGHT, false, false);
+    row->setObjectName("BonusRow");
+    _name_for_screen_readers(row, QString("Bonus ab %1 oben").arg(BONUS_THRESHOLD));
+    return row;
 }
 
-// Two-digit and three-digit sums must fit the narrow columns of four players, so the values take the
+// Two- and three-digit sums must fit the narrow columns of four players, so the values take the
 // plain cells' size, bold.
 QWidget* DiceGamePage::_sums_line(const QStringList& players) {
     const QJsonObject totals = _match.value("view").toObject().value("totals").toObject();
     auto half = [&](const QString& title, const std::function<int(const QJsonObject&)>& value) {
-        auto* widget = new QWidget;
-        widget->setObjectName(title);
-        widget->setFixedHeight(qRound(ROW_HEIGHT * SUMS_ROW_SHARE));
-        QHBoxLayout* line = half_line(widget);
-        line->addWidget(styled_label(title, "HeadingLabel"));
-        line->addStretch(1);
+        QList<SheetCell> cells;
         for (const QString& id : players) {
-            auto* cell =
-                new SheetCell(SheetCell::Kind::Sum, QString::number(value(totals.value(id).toObject())),
-                              _column_width(), _plain_text_size());
-            cell->setAccessibleName(QString("%1, %2: %3").arg(_short_name(id), title, cell->text()));
-            line->addWidget(cell);
+            const QString sum = QString::number(value(totals.value(id).toObject()));
+            cells.append({.kind = SheetCell::Kind::Sum,
+                          .text = sum,
+                          .text_size = _plain_text_size(),
+                          .spoken = QString("%1: %2").arg(_short_name(id), sum)});
         }
-        return widget;
+        const SheetRow::Leading leading{.text = title, .text_size = ThemeBuilder::SIZE_BODY, .bold = true};
+        auto* row = new SheetRow(title, leading, cells, _column_width(), qRound(ROW_HEIGHT * SUMS_ROW_SHARE),
+                                 false, false);
+        row->setObjectName(title);
+        _name_for_screen_readers(row, title);
+        return row;
     };
     return new SheetLine(
         half("Oben",

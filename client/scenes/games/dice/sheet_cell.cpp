@@ -8,39 +8,36 @@ namespace {
 
 constexpr double PREVIEW_BORDER = 3;
 
-}  // namespace
-
-SheetCell::SheetCell(Kind kind, const QString& text, int width, int text_size, QWidget* parent)
-    : QWidget(parent), _kind(kind), _text(text), _text_size(text_size) {
-    setFixedSize(width, OWN_HEIGHT);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QColor SheetCell::_text_colour() const {
-    switch (_kind) {
-        case Kind::Muted:
+QColor text_colour(SheetCell::Kind kind) {
+    switch (kind) {
+        case SheetCell::Kind::Muted:
             return Palette::MUTED;
-        case Kind::Preview:
+        case SheetCell::Kind::Preview:
             return Palette::PRIMARY;
-        case Kind::Selected:
+        case SheetCell::Kind::Selected:
             return Qt::white;
         default:
             return Palette::INK;
     }
 }
 
-void SheetCell::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+}  // namespace
+
+void SheetCell::paint(QPainter& painter, const QRectF& box) const {
+    painter.save();
     painter.setPen(Qt::NoPen);
-    switch (_kind) {
+    painter.setBrush(Qt::NoBrush);
+    QRectF shape = box;
+    switch (kind) {
         case Kind::Filled:
             painter.setBrush(Palette::SURFACE_PRESSED);
             break;
         case Kind::Preview:
             painter.setPen(QPen(Palette::PRIMARY, PREVIEW_BORDER));
             painter.setBrush(Palette::SURFACE);
+            // The border lies inside the cell.
+            shape = box.adjusted(PREVIEW_BORDER / 2, PREVIEW_BORDER / 2, -PREVIEW_BORDER / 2,
+                                 -PREVIEW_BORDER / 2);
             break;
         case Kind::Selected:
             painter.setBrush(Palette::PRIMARY);
@@ -49,19 +46,17 @@ void SheetCell::paintEvent(QPaintEvent*) {
             painter.setBrush(Palette::SURFACE_HOVER);
             break;
         default:
-            painter.setBrush(Qt::NoBrush);
             break;
     }
-    const double inset = painter.pen().style() == Qt::NoPen ? 0 : PREVIEW_BORDER / 2;
-    painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), OWN_RADIUS, OWN_RADIUS);
-    if (_text.isEmpty()) {
-        return;
+    painter.drawRoundedRect(shape, OWN_RADIUS, OWN_RADIUS);
+    if (!text.isEmpty()) {
+        QFont font = painter.font();
+        font.setPixelSize(text_size);
+        // Own cells and sums read as headings; other players' points as plain text.
+        font.setBold(kind != Kind::Plain && kind != Kind::Muted);
+        painter.setFont(font);
+        painter.setPen(text_colour(kind));
+        painter.drawText(box, Qt::AlignCenter, text);
     }
-    QFont font = painter.font();
-    font.setPixelSize(_text_size);
-    // Own cells and sums read as headings; other players' points as plain text.
-    font.setBold(_kind != Kind::Plain && _kind != Kind::Muted);
-    painter.setFont(font);
-    painter.setPen(_text_colour());
-    painter.drawText(box, Qt::AlignCenter, _text);
+    painter.restore();
 }

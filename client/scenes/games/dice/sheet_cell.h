@@ -1,30 +1,25 @@
 #pragma once
 
-#include <QWidget>
+#include <QString>
 
-// One points cell of the score sheet, drawn by itself so that a sheet of four players stays cheap to
-// build. Plain cells show any player's points; the user's own cells show what a row holds for them.
-class SheetCell : public QWidget {
-    Q_OBJECT
-  public:
+class QPainter;
+class QRectF;
+
+// What one points cell of the score sheet shows. Rows draw their cells themselves, so that a sheet
+// of four players stays cheap to build. Plain cells show any player's points; the user's own cells
+// show what a row holds for them.
+struct SheetCell {
     enum class Kind { Plain, Muted, Sum, Filled, Preview, Selected, Empty };
 
-    static constexpr int OWN_HEIGHT = 58;
+    static constexpr int HEIGHT = 58;
     static constexpr int OWN_RADIUS = 14;
     static constexpr int OWN_TEXT_SIZE = 26;
 
-    SheetCell(Kind kind, const QString& text, int width, int text_size, QWidget* parent = nullptr);
+    Kind kind = Kind::Plain;
+    QString text;
+    int text_size = OWN_TEXT_SIZE;
+    // What a screen reader says for the cell.
+    QString spoken;
 
-    Kind kind() const { return _kind; }
-    const QString& text() const { return _text; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    QColor _text_colour() const;
-
-    Kind _kind;
-    QString _text;
-    int _text_size;
+    void paint(QPainter& painter, const QRectF& box) const;
 };
