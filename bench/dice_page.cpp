@@ -2,11 +2,11 @@
 // API on a tolvani-server of its own: rendering the whole page, rendering the tray after a die is
 // tapped, and the frames of the roll animation.
 #include <QApplication>
-#include <QJsonArray>
-#include <QTest>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 
@@ -57,8 +57,10 @@ void paint_what_changed() {
 }
 
 void print(const char* what, const QList<double>& runs, double target) {
-    std::printf("  %-34s median %6.2f ms, max %6.2f ms  (target %.0f ms) %s\n", what, median(runs), maximum(runs),
-                target, maximum(runs) <= target ? "ok" : (median(runs) <= target ? "median ok, max MISSED" : "MISSED"));
+    std::printf(
+        "  %-34s median %6.2f ms, max %6.2f ms  (target %.0f ms) %s\n", what, median(runs), maximum(runs),
+        target,
+        maximum(runs) <= target ? "ok" : (median(runs) <= target ? "median ok, max MISSED" : "MISSED"));
 }
 
 }  // namespace
@@ -146,11 +148,12 @@ int main(int argc, char** argv) {
         }
     }
     const QJsonObject match = test_users::call(me, MatchCalls::GET_MATCH, {{MatchCalls::MATCH_ID, match_id}});
-    test_users::call(me, MatchCalls::SUBMIT_MOVE,
-                     {{MatchCalls::MATCH_ID, match_id},
-                      {MatchCalls::EXPECTED_MOVE_COUNT, match.value("moveCount")},
-                      {MatchCalls::MOVE,
-                       QJsonObject{{"type", "roll"}, {"hold", QJsonArray{false, false, false, false, false}}}}});
+    test_users::call(
+        me, MatchCalls::SUBMIT_MOVE,
+        {{MatchCalls::MATCH_ID, match_id},
+         {MatchCalls::EXPECTED_MOVE_COUNT, match.value("moveCount")},
+         {MatchCalls::MOVE,
+          QJsonObject{{"type", "roll"}, {"hold", QJsonArray{false, false, false, false, false}}}}});
 
     QSignalSpy connected(&me, &Backend::socket_connected);
     AppWindow window;
@@ -184,11 +187,13 @@ int main(int argc, char** argv) {
     for (int run = 0; run < FRAMES; ++run) {
         frames.append(bench.animation_frame(hold));
     }
-    std::printf("Dice page, four players in round %d, with a roll's preview on the sheet:\n", ROUNDS_PLAYED + 1);
+    std::printf("Dice page, four players in round %d, with a roll's preview on the sheet:\n",
+                ROUNDS_PLAYED + 1);
     print("_show (build, layout, paint)", shows, TARGET_SHOW_MS);
-    std::printf("    of which building %.2f, layout %.2f, painting %.2f, deleting the old content %.2f ms"
-                " (medians)\n",
-                median(building), median(layout), median(painting), median(deleting));
+    std::printf(
+        "    of which building %.2f, layout %.2f, painting %.2f, deleting the old content %.2f ms"
+        " (medians)\n",
+        median(building), median(layout), median(painting), median(deleting));
     print("_show_tray after a die tap", trays, TARGET_TRAY_MS);
     print("roll animation frame", frames, TARGET_FRAME_MS);
     return 0;

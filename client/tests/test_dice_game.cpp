@@ -108,6 +108,7 @@ class TestDiceGame : public QObject {
     QString _toast_text() const;
 
     ServerFixture _server;
+    DiceGamePage::Clock _real_clock;
     TestDevice _device;
     std::unique_ptr<QTemporaryDir> _dir;
     std::unique_ptr<Services> _services;
@@ -120,6 +121,7 @@ void TestDiceGame::initTestCase() {
         QSKIP("tolvani-server is not built");
     }
     QVERIFY(_server.start());
+    _real_clock = DiceGamePage::clock;
 }
 
 void TestDiceGame::init() {
@@ -138,9 +140,7 @@ void TestDiceGame::init() {
 }
 
 void TestDiceGame::cleanup() {
-    DiceGamePage::clock = [] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    };
+    DiceGamePage::clock = _real_clock;
     _connected.reset();
     _window.reset();
     _services.reset();

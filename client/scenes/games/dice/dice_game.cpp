@@ -60,8 +60,11 @@ void DiceGamePage::build() {
     history->setAccessibleName("Verlauf");
     _menu_button = UI::icon_button("menu", [this] { _open_menu(); });
     _menu_button->setAccessibleName("Menü");
-    buttons->addWidget(history);
-    buttons->addWidget(_menu_button);
+    for (QPushButton* button : {history, _menu_button}) {
+        // Keys stay with the page after a tap, so that Space keeps rolling.
+        button->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(button);
+    }
     column->addWidget(UI::page_header(
         GamesCatalog::get_game("dice").name, [this] { shell()->pop(); }, actions));
     _list = UI::scroll_list(this);
