@@ -194,7 +194,10 @@ int main(int argc, char** argv) {
         "    of which building %.2f, layout %.2f, painting %.2f, deleting the old content %.2f ms"
         " (medians)\n",
         median(building), median(layout), median(painting), median(deleting));
-    print("_show_tray after a die tap", trays, TARGET_TRAY_MS);
+    // The first tap of a run draws the held look and the next info text for the first time.
+    std::printf("  %-34s %6.2f ms  (target %.0f ms) %s\n", "_show_tray, the run's first die tap",
+                trays.first(), TARGET_TRAY_MS, trays.first() <= TARGET_TRAY_MS ? "ok" : "MISSED");
+    print("_show_tray, every later die tap", trays.mid(1), TARGET_TRAY_MS);
     print("roll animation frame", frames, TARGET_FRAME_MS);
     return 0;
 }

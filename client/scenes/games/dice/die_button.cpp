@@ -47,6 +47,8 @@ DieButton::DieButton(int index, int size, QWidget* parent)
     _badge->setParent(this);
     _badge->move(0, 0);
     _badge->hide();
+    // Styled now rather than at the first hold, which would make the first tap slow.
+    _badge->ensurePolished();
     _pop = new QPropertyAnimation(this, "scale", this);
     _pop->setDuration(POP_MS);
     _pop->setStartValue(POP_SCALE);
