@@ -56,6 +56,12 @@ void paint_what_changed() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
+// The rest of what the event loop does between two frames, untimed: events that pile up otherwise
+// make every later widget's destruction search a longer queue.
+void end_of_frame() {
+    QCoreApplication::processEvents();
+}
+
 void print(const char* what, const QList<double>& runs, double target) {
     std::printf(
         "  %-34s median %6.2f ms, max %6.2f ms  (target %.0f ms) %s\n", what, median(runs), maximum(runs),
@@ -67,15 +73,15 @@ void print(const char* what, const QList<double>& runs, double target) {
 
 class DiceBench {
   public:
-    explicit DiceBench(DiceGamePage& page, QWidget& window) : _page(page), _window(window) {}
+    explicit DiceBench(DiceGamePage& page) : _page(page) {}
 
     // Until the record with the roll has been rendered.
     bool wait_for_roll() {
         return QTest::qWaitFor([this] { return _page._content && _page._rolled(); }, WAIT_MS);
     }
 
-    // The frame after the record arrives: the page built anew, laid out and painted, and the
-    // content before it deleted as the frame ends.
+    // The frame after the record arrives: the page built anew, laid out, what changed painted, and
+    // the content before it deleted as the frame ends.
     struct Show {
         double total;
         double building;
@@ -91,10 +97,11 @@ class DiceBench {
         const qint64 built = clock.nsecsElapsed();
         lay_out();
         const qint64 laid_out = clock.nsecsElapsed();
-        _window.repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         const qint64 painted = clock.nsecsElapsed();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const qint64 done = clock.nsecsElapsed();
+        end_of_frame();
         return {ms(done), ms(built), ms(laid_out - built), ms(painted - laid_out), ms(done - painted)};
     }
 
@@ -103,7 +110,9 @@ class DiceBench {
         clock.start();
         _page._toggle_hold(die);
         paint_what_changed();
-        return ms(clock.nsecsElapsed());
+        const double taken = ms(clock.nsecsElapsed());
+        end_of_frame();
+        return taken;
     }
 
     // One tick of the animation: new faces and tilts for the unheld dice, and those dice painted.
@@ -112,12 +121,13 @@ class DiceBench {
         clock.start();
         _page._tumble(hold);
         paint_what_changed();
-        return ms(clock.nsecsElapsed());
+        const double taken = ms(clock.nsecsElapsed());
+        end_of_frame();
+        return taken;
     }
 
   private:
     DiceGamePage& _page;
-    QWidget& _window;
 };
 
 int main(int argc, char** argv) {
@@ -164,7 +174,7 @@ int main(int argc, char** argv) {
     connected.wait(WAIT_MS);
     shell->open_match(match_id, "dice");
     auto* page = qobject_cast<DiceGamePage*>(shell->stack().last());
-    DiceBench bench(*page, window);
+    DiceBench bench(*page);
     if (!bench.wait_for_roll()) {
         return 1;
     }
