@@ -1,11 +1,11 @@
 // How many authenticated idle sockets one node holds, and its resident memory per socket.
 //   bench_connections [sockets (20000)] [users (1000)]
 // Sockets are spread over the users (a user may hold several); all show the online status.
+#include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>

@@ -3,12 +3,11 @@
 // whole list painted, a tab switch, and the heap a row takes.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "list_timing.h"
+#include "page_timing.h"
 #include "scenes/app_window.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/home_page.h"
@@ -20,7 +19,8 @@
 
 namespace {
 
-using list_timing::lay_out_and_paint;
+using page_timing::lay_out_and_paint;
+using page_timing::LoadRun;
 
 constexpr int ACTIVE_MINE = 150;
 constexpr int ACTIVE_WAITING = 50;
@@ -51,35 +51,12 @@ void populate(Backend& me, const QString& server_cfg) {
     }
 }
 
-// badge_changed comes right after the last answer, before the list is emptied and rebuilt.
-list_timing::Load measure_load(HomePage& home, QWidget& window) {
-    return list_timing::measure(window, home, [&home](const std::function<void()>& answered) {
-        const auto connection = QObject::connect(&home, &Page::badge_changed, answered);
-        QCoro::waitFor(home.refresh());
-        QObject::disconnect(connection);
-    });
-}
-
 double measure_switch(AppShell& shell, QWidget& window, int tab) {
     QElapsedTimer clock;
     clock.start();
     shell.show_tab(tab);
     lay_out_and_paint(window);
-    return list_timing::ms(clock.nsecsElapsed());
-}
-
-// The heap that the shown list takes, per row: measured by taking the list away.
-double bytes_per_row(HomePage& home, QWidget& window) {
-    list_timing::measure(window, home,
-                         [&home](const std::function<void()>&) { QCoro::waitFor(home.refresh()); });
-    const int rows = list_timing::row_count(home);
-    const qint64 with_list = list_timing::heap_in_use();
-    delete home.findChild<QScrollArea*>()->takeWidget();
-    list_timing::dispose();
-    const qint64 without_list = list_timing::heap_in_use();
-    std::printf("Memory: %d rows, %.0f bytes per row (%.1f MiB in all)\n", rows,
-                double(with_list - without_list) / rows, (with_list - without_list) / 1048576.0);
-    return double(with_list - without_list) / rows;
+    return page_timing::ms(clock.nsecsElapsed());
 }
 
 }  // namespace
@@ -110,9 +87,10 @@ int main(int argc, char** argv) {
     connected.wait(WAIT_MS);
     QCoro::waitFor(home.refresh());
 
-    QList<list_timing::Load> loads;
+    const LoadRun load = [&home] { return home.refresh(); };
+    QList<page_timing::Load> loads;
     for (int run = 0; run < LOADS; ++run) {
-        loads.append(measure_load(home, window));
+        loads.append(page_timing::measure_load(home, window, load));
     }
     QList<double> to_games, to_home;
     for (int run = 0; run < SWITCHES; ++run) {
@@ -121,20 +99,20 @@ int main(int argc, char** argv) {
         to_home.append(measure_switch(*shell, window, AppShell::TAB_HOME));
         reloaded.wait(WAIT_MS);
         lay_out_and_paint(window);
-        list_timing::dispose();
+        page_timing::dispose();
     }
 
-    list_timing::print("Home tab, 200 active matches, 100 chats, 50 finished", loads, TARGET_FIRST_MS,
+    page_timing::print("Home tab, 200 active matches, 100 chats, 50 finished", loads, TARGET_FIRST_MS,
                        TARGET_WHOLE_MS);
     const auto verdict = [](const QList<double>& frames) {
-        return list_timing::maximum(frames) <= TARGET_FRAME_MS ? "ok" : "MISSED";
+        return page_timing::maximum(frames) <= TARGET_FRAME_MS ? "ok" : "MISSED";
     };
     std::printf("Tab switch with layout and paint, median / worst of %d (target %.0f ms for every frame):\n",
                 SWITCHES, TARGET_FRAME_MS);
-    std::printf("  Start -> Spiele            %7.1f / %.1f ms %s\n", list_timing::median(to_games),
-                list_timing::maximum(to_games), verdict(to_games));
-    std::printf("  Spiele -> Start            %7.1f / %.1f ms %s\n", list_timing::median(to_home),
-                list_timing::maximum(to_home), verdict(to_home));
-    bytes_per_row(home, window);
+    std::printf("  Start -> Spiele            %7.1f / %.1f ms %s\n", page_timing::median(to_games),
+                page_timing::maximum(to_games), verdict(to_games));
+    std::printf("  Spiele -> Start            %7.1f / %.1f ms %s\n", page_timing::median(to_home),
+                page_timing::maximum(to_home), verdict(to_home));
+    page_timing::print_bytes_per_row(home, window, load);
     return 0;
 }

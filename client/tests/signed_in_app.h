@@ -11,26 +11,35 @@
 class AppShell;
 class QPushButton;
 
-// The app's main screen in a phone-sized window, signed in to a new account on a real server, as
-// the start screen leaves it.
+// The app on a data folder of its own, signed in at a server, its main screen open on the home tab
+// in a phone-sized window.
 class SignedInApp {
   public:
-    // A given appearance is stored in settings.cfg before the services start.
-    explicit SignedInApp(const QString& server_cfg, const QString& appearance = {});
-    // Waits for the shell's realtime connection: Backend must not go while it is being set up.
-    ~SignedInApp();
+    struct Options {
+        // Empty: a new account; else the account with that address and test_accounts::PASSWORD.
+        QString email;
+        // Stored in settings.cfg before the services start, when given.
+        QString appearance;
+    };
 
-    // Shows the main screen and waits until it has selected its first tab.
-    bool open();
+    explicit SignedInApp(const QString& server_cfg, const Options& options = {});
+    // The shell's realtime connection is let finish first: Backend must outlive it.
+    ~SignedInApp();
 
     TestDevice& device() { return _device; }
     Services& services() { return *_services; }
     Backend& backend() { return _services->backend(); }
     AppWindow& window() { return *_window; }
-    // The current screen as a main screen, or none.
+    // The current one: a change of appearance replaces it.
     AppShell* shell() const;
     QString data_dir() const { return _dir.path(); }
-    bool socket_seen() const { return !_connected->isEmpty(); }
+    // Waits until the shell's realtime connection has come up once, or the session has ended.
+    bool wait_for_socket();
+    // Switches the appearance, which must change, and waits until the rebuilt shell has selected its
+    // tab.
+    void set_dark(bool dark);
+    // The window as drawn now, into dir/name.
+    bool save_screenshot(const QString& dir, const QString& name) const;
 
   private:
     TestDevice _device;
@@ -42,6 +51,10 @@ class SignedInApp {
 
 namespace app_support {
 
+// Widgets added to a shown layout are shown and laid out by queued events, a level per pass.
+void settle_layouts();
+// The toast's text while it shows, else empty.
+QString toast_text(const AppShell* shell);
 // The visible button with that text inside root, or none.
 QPushButton* button(QWidget* root, const QString& text);
 // The text of the page's error line, or a note that it has none.
@@ -49,7 +62,5 @@ QString error_line(QWidget* page);
 // Scrolls the widget into view in its list, waits until it is laid out there, and taps it; false
 // when there is no such widget or it never came into view.
 [[nodiscard]] bool tap_in_view(QWidget* widget);
-// The window as drawn now, into the build folder's screenshots.
-bool save_screenshot(QWidget* window, const QString& name);
 
 }  // namespace app_support

@@ -64,7 +64,6 @@ void TestAvatarPickerPage::cleanup() {
 
 void TestAvatarPickerPage::_open(const QString& avatar_url) {
     _app = std::make_unique<SignedInApp>(_server.config_path());
-    QVERIFY(_app->open());
     QVERIFY(QCoro::waitFor(_app->backend().update_account(std::nullopt, QString("Anna"), avatar_url)).ok);
     _shell()->show_tab(AppShell::TAB_PROFILE);
     QVERIFY(tap_in_view(button(_shell()->tab_pages()[AppShell::TAB_PROFILE], "Avatar ändern")));
@@ -187,7 +186,7 @@ void TestAvatarPickerPage::colours_wrap_on_a_narrow_screen() {
 void TestAvatarPickerPage::a_failed_store_keeps_the_picker() {
     _open("fox:3");
     QVERIFY(tap_in_view(_choices(AvatarChoiceButton::Shape::Disc)[5]));
-    QTRY_VERIFY(_app->socket_seen());
+    QVERIFY(_app->wait_for_socket());
     _server.stop();
 
     QVERIFY(tap_in_view(button(_picker(), "Speichern")));

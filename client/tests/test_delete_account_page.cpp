@@ -59,10 +59,9 @@ void TestDeleteAccountPage::cleanup() {
 
 void TestDeleteAccountPage::_open() {
     _app = std::make_unique<SignedInApp>(_server.config_path());
-    QVERIFY(_app->open());
     _email = _app->backend().me()->email;
     // Deleting closes the realtime connection; it must have been set up by then.
-    QTRY_VERIFY(_app->socket_seen());
+    QVERIFY(_app->wait_for_socket());
     _shell()->show_tab(AppShell::TAB_PROFILE);
     QVERIFY(tap_in_view(button(_shell()->tab_pages()[AppShell::TAB_PROFILE], "Konto löschen")));
     QVERIFY(qobject_cast<DeleteAccountPage*>(_page()));

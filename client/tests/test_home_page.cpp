@@ -1,12 +1,15 @@
 // The home tab in the real shell, against a real tolvani-server, with matches and chats that other
 // users make through the API.
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "kit_support.h"
+#include "log_capture.h"
+#include "page_texts.h"
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
 #include "scenes/main/app_shell.h"
@@ -27,15 +30,6 @@ using test_users::User;
 namespace {
 
 const QString EMPTY_TEXT = "Gerade läuft keine Partie.\nFordere Freunde heraus oder spiel eine Runde allein.";
-
-bool inside_row(const QWidget* widget) {
-    for (const QWidget* above = widget; above; above = above->parentWidget()) {
-        if (qobject_cast<const Row*>(above)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 QJsonObject finished_match(const QStringList& players, const QJsonObject& scores,
                            const QStringList& ranking) {
@@ -131,22 +125,7 @@ std::unique_ptr<User> TestHomePage::_user(const QString& name, bool befriend) {
 }
 
 QStringList TestHomePage::_texts() const {
-    QStringList texts;
-    if (!_home()->_content) {
-        return texts;
-    }
-    for (QWidget* widget : _home()->_content->findChildren<QWidget*>()) {
-        if (auto* row = qobject_cast<Row*>(widget)) {
-            texts << row->title() + " | " + row->subtitle();
-        } else if (inside_row(widget)) {
-            continue;
-        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            texts << "[" + button->text() + "]";
-        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            texts << label->text();
-        }
-    }
-    return texts;
+    return _home()->_content ? page_texts(_home()->_content) : QStringList();
 }
 
 QLabel* TestHomePage::_tab_badge() const {
@@ -210,7 +189,9 @@ void TestHomePage::sections_rows_and_badge() {
     const QList<Row*> rows = _home()->_content->findChildren<Row*>();
     QCOMPARE(rows[4]->subtitle_color(), Palette::INK);
     QCOMPARE(rows[2]->subtitle_color(), Palette::MUTED);
-    QVERIFY(rows[7]->graphicsEffect() != nullptr);
+    const auto* faded = qobject_cast<const QGraphicsOpacityEffect*>(rows[7]->graphicsEffect());
+    QVERIFY(faded);
+    QCOMPARE(faded->opacity(), 0.85);
     _save_screenshot("home_light.png");
 
     const QPointer<AppShell> light = _shell();
@@ -222,9 +203,11 @@ void TestHomePage::sections_rows_and_badge() {
     QCOMPARE(_shell()->stack().size(), 1);
     QCOMPARE(_shell()->stack()[0]->findChildren<QLabel*>()[0]->text(), QString("Cem"));
     _shell()->pop();
+    // Whichever page shows a match of that game, it loads the match.
+    const LogCapture log;
     _tap([&] { return _home()->_content->findChildren<Row*>()[0]; });
     QCOMPARE(_shell()->stack().size(), 1);
-    QCOMPARE(_shell()->stack()[0]->findChildren<QLabel*>()[0]->text(), QString("Dice"));
+    QCOMPARE(log.count("sending POST /v1/rpc/get_match"), 1);
 }
 
 void TestHomePage::empty_home_offers_a_new_game() {

@@ -73,8 +73,8 @@ void TestProfilePage::cleanup() {
 }
 
 void TestProfilePage::_open(const QString& display_name, const QString& appearance) {
-    _app = std::make_unique<SignedInApp>(_server.config_path(), appearance);
-    QVERIFY(_app->open());
+    _app =
+        std::make_unique<SignedInApp>(_server.config_path(), SignedInApp::Options{.appearance = appearance});
     QVERIFY(QCoro::waitFor(_app->backend().update_account(std::nullopt, display_name)).ok);
     _shell()->show_tab(AppShell::TAB_PROFILE);
     QCOMPARE(_display_name()->text(), display_name);
@@ -263,7 +263,7 @@ void TestProfilePage::appearance_picker() {
 
 void TestProfilePage::signing_out_takes_one_tap() {
     _open("Anna");
-    QTRY_VERIFY(_app->socket_seen());
+    QVERIFY(_app->wait_for_socket());
 
     QVERIFY(tap_in_view(button(_page(), "Abmelden")));
 
@@ -285,18 +285,18 @@ void TestProfilePage::screenshots() {
         _shell()->show_tab(AppShell::TAB_PROFILE);
         QTRY_VERIFY(_page()->findChild<Avatar*>());
         QTRY_VERIFY(_shell()->findChild<QWidget*>("HeaderAvatar")->findChild<Avatar*>()->isVisible());
-        QVERIFY(app_support::save_screenshot(&_app->window(), "profile_" + appearance + ".png"));
+        QVERIFY(_app->save_screenshot(SCREENSHOT_DIR, "profile_" + appearance + ".png"));
 
         QVERIFY(tap_in_view(button(_page(), "Avatar ändern")));
         QTRY_COMPARE(_shell()->stack().size(), 1);
         QTRY_VERIFY(_shell()->stack().last()->findChild<Avatar*>());
-        QVERIFY(app_support::save_screenshot(&_app->window(), "avatar_picker_" + appearance + ".png"));
+        QVERIFY(_app->save_screenshot(SCREENSHOT_DIR, "avatar_picker_" + appearance + ".png"));
         _shell()->pop();
 
         QVERIFY(tap_in_view(button(_page(), "Konto löschen")));
         QTRY_COMPARE(_shell()->stack().size(), 1);
         QCoreApplication::processEvents();
-        QVERIFY(app_support::save_screenshot(&_app->window(), "delete_account_" + appearance + ".png"));
+        QVERIFY(_app->save_screenshot(SCREENSHOT_DIR, "delete_account_" + appearance + ".png"));
         _shell()->pop();
     }
 }

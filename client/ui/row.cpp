@@ -91,6 +91,11 @@ void Row::set_subtitle_color(const QColor& colour) {
     update();
 }
 
+void Row::set_highlighted(bool highlighted) {
+    _highlighted = highlighted;
+    update();
+}
+
 QColor Row::subtitle_color() const {
     return _subtitle_colour.value_or(Palette::MUTED);
 }
@@ -207,9 +212,9 @@ void Row::paintEvent(QPaintEvent*) {
     _paint_texts(painter);
 }
 
-// The "RowButton" looks: resting, hovered, pressed or highlighted (checked), and disabled.
+// The "RowButton" looks: resting, hovered, pressed, checked or highlighted, and disabled.
 QColor Row::_background() const {
-    if (isDown() || isChecked()) {
+    if (isDown() || isChecked() || _highlighted) {
         return Palette::PRIMARY_SOFT;
     }
     if (!isEnabled()) {

@@ -26,6 +26,9 @@ class Row : public QPushButton {
     // The subtitle in another colour than the muted one, e.g. INK for a chat with unread messages.
     void set_subtitle_color(const QColor& colour);
     QColor subtitle_color() const;
+    // Marks the row in PRIMARY_SOFT, as a pressed row looks, e.g. the user's own entry of a list.
+    void set_highlighted(bool highlighted);
+    bool is_highlighted() const { return _highlighted; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -66,6 +69,7 @@ class Row : public QPushButton {
     std::optional<QColor> _subtitle_colour;
     Part _leading;
     Part _trailing;
+    bool _highlighted = false;
     Qt::Edges _rounded_ends;
     double _radius = 0;
 };

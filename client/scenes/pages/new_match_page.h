@@ -1,14 +1,29 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QHash>
 #include <QStringList>
 
 #include "scenes/pages/page.h"
+#include "services/friend_entry.h"
+#include "services/leaderboard_record.h"
+#include "ui/games_catalog.h"
 
-// Starts a match of one game, alone or with chosen friends. The opener sets `game_id` and, if
-// wanted, `preselected` (user ids) before pushing it.
+class QPushButton;
+class Row;
+
+// Starts a match of one game, alone or with chosen friends, and shows the game's solo leaderboard.
+// The opener sets `game_id` and, if wanted, `preselected` (user ids) before pushing it. Loads once,
+// when pushed; answers that arrive after it was popped are dropped.
 class NewMatchPage : public Page {
     Q_OBJECT
   public:
+    static constexpr int BADGE_SIZE = 120;
+    static constexpr int FRIEND_AVATAR_SIZE = 72;
+    static constexpr int CHECK_BADGE_SIZE = 52;
+    static constexpr int LEADER_AVATAR_SIZE = 64;
+    static constexpr int LEADERBOARD_LIMIT = 10;
+
     using Page::Page;
 
     QString game_id;
@@ -16,4 +31,34 @@ class NewMatchPage : public Page {
 
   protected:
     void build() override;
+
+  private:
+    friend class TestNewMatchPage;
+
+    static QWidget* _new_area();
+    QWidget* _intro() const;
+    QPushButton* _solo_button();
+    void _add_friends_section(QWidget* list);
+    void _add_leaderboard_section(QWidget* list);
+    int _most_friends() const { return _game.max_players - 1; }
+    void _apply_start_rule();
+
+    QCoro::Task<> _load_friends();
+    void _show_friends(const QList<FriendEntry>& friends);
+    Row* _friend_row(const FriendEntry& entry);
+    void _pick(Row* row, QWidget* check, const QString& user_id, bool on);
+
+    QCoro::Task<> _start(QStringList opponents);
+
+    QCoro::Task<> _load_leaderboard();
+    void _show_leaderboard(const QList<LeaderboardRecord>& records, const QHash<QString, UserRecord>& users);
+    Row* _leaderboard_row(const LeaderboardRecord& record, const UserRecord& owner, bool own);
+
+    GameInfo _game;
+    QStringList _selected;
+    QPushButton* _start_button = nullptr;  // only for games with more than one player
+    QWidget* _friends_area = nullptr;
+    QWidget* _leaderboard_area = nullptr;
+    // One create_match at a time: a second tap while it runs would make a second match.
+    bool _starting = false;
 };

@@ -1,14 +1,164 @@
 #include "scenes/games/dice/dice_history_page.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLayout>
 #include <QVBoxLayout>
 
+#include "scenes/games/dice/dice_game.h"
+#include "scenes/games/dice/die_slot.h"
 #include "scenes/main/app_shell.h"
+#include "services/match_calls.h"
+#include "services/services.h"
+#include "ui/avatar.h"
+#include "ui/elided_label.h"
+#include "ui/palette.h"
 #include "ui/ui.h"
+
+namespace {
+
+constexpr int CARD_INSET = 24;
+constexpr int CARD_SPACING = 12;
+constexpr int HEAD_SPACING = 16;
+constexpr int DICE_SPACING = 4;
+constexpr int DICE_PER_ROLL = 5;
+// Three rolls at most, so one digit and the dot.
+const QString WIDEST_ROLL_NUMBER = QStringLiteral("0.");
+
+QLabel* styled_label(const QString& text, const QString& style) {
+    auto* label = new QLabel(text);
+    UI::set_variant(label, style);
+    return label;
+}
+
+}  // namespace
 
 void DiceHistoryPage::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     column->addWidget(UI::page_header("Verlauf", [this] { shell()->pop(); }));
-    column->addStretch();
+    _list = UI::scroll_list(this);
+}
+
+void DiceHistoryPage::on_shown() {
+    load();
+}
+
+QCoro::Task<> DiceHistoryPage::load() {
+    const int load = ++_load_id;
+    const QPointer<Page> self(this);
+    Backend& backend = Services::backend();
+    const QJsonObject payload{{MatchCalls::MATCH_ID, match_id}};
+    const CallResult result = co_await backend.call_rpc(MatchCalls::GET_MATCH_HISTORY, payload);
+    if (is_gone(self) || load != _load_id) {
+        co_return;
+    }
+    if (!result.ok) {
+        _show_error(result.error);
+        co_return;
+    }
+    const QJsonObject history = result.data.value_or(QJsonValue()).toObject();
+    QStringList players;
+    for (const QJsonValue& player : history.value("players").toArray()) {
+        players.append(player.toString());
+    }
+    const QHash<QString, UserRecord> users = co_await backend.get_users(players);
+    if (is_gone(self) || load != _load_id) {
+        co_return;
+    }
+    _users = users;
+    _show(history);
+}
+
+void DiceHistoryPage::_show_error(const QString& text) {
+    UI::clear(_list);
+    _list->layout()->addWidget(UI::empty_state(text, "Erneut versuchen", [this] { load(); }));
+}
+
+// Newest first: a heading whenever the round changes on the way back.
+void DiceHistoryPage::_show(const QJsonObject& history) {
+    UI::clear(_list);
+    const QJsonArray turns = history.value("history").toObject().value("turns").toArray();
+    if (turns.isEmpty()) {
+        _list->layout()->addWidget(UI::empty_state("Noch keine Züge."));
+        return;
+    }
+    int heading_round = -1;
+    for (qsizetype index = turns.size() - 1; index >= 0; --index) {
+        const QJsonObject turn = turns[index].toObject();
+        const int round = turn.value("round").toInt();
+        if (round != heading_round) {
+            _list->layout()->addWidget(UI::section(QString("Runde %1").arg(round)));
+            heading_round = round;
+        }
+        _list->layout()->addWidget(_turn_card(turn));
+    }
+}
+
+QWidget* DiceHistoryPage::_turn_card(const QJsonObject& turn) const {
+    auto* card = new QFrame;
+    UI::set_variant(card, "Card");
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(CARD_INSET, CARD_INSET, CARD_INSET, CARD_INSET);
+    column->setSpacing(CARD_SPACING);
+    column->addWidget(_head_line(turn));
+    const QJsonArray rolls = turn.value("rolls").toArray();
+    for (qsizetype index = 0; index < rolls.size(); ++index) {
+        column->addWidget(_roll_row(int(index) + 1, rolls[index].toObject()));
+    }
+    return card;
+}
+
+QWidget* DiceHistoryPage::_head_line(const QJsonObject& turn) const {
+    const QString player = turn.value("player").toString();
+    auto* head = new QWidget;
+    auto* line = new QHBoxLayout(head);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(HEAD_SPACING);
+    line->addWidget(Avatar::create(_users.value(player, UserRecord{.id = player}), AVATAR_SIZE));
+    auto* name = new ElidedLabel(_player_name(player));
+    UI::set_variant(name, "HeadingLabel");
+    line->addWidget(name, 1);
+    const QJsonValue category = turn.value("category");
+    if (!category.isString()) {
+        line->addWidget(styled_label("würfelt noch …", "MutedLabel"));
+        return head;
+    }
+    const QString key = category.toString();
+    QLabel* outcome = styled_label(
+        QString("%1 · %2").arg(DiceGamePage::NAMES.value(key, key)).arg(turn.value("points").toInt()),
+        "HeadingLabel");
+    outcome->setStyleSheet(QString("color: %1;").arg(Palette::PRIMARY.name()));
+    line->addWidget(outcome);
+    return head;
+}
+
+QString DiceHistoryPage::_player_name(const QString& player_id) const {
+    if (player_id == Services::backend().user_id()) {
+        return "Du";
+    }
+    const auto user = _users.constFind(player_id);
+    return user != _users.constEnd() ? Backend::name_of(*user) : "?";
+}
+
+QWidget* DiceHistoryPage::_roll_row(int number, const QJsonObject& roll) const {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(DICE_SPACING);
+    QLabel* label = styled_label(QString("%1.").arg(number), "MutedLabel");
+    // The style sheet sets the font.
+    label->ensurePolished();
+    label->setFixedWidth(label->fontMetrics().horizontalAdvance(WIDEST_ROLL_NUMBER) + HEAD_SPACING);
+    line->addWidget(label);
+    const QJsonArray dice = roll.value("dice").toArray();
+    const QJsonArray held = roll.value("held").toArray();
+    for (int index = 0; index < DICE_PER_ROLL; ++index) {
+        line->addWidget(new DieSlot(dice.at(index).toInt(), held.at(index).toBool(), MINI_DIE));
+    }
+    line->addStretch();
+    return row;
 }

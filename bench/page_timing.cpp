@@ -1,16 +1,19 @@
-#include "list_timing.h"
+#include "page_timing.h"
 
 #include <malloc.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QScrollArea>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 
+#include "scenes/pages/page.h"
 #include "ui/row.h"
 
-namespace list_timing {
+namespace page_timing {
 
 namespace {
 
@@ -21,6 +24,17 @@ bool has_pending_rows(QWidget& page) {
     return std::any_of(rows.begin(), rows.end(), [&page](Row* row) {
         return row->isHidden() && row->parentWidget()->isVisibleTo(&page);
     });
+}
+
+int shown_rows(QWidget& page) {
+    const QList<Row*> rows = page.findChildren<Row*>();
+    return int(
+        std::count_if(rows.begin(), rows.end(), [&page](Row* row) { return row->isVisibleTo(&page); }));
+}
+
+qint64 heap_in_use() {
+    malloc_trim(0);
+    return qint64(mallinfo2().uordblks);
 }
 
 }  // namespace
@@ -49,11 +63,14 @@ void dispose() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-Load measure(QWidget& window, QWidget& page, const LoadRun& load) {
+Load measure_load(Page& page, QWidget& window, const LoadRun& load) {
     QElapsedTimer clock;
     qint64 answered = 0;
+    const auto connection =
+        QObject::connect(&page, &Page::badge_changed, [&] { answered = clock.nsecsElapsed(); });
     clock.start();
-    load([&] { answered = clock.nsecsElapsed(); });
+    QCoro::waitFor(load());
+    QObject::disconnect(connection);
     lay_out_and_paint(window);
     const qint64 first_painted = clock.nsecsElapsed();
     qint64 longest_turn = 0;
@@ -71,20 +88,7 @@ Load measure(QWidget& window, QWidget& page, const LoadRun& load) {
             ms(longest_turn), ms(disposed - whole_painted)};
 }
 
-int row_count(QWidget& page) {
-    int shown = 0;
-    for (Row* row : page.findChildren<Row*>()) {
-        shown += row->isVisibleTo(&page) ? 1 : 0;
-    }
-    return shown;
-}
-
-qint64 heap_in_use() {
-    malloc_trim(0);
-    return qint64(mallinfo2().uordblks);
-}
-
-void print(const char* what, const QList<Load>& loads, double target_first_ms, double target_whole_ms) {
+void print_loads(const char* what, const QList<Load>& loads, double target_first_ms, double target_whole_ms) {
     QList<double> first, built, painted, turns, disposal;
     std::printf("%s, %lld loads, from the last answer (ms):\n", what, qlonglong(loads.size()));
     std::printf("  %-6s %14s %12s %14s %13s %10s\n", "load", "first painted", "whole built", "whole painted",
@@ -111,4 +115,16 @@ void print(const char* what, const QList<Load>& loads, double target_first_ms, d
                 target_whole_ms, verdict(median(painted), target_whole_ms));
 }
 
-}  // namespace list_timing
+void print_bytes_per_row(Page& page, QWidget& window, const LoadRun& load) {
+    measure_load(page, window, load);
+    const int rows = shown_rows(page);
+    const qint64 with_list = heap_in_use();
+    delete page.findChild<QScrollArea*>()->takeWidget();
+    dispose();
+    const qint64 without_list = heap_in_use();
+    const qint64 list_bytes = with_list - without_list;
+    std::printf("Memory: %d rows, %.0f bytes per row (%.1f MiB in all)\n", rows, double(list_bytes) / rows,
+                list_bytes / 1048576.0);
+}
+
+}  // namespace page_timing

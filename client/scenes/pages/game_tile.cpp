@@ -1,0 +1,78 @@
+#include "scenes/pages/game_tile.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+#include "ui/theme_builder.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int INSET = 28;
+constexpr int LINE_SPACING = 6;
+constexpr int ICON_GAP = 20;
+// White at 85 % opacity.
+constexpr int PLAYERS_ALPHA = 217;
+
+QLabel* white_label(const QString& text, const QString& style, int alpha) {
+    auto* label = new QLabel(text);
+    UI::set_variant(label, style);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(QString("color: rgba(255, 255, 255, %1);").arg(alpha));
+    return label;
+}
+
+QColor shaded(const QColor& colour, double factor) {
+    return QColor(qRound(colour.red() * factor), qRound(colour.green() * factor),
+                  qRound(colour.blue() * factor), colour.alpha());
+}
+
+}  // namespace
+
+// The texts sit at the bottom; the picture takes whatever height is left above them.
+GameTile::GameTile(const GameInfo& game, const QString& players_text, QWidget* parent)
+    : QAbstractButton(parent), _game(game) {
+    setMinimumHeight(MIN_HEIGHT);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(INSET, INSET, INSET, INSET);
+    column->setSpacing(LINE_SPACING);
+    column->addStretch(1);
+    _name = white_label(game.name, "HeadingLabel", 255);
+    column->addWidget(_name);
+    _players = white_label(players_text, "MutedLabel", PLAYERS_ALPHA);
+    column->addWidget(_players);
+}
+
+QSize GameTile::sizeHint() const {
+    return layout()->sizeHint().expandedTo({0, MIN_HEIGHT});
+}
+
+QColor GameTile::fill() const {
+    return isDown() ? shaded(_game.color, PRESSED_SHADE) : _game.color;
+}
+
+QRectF GameTile::_icon_area() const {
+    return QRectF(INSET, INSET, width() - 2 * INSET, _name->geometry().top() - ICON_GAP - INSET);
+}
+
+void GameTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill());
+    painter.drawRoundedRect(QRectF(rect()), ThemeBuilder::RADIUS, ThemeBuilder::RADIUS);
+
+    QSvgRenderer icon(_game.icon);
+    const QRectF area = _icon_area();
+    if (!icon.isValid() || area.height() <= 0) {
+        return;
+    }
+    QRectF place(QPointF(), QSizeF(icon.defaultSize()).scaled(area.size(), Qt::KeepAspectRatio));
+    place.moveCenter(area.center());
+    icon.render(&painter, place);
+}

@@ -1,0 +1,99 @@
+// The solo leaderboard of the new match page.
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+
+#include "scenes/pages/new_match_page.h"
+#include "services/services.h"
+#include "ui/avatar.h"
+#include "ui/palette.h"
+#include "ui/row.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int RANK_SPACING = 16;
+// Ranks up to this wide line up; a longer one widens only its own row.
+const QString WIDEST_ALIGNED_RANK = QStringLiteral("000.");
+const QString EMPTY_TEXT = QStringLiteral("Noch keine Ergebnisse. Sei die oder der Erste!");
+
+QLabel* heading(const QString& text) {
+    auto* label = new QLabel(text);
+    UI::set_variant(label, "HeadingLabel");
+    return label;
+}
+
+QWidget* rank_and_avatar(qint64 rank, const UserRecord& owner, int avatar_size) {
+    auto* leading = new QWidget;
+    auto* line = new QHBoxLayout(leading);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(RANK_SPACING);
+    QLabel* place = heading(QString("%1.").arg(rank));
+    // The style sheet sets the font.
+    place->ensurePolished();
+    place->setMinimumWidth(place->fontMetrics().horizontalAdvance(WIDEST_ALIGNED_RANK));
+    place->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(place);
+    line->addWidget(Avatar::create(owner, avatar_size));
+    return leading;
+}
+
+}  // namespace
+
+void NewMatchPage::_add_leaderboard_section(QWidget* list) {
+    list->layout()->addWidget(UI::section("Bestenliste allein"));
+    _leaderboard_area = _new_area();
+    list->layout()->addWidget(_leaderboard_area);
+    _load_leaderboard();
+}
+
+// The user's own record is appended, with its true rank, when it is not among the best.
+QCoro::Task<> NewMatchPage::_load_leaderboard() {
+    const QPointer<Page> self(this);
+    Backend& backend = Services::backend();
+    const CallResult result = co_await backend.get_leaderboard(game_id + "_solo", LEADERBOARD_LIMIT);
+    if (is_gone(self)) {
+        co_return;
+    }
+    UI::clear(_leaderboard_area);
+    if (!result.ok || result.records.isEmpty()) {
+        _leaderboard_area->layout()->addWidget(UI::empty_state(result.ok ? EMPTY_TEXT : result.error));
+        co_return;
+    }
+    QList<LeaderboardRecord> records = result.records;
+    QStringList owners;
+    for (const LeaderboardRecord& record : records) {
+        owners.append(record.owner_id);
+    }
+    if (result.mine) {
+        if (!owners.contains(backend.user_id())) {
+            records.append(*result.mine);
+        }
+        owners.append(result.mine->owner_id);
+    }
+    const QHash<QString, UserRecord> users = co_await backend.get_users(owners);
+    if (is_gone(self)) {
+        co_return;
+    }
+    _show_leaderboard(records, users);
+}
+
+void NewMatchPage::_show_leaderboard(const QList<LeaderboardRecord>& records,
+                                     const QHash<QString, UserRecord>& users) {
+    const QString me = Services::backend().user_id();
+    QList<QWidget*> rows;
+    for (const LeaderboardRecord& record : records) {
+        rows.append(_leaderboard_row(record, users.value(record.owner_id), record.owner_id == me));
+    }
+    _leaderboard_area->layout()->addWidget(UI::card(rows));
+}
+
+// Rows do nothing when tapped: they let the pointer through to the list, which scrolls.
+Row* NewMatchPage::_leaderboard_row(const LeaderboardRecord& record, const UserRecord& owner, bool own) {
+    const QString name = Backend::name_of(owner) + (own ? " (du)" : "");
+    Row* row = UI::row(name, {}, rank_and_avatar(record.rank, owner, LEADER_AVATAR_SIZE),
+                       heading(QString::number(record.score)));
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->set_highlighted(own);
+    return row;
+}

@@ -1,0 +1,243 @@
+// The move history pushed on the real shell, against a real tolvani-server on which the players make
+// their moves through the API.
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "kit_support.h"
+#include "page_texts.h"
+#include "platform/realtime_socket.h"
+#include "scenes/games/dice/dice_history_page.h"
+#include "scenes/games/dice/die_slot.h"
+#include "scenes/main/app_shell.h"
+#include "server_fixture.h"
+#include "services/match_calls.h"
+#include "signed_in_app.h"
+#include "test_users.h"
+
+using kit_support::tap;
+using test_users::User;
+
+namespace {
+
+const QJsonArray NO_HOLDS{false, false, false, false, false};
+
+// The new dice match as the server answers it, for the moves to build on.
+QJsonObject new_match(Backend& creator, const QStringList& opponents) {
+    return test_users::call(
+        creator, MatchCalls::CREATE_MATCH,
+        {{MatchCalls::GAME_ID, "dice"}, {MatchCalls::OPPONENTS, QJsonArray::fromStringList(opponents)}});
+}
+
+QJsonObject roll(Backend& player, const QJsonObject& match, const QJsonArray& hold = NO_HOLDS) {
+    return test_users::move(player, match, {{"type", "roll"}, {"hold", hold}});
+}
+
+QJsonObject score(Backend& player, const QJsonObject& match, const QString& category) {
+    return test_users::move(player, match, {{"type", "score"}, {"category", category}});
+}
+
+QJsonArray turns_of(Backend& player, const QJsonObject& match) {
+    const QJsonObject history = test_users::call(player, MatchCalls::GET_MATCH_HISTORY,
+                                                 {{MatchCalls::MATCH_ID, match.value("matchId")}});
+    return history.value("history").toObject().value("turns").toArray();
+}
+
+// The held flags of each roll row of a card, as "-" and "H".
+QStringList held_of(QWidget* card) {
+    QStringList rows;
+    const QList<DieSlot*> dice = card->findChildren<DieSlot*>();
+    for (qsizetype first = 0; first < dice.size(); first += 5) {
+        QString flags;
+        for (qsizetype index = first; index < first + 5; ++index) {
+            flags += dice[index]->held() ? "H" : "-";
+        }
+        rows.append(flags);
+    }
+    return rows;
+}
+
+QList<int> faces_of(QWidget* card) {
+    QList<int> faces;
+    for (const DieSlot* die : card->findChildren<DieSlot*>()) {
+        faces.append(die->face());
+    }
+    return faces;
+}
+
+QList<int> faces_of(const QJsonObject& turn) {
+    QList<int> faces;
+    for (const QJsonValue& one : turn.value("rolls").toArray()) {
+        for (const QJsonValue& die : one.toObject().value("dice").toArray()) {
+            faces.append(die.toInt());
+        }
+    }
+    return faces;
+}
+
+}  // namespace
+
+class TestDiceHistoryPage : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void rounds_newest_first_with_held_dice();
+    void no_turns_data();
+    void no_turns();
+    void reloads_when_shown_again_never_on_notifications();
+    void a_failed_load_offers_a_retry();
+    void finished_match_screenshots();
+
+  private:
+    static DiceHistoryPage* _open(SignedInApp& app, const QJsonObject& match);
+    static QStringList _texts(DiceHistoryPage* page) { return page_texts(page->_list); }
+    static QList<QWidget*> _cards(DiceHistoryPage* page);
+
+    ServerFixture _server;
+};
+
+void TestDiceHistoryPage::initTestCase() {
+    if (!ServerFixture::built()) {
+        QSKIP("tolvani-server is not built");
+    }
+    QVERIFY(_server.start());
+}
+
+// The turn cards in list order; headings are frames too.
+QList<QWidget*> TestDiceHistoryPage::_cards(DiceHistoryPage* page) {
+    QList<QWidget*> cards;
+    for (QWidget* child : page->_list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->property("variant") == "Card") {
+            cards.append(child);
+        }
+    }
+    return cards;
+}
+
+DiceHistoryPage* TestDiceHistoryPage::_open(SignedInApp& app, const QJsonObject& match) {
+    auto* page = new DiceHistoryPage;
+    page->match_id = match.value("matchId").toString();
+    app.shell()->push(page);
+    return page;
+}
+
+// Round 1 played by both, the user rolling in round 2: the running turn on top, then Anna's turn
+// above the user's. The user's second roll of round 1 kept the first die.
+void TestDiceHistoryPage::rounds_newest_first_with_held_dice() {
+    SignedInApp app(_server.config_path());
+    User anna(_server.config_path(), "Anna");
+    test_users::befriend(app.backend(), anna.backend());
+    Backend& me = app.backend();
+    QJsonObject match = new_match(me, {anna.id()});
+    match = roll(me, match);
+    match = roll(me, match, {true, false, false, false, false});
+    match = score(me, match, "threeKind");
+    match = roll(anna.backend(), match);
+    match = score(anna.backend(), match, "fiveKind");
+    match = roll(me, match);
+    const QJsonArray turns = turns_of(me, match);
+    QCOMPARE(turns.size(), 3);
+
+    DiceHistoryPage* page = _open(app, match);
+    QTRY_VERIFY(!_cards(page).isEmpty());
+    const auto outcome = [](const QJsonValue& turn, const QString& name) {
+        return QString("%1 · %2").arg(name).arg(turn.toObject().value("points").toInt());
+    };
+    QCOMPARE(_texts(page), QStringList({"RUNDE 2", "Du", "würfelt noch …", "1.", "RUNDE 1", "Anna",
+                                        outcome(turns[1], "Fünferpasch"), "1.", "Du",
+                                        outcome(turns[0], "Dreierpasch"), "1.", "2."}));
+    const QList<QWidget*> cards = _cards(page);
+    QCOMPARE(cards.size(), 3);
+    QCOMPARE(held_of(cards[0]), QStringList({"-----"}));
+    QCOMPARE(held_of(cards[2]), QStringList({"-----", "H----"}));
+    QCOMPARE(faces_of(cards[2]), faces_of(turns[0].toObject()));
+    QCOMPARE(faces_of(cards[0]), faces_of(turns[2].toObject()));
+}
+
+void TestDiceHistoryPage::no_turns_data() {
+    QTest::addColumn<QJsonObject>("history");
+    QTest::newRow("null history") << QJsonObject{{"players", QJsonArray{"a"}}, {"history", QJsonValue()}};
+    QTest::newRow("no turns") << QJsonObject{{"players", QJsonArray{"a"}},
+                                             {"history", QJsonObject{{"turns", QJsonArray()}}}};
+    QTest::newRow("history missing") << QJsonObject{{"players", QJsonArray{"a"}}};
+}
+
+void TestDiceHistoryPage::no_turns() {
+    QFETCH(QJsonObject, history);
+    DiceHistoryPage page;
+    page.build();
+    page._show(history);
+    QCOMPARE(_texts(&page), QStringList({"Noch keine Züge."}));
+}
+
+// A turn played while the page is open shows once the page is uncovered again; a notification for
+// the match loads nothing.
+void TestDiceHistoryPage::reloads_when_shown_again_never_on_notifications() {
+    SignedInApp app(_server.config_path());
+    Backend& me = app.backend();
+    QJsonObject match = new_match(me, {});
+    DiceHistoryPage* page = _open(app, match);
+    QTRY_COMPARE(_texts(page), QStringList({"Noch keine Züge."}));
+
+    match = roll(me, match);
+    const int loads = page->_load_id;
+    const QString content = QString(R"({"matchId": "%1"})").arg(match.value("matchId").toString());
+    emit me.notification_received({.code = Backend::NOTIFY_YOUR_TURN, .content = content});
+    emit me.notification_received({.code = Backend::NOTIFY_GAME_OVER, .content = content});
+    QCOMPARE(page->_load_id, loads);
+
+    app.shell()->push(new Page);
+    app.shell()->pop();
+    QTRY_COMPARE(_texts(page), QStringList({"RUNDE 1", "Du", "würfelt noch …", "1."}));
+}
+
+// The server is away: the error with a retry, which loads again once it is back.
+void TestDiceHistoryPage::a_failed_load_offers_a_retry() {
+    ServerFixture server;
+    QVERIFY(server.start());
+    SignedInApp app(server.config_path());
+    const QJsonObject match = new_match(app.backend(), {});
+    QVERIFY(app.wait_for_socket());
+    server.stop();
+
+    DiceHistoryPage* page = _open(app, match);
+    QTRY_COMPARE(_texts(page), QStringList({Backend::UNREACHABLE, "[Erneut versuchen]"}));
+    QVERIFY(server.start());
+    QCoreApplication::processEvents();
+    tap(page->_list->findChild<QPushButton*>());
+    QTRY_COMPARE(_texts(page), QStringList({"Noch keine Züge."}));
+}
+
+// Every turn rolls three times, keeping more dice each time.
+void TestDiceHistoryPage::finished_match_screenshots() {
+    SignedInApp app(_server.config_path());
+    User anna(_server.config_path(), "Anna");
+    test_users::befriend(app.backend(), anna.backend());
+    QJsonObject match = new_match(app.backend(), {anna.id()});
+    while (match.value("status").toString() == "active") {
+        Backend& player =
+            match.value("currentPlayer").toString() == anna.id() ? anna.backend() : app.backend();
+        match = roll(player, match);
+        match = roll(player, match, {true, false, true, false, false});
+        match = roll(player, match, {true, true, true, false, false});
+        const QString category = match.value("view").toObject().value("preview").toObject().keys().first();
+        match = score(player, match, category);
+    }
+
+    for (const char* look : {"light", "dark"}) {
+        if (QString(look) == "dark") {
+            app.set_dark(true);
+        }
+        DiceHistoryPage* page = _open(app, match);
+        QTRY_COMPARE(_cards(page).size(), 26);
+        QCOMPARE(_texts(page).first(), QString("RUNDE 13"));
+        app.save_screenshot(SCREENSHOT_DIR, QString("dice_history_%1.png").arg(look));
+    }
+}
+
+QTEST_MAIN(TestDiceHistoryPage)
+#include "test_dice_history_page.moc"
