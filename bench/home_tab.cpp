@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
         page_timing::dispose();
     }
 
-    page_timing::print("Home tab, 200 active matches, 100 chats, 50 finished", loads, TARGET_FIRST_MS,
-                       TARGET_WHOLE_MS);
+    page_timing::print_loads("Home tab, 200 active matches, 100 chats, 50 finished", loads, TARGET_FIRST_MS,
+                             TARGET_WHOLE_MS);
     const auto verdict = [](const QList<double>& frames) {
         return page_timing::maximum(frames) <= TARGET_FRAME_MS ? "ok" : "MISSED";
     };
