@@ -49,7 +49,7 @@ Server::Server(Config config)
       sessions_(database_, TokenService(load_or_create_token_secret(config_.token_secret_path())),
                 config_.access_token_lifetime, config_.refresh_token_lifetime),
       accounts_(database_, hasher_, sessions_,
-                SignInLimits{config_.sign_in_attempts_per_email, config_.sign_in_attempts_per_address}),
+                SignInLimits{config_.sign_in_failures_per_email, config_.sign_in_failures_per_address}),
       presence_(database_, io_, random_uuid(), config_.presence_heartbeat),
       sockets_(presence_),
       bus_(make_bus(config_, database_, io_, sockets_, presence_.node_id())),

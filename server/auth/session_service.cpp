@@ -46,21 +46,34 @@ boost::asio::awaitable<TokenPair> SessionService::refresh(std::string refresh_to
     if (!claims || claims->token_id.empty()) {
         throw not_signed_in();
     }
-    std::optional<TokenPair> pair =
-        co_await database_.transact([&](soci::session& session) -> std::optional<TokenPair> {
-            std::optional<UserRow> user = UserRepository(session).find(claims->user_id);
-            std::string next_refresh_id = random_uuid();
-            if (!user ||
-                !SessionRepository(session).rotate(claims->session_id, claims->token_id, next_refresh_id,
-                                                   now + refresh_lifetime_.count())) {
-                return std::nullopt;
-            }
-            return issue(user->id, user->username, claims->session_id, next_refresh_id, now);
-        });
-    if (!pair) {
+    struct Rotation {
+        std::optional<TokenPair> pair;
+        bool reused = false;
+    };
+    Rotation rotation = co_await database_.transact([&](soci::session& session) {
+        SessionRepository sessions(session);
+        std::optional<UserRow> user = UserRepository(session).find(claims->user_id);
+        std::string next_refresh_id = random_uuid();
+        if (user && sessions.rotate(claims->session_id, claims->token_id, next_refresh_id,
+                                    now + refresh_lifetime_.count())) {
+            return Rotation{issue(user->id, user->username, claims->session_id, next_refresh_id, now), false};
+        }
+        // A genuine refresh token of a live session that has been rotated away: someone else holds a
+        // copy of it, so neither holder keeps the session.
+        std::optional<SessionRow> row = sessions.find(claims->session_id);
+        bool reused = row && !row->revoked && row->user_id == claims->user_id;
+        if (reused) {
+            sessions.revoke(claims->session_id);
+        }
+        return Rotation{std::nullopt, reused};
+    });
+    if (rotation.reused && revocation_listener_) {
+        co_await revocation_listener_(claims->session_id);
+    }
+    if (!rotation.pair) {
         throw not_signed_in();
     }
-    co_return *pair;
+    co_return *rotation.pair;
 }
 
 boost::asio::awaitable<Caller> SessionService::authenticate(std::string access_token) {

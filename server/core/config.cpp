@@ -85,11 +85,11 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
         ("database-threads", po::value(&config.database_threads)->default_value(config.database_threads),
          "database threads and connections")  //
         ("sign-in-attempts-per-email",
-         po::value(&config.sign_in_attempts_per_email)->default_value(config.sign_in_attempts_per_email),
-         "sign-in attempts per minute for one e-mail address")  //
+         po::value(&config.sign_in_failures_per_email)->default_value(config.sign_in_failures_per_email),
+         "failed sign-ins in 15 minutes from one client address for one e-mail address")  //
         ("sign-in-attempts-per-address",
-         po::value(&config.sign_in_attempts_per_address)->default_value(config.sign_in_attempts_per_address),
-         "sign-in attempts per minute from one client address")  //
+         po::value(&config.sign_in_failures_per_address)->default_value(config.sign_in_failures_per_address),
+         "failed sign-ins in 15 minutes from one client address (IPv6: one /64)")  //
         ("log-level", po::value(&config.log_level)->default_value(config.log_level),
          "trace, debug, info, warn, error")  //
         ("socket-idle-timeout",

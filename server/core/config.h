@@ -23,9 +23,10 @@ struct Config {
     std::chrono::seconds refresh_token_lifetime{30 * 24 * 60 * 60};
     unsigned threads = 4;
     unsigned database_threads = 4;
-    // Sign-in attempts allowed per minute, per e-mail address and per client address.
-    unsigned sign_in_attempts_per_email = 10;
-    unsigned sign_in_attempts_per_address = 60;
+    // Failed sign-ins in a quarter of an hour before code 8: from one client address for one e-mail
+    // address, and from one client address (an IPv6 /64) in all.
+    unsigned sign_in_failures_per_email = 10;
+    unsigned sign_in_failures_per_address = 60;
     std::string log_level = "info";
     // Realtime sockets: a peer silent for this long is dropped; it is pinged after half of it.
     std::chrono::seconds socket_idle_timeout{30};
