@@ -17,11 +17,12 @@ ApiError not_signed_in() {
 }  // namespace
 
 SessionService::SessionService(Database& database, TokenService tokens, std::chrono::seconds access_lifetime,
-                               std::chrono::seconds refresh_lifetime)
+                               std::chrono::seconds refresh_lifetime, QuotaLimits quota_limits)
     : database_(database),
       tokens_(std::move(tokens)),
       access_lifetime_(access_lifetime),
-      refresh_lifetime_(refresh_lifetime) {}
+      refresh_lifetime_(refresh_lifetime),
+      quota_(quota_limits) {}
 
 TokenPair SessionService::issue(const std::string& user_id, const std::string& username,
                                 const std::string& session_id, const std::string& refresh_id,
@@ -76,17 +77,26 @@ boost::asio::awaitable<TokenPair> SessionService::refresh(std::string refresh_to
     co_return *rotation.pair;
 }
 
-boost::asio::awaitable<Caller> SessionService::authenticate(std::string access_token) {
+Caller SessionService::claimed_caller(const std::string& access_token) const {
     std::optional<TokenClaims> claims = tokens_.verify(access_token, "access", unix_seconds());
     if (!claims) {
         throw not_signed_in();
     }
+    return Caller{claims->user_id, claims->username, claims->session_id};
+}
+
+boost::asio::awaitable<void> SessionService::require_live_session(Caller caller) {
     std::optional<SessionRow> row = co_await database_.run(
-        [&](soci::session& session) { return SessionRepository(session).find(claims->session_id); });
-    if (!row || row->revoked || row->user_id != claims->user_id) {
+        [&](soci::session& session) { return SessionRepository(session).find(caller.session_id); });
+    if (!row || row->revoked || row->user_id != caller.user_id) {
         throw not_signed_in();
     }
-    co_return Caller{claims->user_id, claims->username, claims->session_id};
+}
+
+boost::asio::awaitable<Caller> SessionService::authenticate(std::string access_token) {
+    Caller caller = claimed_caller(access_token);
+    co_await require_live_session(caller);
+    co_return caller;
 }
 
 boost::asio::awaitable<void> SessionService::revoke(std::string session_id) {

@@ -90,6 +90,16 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
         ("sign-in-attempts-per-address",
          po::value(&config.sign_in_failures_per_address)->default_value(config.sign_in_failures_per_address),
          "failed sign-ins in 15 minutes from one client address (IPv6: one /64)")  //
+        ("requests-in-flight-per-user",
+         po::value(&config.requests_in_flight_per_user)->default_value(config.requests_in_flight_per_user),
+         "requests one user may have in flight on one node; beyond, code 8")  //
+        ("writes-per-minute-per-user",
+         po::value(&config.writes_per_minute_per_user)->default_value(config.writes_per_minute_per_user),
+         "writes one user may make per minute on one node, in a burst of that size at most")  //
+        ("costly-reads-per-minute-per-user",
+         po::value(&config.costly_reads_per_minute_per_user)
+             ->default_value(config.costly_reads_per_minute_per_user),
+         "lists and lookups of many users one user may make per minute on one node")  //
         ("log-level", po::value(&config.log_level)->default_value(config.log_level),
          "trace, debug, info, warn, error")  //
         ("socket-idle-timeout",

@@ -27,6 +27,11 @@ struct Config {
     // address, and from one client address (an IPv6 /64) in all.
     unsigned sign_in_failures_per_email = 10;
     unsigned sign_in_failures_per_address = 60;
+    // Each user's fair share: requests at once, and writes and costly reads (lists, lookups of many
+    // users) per minute, which may come in a burst of that size.
+    unsigned requests_in_flight_per_user = 16;
+    unsigned writes_per_minute_per_user = 300;
+    unsigned costly_reads_per_minute_per_user = 300;
     std::string log_level = "info";
     // Realtime sockets: a peer silent for this long is dropped; it is pinged after half of it.
     std::chrono::seconds socket_idle_timeout{30};

@@ -20,16 +20,18 @@ bj::object summary_json(const ChatSummary& chat) {
 }  // namespace
 
 void add_chat_calls(RpcRegistry& rpc, Database& database, SocialApi& social) {
-    rpc.add("list_chats",
-            [&database, &social](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
-                std::vector<ChatSummary> chats = co_await database.run(
-                    [&](soci::session& session) { return social.list_chats(session, caller.user_id); });
-                bj::array summaries;
-                for (const ChatSummary& chat : chats) {
-                    summaries.push_back(summary_json(chat));
-                }
-                co_return bj::object{{"chats", std::move(summaries)}};
-            });
+    rpc.add(
+        "list_chats",
+        [&database, &social](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
+            std::vector<ChatSummary> chats = co_await database.run(
+                [&](soci::session& session) { return social.list_chats(session, caller.user_id); });
+            bj::array summaries;
+            for (const ChatSummary& chat : chats) {
+                summaries.push_back(summary_json(chat));
+            }
+            co_return bj::object{{"chats", std::move(summaries)}};
+        },
+        Cost::kCostlyRead);
     rpc.add("mark_chat_read",
             [&database, &social](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
                 std::string channel_id = json::required_string(payload, "channelId");

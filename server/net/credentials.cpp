@@ -38,6 +38,13 @@ std::string bearer_token(const Request& request) {
     return std::string(token);
 }
 
+boost::asio::awaitable<Caller> authenticate(RequestContext& context, SessionService& sessions, Cost cost) {
+    Caller caller = sessions.claimed_caller(bearer_token(context.request));
+    context.held = std::make_shared<UserQuota::Ticket>(sessions.quota().enter(caller.user_id, cost));
+    co_await sessions.require_live_session(caller);
+    co_return caller;
+}
+
 void require_server_key(const Request& request, std::string_view server_key) {
     std::string user_and_password =
         base64_decode(authorization(request, "Basic"), Base64::kStandard).value_or("");
