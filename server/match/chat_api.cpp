@@ -9,7 +9,8 @@ namespace bj = boost::json;
 namespace {
 
 bj::object summary_json(const ChatSummary& chat) {
-    return {{"userId", chat.other_user_id},
+    return {{"channelId", chat.channel_id},
+            {"userId", chat.other_user_id},
             {"unread", chat.unread},
             {"lastMessage",
              {{"text", chat.last_text},

@@ -197,6 +197,7 @@ TEST_P(FriendsMatch, ChatsShowUnreadMessagesUntilRead) {
     ASSERT_TRUE(chats.ok()) << chats.message;
     ASSERT_EQ(chats.data.at("chats").as_array().size(), 1u);
     const bj::value& chat = chats.data.at("chats").at(0);
+    EXPECT_EQ(text(chat.at("channelId")), channel) << "so that a client can read the listed chat";
     EXPECT_EQ(text(chat.at("userId")), ben_->id());
     EXPECT_EQ(chat.at("unread"), 2);
     EXPECT_EQ(chat.at("lastMessage").at("text"), "Gern");
