@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -25,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kWriteFloodConnections = 64;
+// The measuring user's writes stay within its own allowance (300 a minute by default): each write
+// phase has a user of its own and at most this many writes.
+constexpr int kMeasuredWrites = 250;
 
 struct Call {
     http::verb method;
@@ -40,13 +44,13 @@ std::string unknown_ids_query() {
     return query;
 }
 
-// The other user's calls, one after another for `duration`.
+// The other user's calls, one after another for `duration` or `most` calls.
 std::string measure(std::uint16_t port, const BenchUser& user, const Call& call,
-                    std::chrono::seconds duration) {
+                    std::chrono::seconds duration, int most = std::numeric_limits<int>::max()) {
     BenchClient client(port);
     LatencyStats stats;
     auto end = Clock::now() + duration;
-    while (Clock::now() < end) {
+    for (int calls = 0; calls < most && Clock::now() < end; ++calls) {
         auto started = Clock::now();
         client.send(call.method, call.target, call.body, "Bearer " + user.token);
         stats.add(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
@@ -94,9 +98,11 @@ void run(const char* label, const std::vector<std::string>& limits, int connecti
     fs::path folder = fs::temp_directory_path() / ("tolvani-bench-" + tolvani::random_token(8));
     {
         ServerProcess server(folder, limits);
-        std::vector<BenchUser> users = sign_up_users(server.port(), 2);
+        std::vector<BenchUser> users = sign_up_users(server.port(), 4);
         const BenchUser& flooder = users[0];
         const BenchUser& other = users[1];
+        const BenchUser& writer_alone = users[2];
+        const BenchUser& writer_in_flood = users[3];
         Call read{http::verb::get, "/v1/account", ""};
         Call write{http::verb::put, "/v1/account", R"({"display_name":"Anna"})"};
         Call lookup{http::verb::get, unknown_ids_query(), ""};
@@ -113,11 +119,11 @@ void run(const char* label, const std::vector<std::string>& limits, int connecti
                         flood.counts().c_str());
         }
         std::printf("  PUT /v1/account alone:         %s\n",
-                    measure(server.port(), other, write, phase).c_str());
+                    measure(server.port(), writer_alone, write, phase, kMeasuredWrites).c_str());
         {
             Flood flood(server.port(), flooder, rename, kWriteFloodConnections);
             std::printf("  PUT /v1/account under flood:   %s\n",
-                        measure(server.port(), other, write, phase).c_str());
+                        measure(server.port(), writer_in_flood, write, phase, kMeasuredWrites).c_str());
             std::printf("    flood of PUT /v1/account on %d connections: %s\n", kWriteFloodConnections,
                         flood.counts().c_str());
         }

@@ -110,7 +110,8 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
          "seconds between presence heartbeats; a node missing three counts as gone")  //
         ("chat-messages-per-minute",
          po::value(&config.chat_messages_per_minute)->default_value(config.chat_messages_per_minute),
-         "chat messages one user may write per minute on one node");
+         "chat messages one user may write at once on one node; the allowance refills at this rate per "
+         "minute");
     describe_match_options(options, config, seconds, push_credentials);
     return options;
 }

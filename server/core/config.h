@@ -37,6 +37,7 @@ struct Config {
     std::chrono::seconds socket_idle_timeout{30};
     // A node renews its presence this often; other nodes stop counting its users after three missed beats.
     std::chrono::seconds presence_heartbeat{5};
+    // A burst of this many chat messages, refilled at this rate per minute.
     unsigned chat_messages_per_minute = 60;
     // Matches: a week without a move cancels a match, a day reminds the player on turn once.
     std::chrono::seconds turn_timeout{7 * 24 * 60 * 60};
