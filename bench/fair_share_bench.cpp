@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,13 +44,18 @@ std::string unknown_ids_query() {
     return query;
 }
 
-// The other user's calls, one after another for `duration` or `most` calls.
+// The other user's calls for `duration`: one after another, or, with `most`, that many spread evenly
+// over it (so that a flood around them lasts the whole phase).
 std::string measure(std::uint16_t port, const BenchUser& user, const Call& call,
-                    std::chrono::seconds duration, int most = std::numeric_limits<int>::max()) {
+                    std::chrono::seconds duration, std::optional<int> most = std::nullopt) {
     BenchClient client(port);
     LatencyStats stats;
-    auto end = Clock::now() + duration;
-    for (int calls = 0; calls < most && Clock::now() < end; ++calls) {
+    auto start = Clock::now();
+    auto end = start + duration;
+    for (int calls = 0; Clock::now() < end && (!most || calls < *most); ++calls) {
+        if (most) {
+            std::this_thread::sleep_until(start + duration * calls / *most);
+        }
         auto started = Clock::now();
         client.send(call.method, call.target, call.body, "Bearer " + user.token);
         stats.add(std::chrono::duration<double, std::milli>(Clock::now() - started).count());

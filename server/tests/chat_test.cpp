@@ -180,6 +180,8 @@ TEST_P(Chat, ContentRules) {
         {R"({"text":5})", false},
         {R"({"message":"hi"})", false},
         {"hallo", false},
+        {R"({"text":"a\u0000b"})", false},
+        {R"({"text":"geprüft","text":"ungeprüft"})", false},
     };
     for (const Case& c : cases) {
         bj::object answer = anna_socket_->request(

@@ -1,5 +1,6 @@
 #include "scenes/pages/new_match_page.h"
 
+#include <QFrame>
 #include <QVBoxLayout>
 
 #include "scenes/main/app_shell.h"

@@ -1,5 +1,6 @@
 #include "scenes/games/dice/dice_history_page.h"
 
+#include <QFrame>
 #include <QVBoxLayout>
 
 #include "scenes/main/app_shell.h"
