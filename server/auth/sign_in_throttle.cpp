@@ -12,16 +12,6 @@
 namespace tolvani {
 namespace asio = boost::asio;
 
-namespace {
-
-struct Counts {
-    int email_and_address = 0;
-    int address = 0;
-    int email = 0;
-};
-
-}  // namespace
-
 std::string SignInThrottle::address_group(const std::string& client_address) {
     boost::system::error_code error;
     asio::ip::address address = asio::ip::make_address(client_address, error);
@@ -44,45 +34,43 @@ SignInThrottle::Keys SignInThrottle::keys_of(const std::string& email, const std
     return {"pair:" + email + " " + group, "address:" + group, "email:" + email};
 }
 
-asio::awaitable<int> SignInThrottle::admit(std::string email, std::string client_address) {
-    Keys keys = keys_of(email, client_address);
-    long long start = window_start(unix_seconds());
-    Counts counts = co_await database_.run([&](soci::session& session) {
-        SignInFailureRepository failures(session);
-        return Counts{failures.count(keys.email_and_address, start), failures.count(keys.address, start),
-                      failures.count(keys.email, start)};
-    });
-    if (counts.email_and_address >= static_cast<int>(limits_.failures_per_email_and_address) ||
-        counts.address >= static_cast<int>(limits_.failures_per_address)) {
-        throw ApiError(
-            StatusCode::kResourceExhausted,
-            "Zu viele fehlgeschlagene Anmeldeversuche. Bitte warte eine Viertelstunde und versuche "
-            "es dann erneut.");
-    }
-    if (counts.email >= static_cast<int>(limits_.failures_per_email_and_address)) {
-        asio::steady_timer pause(co_await asio::this_coro::executor, kSlowDown);
-        co_await pause.async_wait(asio::use_awaitable);
-    }
-    co_return counts.email_and_address;
-}
-
-asio::awaitable<void> SignInThrottle::record_failure(std::string email, std::string client_address) {
+asio::awaitable<void> SignInThrottle::admit(std::string email, std::string client_address) {
     Keys keys = keys_of(email, client_address);
     long long now = unix_seconds();
     long long start = window_start(now);
-    co_await database_.transact([&](soci::session& session) {
+    int email_failures = co_await database_.transact([&](soci::session& session) {
         SignInFailureRepository failures(session);
         failures.remove_older_than(start);
-        for (const std::string* key : {&keys.email_and_address, &keys.address, &keys.email}) {
-            failures.add(*key, start, now);
+        bool over = failures.add(keys.email_and_address, start, now) >
+                        static_cast<int>(limits_.failures_per_email_and_address) ||
+                    failures.add(keys.address, start, now) > static_cast<int>(limits_.failures_per_address);
+        if (over) {
+            // Rolls the counts back: a refused attempt is no guess.
+            throw ApiError(
+                StatusCode::kResourceExhausted,
+                "Zu viele fehlgeschlagene Anmeldeversuche. Bitte warte eine Viertelstunde und versuche "
+                "es dann erneut.");
         }
+        return failures.add(keys.email, start, now) - 1;
     });
+    if (email_failures >= static_cast<int>(limits_.failures_per_email_and_address)) {
+        asio::steady_timer pause(co_await asio::this_coro::executor, kSlowDown);
+        co_await pause.async_wait(asio::use_awaitable);
+    }
 }
 
-asio::awaitable<void> SignInThrottle::record_success(std::string email, std::string client_address) {
+asio::awaitable<void> SignInThrottle::forgive(std::string email, std::string client_address, bool signed_in) {
     Keys keys = keys_of(email, client_address);
-    co_await database_.transact(
-        [&](soci::session& session) { SignInFailureRepository(session).clear(keys.email_and_address); });
+    co_await database_.transact([&](soci::session& session) {
+        SignInFailureRepository failures(session);
+        if (signed_in) {
+            failures.clear(keys.email_and_address);
+        } else {
+            failures.take_back(keys.email_and_address);
+        }
+        failures.take_back(keys.address);
+        failures.take_back(keys.email);
+    });
 }
 
 }  // namespace tolvani

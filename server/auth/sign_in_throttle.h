@@ -17,7 +17,8 @@ struct SignInLimits {
 
 // Limits password guessing by failed sign-ins, counted in the database so that all nodes share them.
 // An address is refused for its own failures only: failures from elsewhere slow an e-mail address down
-// but never lock its owner out.
+// but never lock its owner out. Each attempt counts as failed until it succeeds, so that attempts sent
+// in parallel cannot pass the limit before their failures are known.
 class SignInThrottle {
   public:
     SignInThrottle(Database& database, SignInLimits limits) : database_(database), limits_(limits) {}
@@ -27,12 +28,12 @@ class SignInThrottle {
     // How long an attempt on an e-mail address waits once it has failed often from anywhere.
     static constexpr std::chrono::seconds kSlowDown{1};
 
-    // Throws ApiError 8 when the address has failed too often; waits first when the e-mail has. Gives
-    // the failures this address has for the e-mail.
-    boost::asio::awaitable<int> admit(std::string email, std::string client_address);
-    boost::asio::awaitable<void> record_failure(std::string email, std::string client_address);
-    // The owner got in from here: this address's failures for the e-mail are forgiven.
-    boost::asio::awaitable<void> record_success(std::string email, std::string client_address);
+    // Counts the attempt as failed; throws ApiError 8 (counting nothing) when that puts the address over
+    // a limit, and waits first when the e-mail has failed often from anywhere.
+    boost::asio::awaitable<void> admit(std::string email, std::string client_address);
+    // The attempt was no guess: the owner got in from here (this address's failures for the e-mail are
+    // forgiven), or it failed for another reason than the password.
+    boost::asio::awaitable<void> forgive(std::string email, std::string client_address, bool signed_in);
 
     // The address as counted: IPv4 as it is, IPv6 by its /64, since one holder gets a whole /64.
     static std::string address_group(const std::string& client_address);

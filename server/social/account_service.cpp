@@ -48,24 +48,37 @@ boost::asio::awaitable<SignInResult> AccountService::sign_in(EmailSignIn request
     if (request.create && request.username && !request.username->empty()) {
         request.username = account_rules::username(*request.username);
     }
-    int earlier_failures = co_await throttle_.admit(request.email, request.client_address);
+    co_await throttle_.admit(request.email, request.client_address);
 
     std::optional<Credentials> credentials = co_await credentials_of(request.email);
     if (!credentials && request.create) {
-        if (std::optional<SignInResult> registered = co_await register_account(request)) {
+        bool name_taken = false;
+        std::optional<SignInResult> registered;
+        try {
+            registered = co_await register_account(request);
+        } catch (const ApiError& error) {
+            if (error.code() != StatusCode::kAlreadyExists) {
+                throw;
+            }
+            name_taken = true;
+        }
+        if (name_taken) {
+            // Choosing a username is no password guess.
+            co_await throttle_.forgive(request.email, request.client_address, false);
+            throw username_taken();
+        }
+        if (registered) {
+            co_await throttle_.forgive(request.email, request.client_address, true);
             co_return *registered;
         }
         // A registration with this e-mail address got in first: the password decides, as for any account.
         credentials = co_await credentials_of(request.email);
     }
     if (!credentials) {
-        co_await throttle_.record_failure(request.email, request.client_address);
         throw no_account();
     }
     SignInResult result = co_await sign_in_existing(request, *credentials);
-    if (earlier_failures > 0) {
-        co_await throttle_.record_success(request.email, request.client_address);
-    }
+    co_await throttle_.forgive(request.email, request.client_address, true);
     co_return result;
 }
 
@@ -78,7 +91,6 @@ boost::asio::awaitable<SignInResult> AccountService::sign_in_existing(const Emai
                                                                       const Credentials& credentials) {
     bool password_matches = co_await hasher_.verify(credentials.password_hash, request.password);
     if (!password_matches) {
-        co_await throttle_.record_failure(request.email, request.client_address);
         throw wrong_password();
     }
     TokenPair tokens = co_await database_.run([&](soci::session& session) {

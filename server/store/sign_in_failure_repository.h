@@ -13,10 +13,11 @@ class SignInFailureRepository {
   public:
     explicit SignInFailureRepository(soci::session& session) : session_(session) {}
 
-    // The failures of `key` in the window that started at or after `window_start`.
-    int count(const std::string& key, long long window_start);
-    // Counts one failure; a key whose window started before `window_start` starts a new one at `now`.
-    void add(const std::string& key, long long window_start, long long now);
+    // Counts one failure and gives the key's failures in its window; a key whose window started before
+    // `window_start` starts a new one at `now`.
+    int add(const std::string& key, long long window_start, long long now);
+    // Takes one failure back.
+    void take_back(const std::string& key);
     void clear(const std::string& key);
     void remove_older_than(long long window_start);
 
