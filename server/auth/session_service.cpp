@@ -68,12 +68,17 @@ boost::asio::awaitable<Caller> SessionService::authenticate(std::string access_t
     if (!claims) {
         throw not_signed_in();
     }
-    std::optional<SessionRow> row = co_await database_.run(
-        [&](soci::session& session) { return SessionRepository(session).find(claims->session_id); });
-    if (!row || row->revoked || row->user_id != claims->user_id) {
+    Caller caller{claims->user_id, claims->username, claims->session_id};
+    if (!co_await is_live(caller)) {
         throw not_signed_in();
     }
-    co_return Caller{claims->user_id, claims->username, claims->session_id};
+    co_return caller;
+}
+
+boost::asio::awaitable<bool> SessionService::is_live(Caller caller) {
+    std::optional<SessionRow> row = co_await database_.run(
+        [&](soci::session& session) { return SessionRepository(session).find(caller.session_id); });
+    co_return row && !row->revoked && row->user_id == caller.user_id;
 }
 
 boost::asio::awaitable<void> SessionService::revoke(std::string session_id) {

@@ -32,6 +32,8 @@ class SessionService {
     boost::asio::awaitable<TokenPair> refresh(std::string refresh_token);
     // The caller behind an access token; throws ApiError 16 for any token that is not good.
     boost::asio::awaitable<Caller> authenticate(std::string access_token);
+    // Whether the caller's session still stands (not revoked, not deleted with its account).
+    boost::asio::awaitable<bool> is_live(Caller caller);
     boost::asio::awaitable<void> revoke(std::string session_id);
     // Set before the server starts.
     void set_revocation_listener(RevocationListener listener) { revocation_listener_ = std::move(listener); }
