@@ -31,8 +31,23 @@ bool is_parse_error(const beast::error_code& error) {
            error != http::error::end_of_stream && error != http::error::partial_message;
 }
 
+ReadRequest unsupported_version() {
+    return refuse(http::status::http_version_not_supported, StatusCode::kUnimplemented,
+                  "Diese HTTP-Version wird nicht unterstützt.");
+}
+
+// The parser refuses every version but 1.x, and reports a bare line feed the same way; only the first
+// names a version.
+bool names_another_version(const beast::flat_buffer& buffer) {
+    std::string_view received(static_cast<const char*>(buffer.data().data()), buffer.size());
+    std::string_view first_line = received.substr(0, received.find_first_of("\r\n"));
+    std::size_t version = first_line.rfind(" HTTP/");
+    return version != std::string_view::npos && version + 6 < first_line.size() &&
+           first_line[version + 6] != '1';
+}
+
 // The answer to a failed read; none when the peer is gone or was idle too long.
-ReadRequest refusal_for(const beast::error_code& error) {
+ReadRequest refusal_for(const beast::error_code& error, const beast::flat_buffer& buffer) {
     if (error == http::error::header_limit) {
         return refuse(http::status::request_header_fields_too_large, StatusCode::kInvalidArgument,
                       "Die Kopfzeilen der Anfrage sind zu groß.");
@@ -41,19 +56,14 @@ ReadRequest refusal_for(const beast::error_code& error) {
         return refuse(http::status::payload_too_large, StatusCode::kInvalidArgument,
                       "Die Anfrage ist zu groß.");
     }
-    if (error == http::error::bad_version) {
-        return refuse(http::status::http_version_not_supported, StatusCode::kUnimplemented,
-                      "Diese HTTP-Version wird nicht unterstützt.");
+    if (error == http::error::bad_version && names_another_version(buffer)) {
+        return unsupported_version();
     }
     return is_parse_error(error) ? malformed() : ReadRequest{};
 }
 
 // What the parser lets through but the server does not serve.
 std::optional<ReadRequest> refusal_for(const http::request_parser<http::string_body>::value_type& header) {
-    if (header.version() != 10 && header.version() != 11) {
-        return refuse(http::status::http_version_not_supported, StatusCode::kUnimplemented,
-                      "Diese HTTP-Version wird nicht unterstützt.");
-    }
     if (static_cast<std::size_t>(std::distance(header.begin(), header.end())) >
         RequestReader::kMaxHeaderFields) {
         return refuse(http::status::request_header_fields_too_large, StatusCode::kInvalidArgument,
@@ -88,7 +98,7 @@ asio::awaitable<ReadRequest> RequestReader::read(beast::tcp_stream& stream,
     auto [header_error, header_bytes] =
         co_await http::async_read_header(stream, buffer, parser, tuple_awaitable);
     if (header_error) {
-        co_return refusal_for(header_error);
+        co_return refusal_for(header_error, buffer);
     }
     if (std::optional<ReadRequest> refusal = refusal_for(parser.get())) {
         co_return std::move(*refusal);
@@ -103,7 +113,7 @@ asio::awaitable<ReadRequest> RequestReader::read(beast::tcp_stream& stream,
     }
     auto [body_error, body_bytes] = co_await http::async_read(stream, buffer, parser, tuple_awaitable);
     if (body_error) {
-        co_return refusal_for(body_error);
+        co_return refusal_for(body_error, buffer);
     }
     co_return ReadRequest{parser.release(), std::nullopt};
 }

@@ -76,9 +76,9 @@ void RealtimeGateway::configure(WebSocketStream& stream) const {
     // Socket reads in steps and refuses messages over its own limit with a reason; this is the backstop
     // for a single frame that claims to be huge.
     stream.read_message_max(4 * Socket::kMaxMessageBytes);
-    // The upgrade answer does not tell which library serves it.
+    // The library names itself and its version in the upgrade answer unless a Server field is set.
     stream.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& response) { response.erase(http::field::server); }));
+        [](websocket::response_type& response) { response.set(http::field::server, "tolvani"); }));
 }
 
 asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request request, std::string client) {

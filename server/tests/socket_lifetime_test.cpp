@@ -6,7 +6,9 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/websocket.hpp>
+#include <future>
 
+#include "support/eventually.h"
 #include "support/socket_client.h"
 #include "support/test_server.h"
 
@@ -53,6 +55,8 @@ std::optional<websocket::close_reason> read_until_closed(RawSocket& socket) {
 
 class SocketLifetime : public ServerTest {
   protected:
+    void adjust(Config& config) override { config.sockets_per_user = 2; }
+
     void SetUp() override {
         ServerTest::SetUp();
         if (server_) {
@@ -85,7 +89,63 @@ TEST_P(SocketLifetime, APeerThatStopsReadingIsClosedWith1008) {
     EXPECT_EQ(server_->http().get("/healthz", "").status, 200u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, SocketLifetime, ::testing::Values(Backend::kSqlite), backend_test_name);
+TEST_P(SocketLifetime, AUserOverTheSocketCapIsRefusedWith4008) {
+    std::vector<std::unique_ptr<SocketClient>> held;
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(std::make_unique<SocketClient>(server_->port(), anna_.token));
+        ASSERT_EQ(held.back()->request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
+    }
+    SocketClient third(server_->port(), anna_.token);
+    std::optional<websocket::close_reason> reason = third.wait_closed();
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->code, 4008);
+    EXPECT_FALSE(reason->reason.empty());
+
+    // The cap is per user, and a closed socket frees its place.
+    TestUser bob = server_->sign_up();
+    SocketClient bobs(server_->port(), bob.token);
+    EXPECT_EQ(bobs.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
+    held.pop_back();
+    EXPECT_TRUE(eventually([&] {
+        SocketClient again(server_->port(), anna_.token);
+        return again.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type") == "result";
+    }));
+}
+
+TEST_P(SocketLifetime, SigningOutClosesASocketOpenedAtTheSameMoment) {
+    for (int round = 0; round < 20; ++round) {
+        TestUser user = server_->sign_up();
+        auto signed_out = std::async(std::launch::async, [&] {
+            return server_->http().post("/v1/auth/logout", bj::object(), user.token).status;
+        });
+        SocketClient socket(server_->port(), user.token);
+        ASSERT_EQ(signed_out.get(), 200u);
+        std::optional<websocket::close_reason> reason = socket.wait_closed();
+        ASSERT_TRUE(reason) << "round " << round << ": the socket stayed open";
+        EXPECT_EQ(reason->code, 4016);
+    }
+}
+
+class PeriodicSessionCheck : public SocketLifetime {
+  protected:
+    void adjust(Config& config) override { config.session_check_interval = std::chrono::seconds(1); }
+};
+
+TEST_P(PeriodicSessionCheck, ASocketWhoseSessionIsGoneIsClosedByTheNextCheck) {
+    SocketClient socket(server_->port(), anna_.token);
+    ASSERT_EQ(socket.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
+    // Revoked behind the server's back, as by another node whose message never arrived.
+    auto revoke = [&](soci::session& session) {
+        session << "UPDATE sessions SET revoked = 1 WHERE user_id = :id", soci::use(anna_.id);
+    };
+    server_->server().database().with_session(revoke);
+    std::optional<websocket::close_reason> reason = socket.wait_closed();
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->code, 4016);
+}
+
+TOLVANI_ON_EVERY_BACKEND(SocketLifetime);
+TOLVANI_ON_EVERY_BACKEND(PeriodicSessionCheck);
 
 }  // namespace
 }  // namespace tolvani::testing
