@@ -1,12 +1,14 @@
-// SQLite when the disk refuses writes: each write fails on its own with 14, the server stays up and
-// starts, and writes succeed again once the disk takes them.
+// SQLite's file faults: when the disk refuses writes, each write fails on its own with 14, the server
+// stays up and starts, and writes succeed again once the disk takes them; its log does not grow for ever.
 #include <gtest/gtest.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 #include <future>
 
+#include "support/eventually.h"
 #include "support/test_server.h"
 
 namespace tolvani::testing {
@@ -38,6 +40,8 @@ class FullDisk {
 
 class StorageFaults : public ServerTest {
   protected:
+    std::string database_file() const { return server_->config().database.substr(std::strlen("sqlite:")); }
+
     HttpAnswer rename(const TestUser& user, const std::string& display_name) {
         return server_->http().put("/v1/account", bj::object{{"display_name", display_name}}, user.token);
     }
@@ -89,7 +93,7 @@ TEST_P(StorageFaults, TheServerStartsOnAFullDisk) {
     TestUser anna = server_->sign_up();
     // An open connection keeps the log and its index in place, as they are when a running server's disk
     // fills up.
-    soci::session holder(soci::sqlite3, "db=\"" + server_->config().database.substr(7) + "\"");
+    soci::session holder(soci::sqlite3, "db=\"" + database_file() + "\"");
     int users = 0;
     holder << "SELECT COUNT(*) FROM users", soci::into(users);
     server_->stop();
@@ -101,6 +105,16 @@ TEST_P(StorageFaults, TheServerStartsOnAFullDisk) {
     }
     HttpAnswer after = rename(anna, "Wieder da");
     EXPECT_EQ(after.status, 200u) << after.body;
+}
+
+TEST_P(StorageFaults, TheWriteAheadLogIsEmptiedWhenWritesPause) {
+    TestUser anna = server_->sign_up();
+    for (int n = 0; n < 50; ++n) {
+        ASSERT_EQ(rename(anna, "Name " + std::to_string(n)).status, 200u);
+    }
+    std::filesystem::path log = database_file() + "-wal";
+    EXPECT_TRUE(eventually([&] { return std::filesystem::file_size(log) == 0; }))
+        << std::filesystem::file_size(log) << " bytes left in the log";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, StorageFaults, ::testing::Values(Backend::kSqlite), backend_test_name);
