@@ -50,8 +50,8 @@ void ConnectionLimits::note_refused(const std::string& address) {
         return;
     }
     // A flood must not become a flood of log lines as well.
-    spdlog::warn("connections: refused {} in the last {} s (open {} of {}, last from {})", refused_since_log_,
-                 kLogInterval.count(), open_, total_, address);
+    spdlog::warn("connections: refused {} since the last such line, the last from {} (open {} of {})",
+                 refused_since_log_, address, open_, total_);
     refused_since_log_ = 0;
     last_log_ = now;
 }

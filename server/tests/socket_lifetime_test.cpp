@@ -112,17 +112,26 @@ TEST_P(SocketLifetime, AUserOverTheSocketCapIsRefusedWith4008) {
     }));
 }
 
-TEST_P(SocketLifetime, SigningOutClosesASocketOpenedAtTheSameMoment) {
+// Without a periodic check in the test's time, so that only closing at sign-out counts.
+class SignOutRace : public ServerTest {};
+
+TEST_P(SignOutRace, SigningOutClosesSocketsOpenedAtTheSameMoment) {
+    constexpr int kSocketsEach = 6;
     for (int round = 0; round < 20; ++round) {
         TestUser user = server_->sign_up();
-        auto signed_out = std::async(std::launch::async, [&] {
-            return server_->http().post("/v1/auth/logout", bj::object(), user.token).status;
-        });
-        SocketClient socket(server_->port(), user.token);
-        ASSERT_EQ(signed_out.get(), 200u);
-        std::optional<websocket::close_reason> reason = socket.wait_closed();
-        ASSERT_TRUE(reason) << "round " << round << ": the socket stayed open";
-        EXPECT_EQ(reason->code, 4016);
+        std::vector<std::future<std::optional<websocket::close_reason>>> sockets;
+        for (int i = 0; i < kSocketsEach; ++i) {
+            sockets.push_back(std::async(std::launch::async, [&] {
+                SocketClient socket(server_->port(), user.token);
+                return socket.wait_closed();
+            }));
+        }
+        ASSERT_EQ(server_->http().post("/v1/auth/logout", bj::object(), user.token).status, 200u);
+        for (auto& socket : sockets) {
+            std::optional<websocket::close_reason> reason = socket.get();
+            ASSERT_TRUE(reason) << "round " << round << ": a socket stayed open";
+            EXPECT_EQ(reason->code, 4016);
+        }
     }
 }
 
@@ -145,6 +154,7 @@ TEST_P(PeriodicSessionCheck, ASocketWhoseSessionIsGoneIsClosedByTheNextCheck) {
 }
 
 TOLVANI_ON_EVERY_BACKEND(SocketLifetime);
+TOLVANI_ON_EVERY_BACKEND(SignOutRace);
 TOLVANI_ON_EVERY_BACKEND(PeriodicSessionCheck);
 
 }  // namespace
