@@ -93,11 +93,10 @@ asio::awaitable<void> HttpServer::accept_loop() {
 asio::awaitable<void> HttpServer::shed(tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
     stream.expires_after(kShedTimeout);
-    Request request(http::verb::unknown, "", 11);
-    request.keep_alive(false);
-    Response response = error_response(
-        request, ApiError(StatusCode::kUnavailable,
-                          "Der Server ist ausgelastet. Bitte versuche es gleich noch einmal."));
+    Response response =
+        closing_answer(http::status::service_unavailable,
+                       ApiError(StatusCode::kUnavailable,
+                                "Der Server ist ausgelastet. Bitte versuche es gleich noch einmal."));
     co_await http::async_write(stream, response, tuple_awaitable);
     boost::system::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);

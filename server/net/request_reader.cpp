@@ -15,11 +15,7 @@ constexpr auto kBodyTimeout = std::chrono::seconds(60);
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 
 ReadRequest refuse(http::status status, StatusCode code, std::string message) {
-    Request request(http::verb::unknown, "", 11);
-    request.keep_alive(false);
-    Response response = error_response(request, ApiError(code, std::move(message)));
-    response.result(status);
-    return {std::nullopt, std::move(response)};
+    return {std::nullopt, closing_answer(status, ApiError(code, std::move(message)))};
 }
 
 ReadRequest malformed() {
@@ -88,6 +84,14 @@ bool expects_continue(const http::request_parser<http::string_body>::value_type&
 }
 
 }  // namespace
+
+Response closing_answer(http::status status, const ApiError& error) {
+    Request request(http::verb::unknown, "", 11);
+    request.keep_alive(false);
+    Response response = error_response(request, error);
+    response.result(status);
+    return response;
+}
 
 asio::awaitable<ReadRequest> RequestReader::read(beast::tcp_stream& stream,
                                                  beast::flat_buffer& buffer) const {

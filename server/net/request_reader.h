@@ -17,6 +17,9 @@ struct ReadRequest {
     std::optional<Response> refusal;
 };
 
+// The error answer to send before closing a connection whose request cannot be served.
+Response closing_answer(http::status status, const ApiError& error);
+
 // Reads one HTTP/1.x request. Its header must arrive within `idle_timeout`; header size and field
 // count, the version, Content-Length and Transfer-Encoding are checked before the body is read, and
 // `Expect: 100-continue` is answered.
