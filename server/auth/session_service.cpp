@@ -92,7 +92,9 @@ boost::asio::awaitable<bool> SessionService::is_live(Caller caller) {
 }
 
 boost::asio::awaitable<void> SessionService::require_live_session(Caller caller) {
-    if (!co_await is_live(caller)) {
+    // Awaited apart from the condition: GCC 12 miscompiles a throw after `if (!co_await ...)`.
+    bool live = co_await is_live(caller);
+    if (!live) {
         throw not_signed_in();
     }
 }
