@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
     fs::path folder = fs::temp_directory_path() / ("tolvani-bench-" + tolvani::random_token(8));
     {
-        ServerProcess server(folder, {"--threads", "4"});
+        ServerProcess server(folder, {"--threads", "4", "--sockets-per-user", "1000"});
         std::vector<BenchUser> users = sign_up_users(server.port(), user_count);
         long before = settled_resident_kib(server);
 

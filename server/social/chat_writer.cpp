@@ -1,5 +1,7 @@
 #include "social/chat_writer.h"
 
+#include <spdlog/spdlog.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -7,7 +9,9 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/ids.h"
+#include "core/status.h"
 #include "core/timestamp.h"
+#include "social/chat_rules.h"
 
 namespace tolvani {
 namespace asio = boost::asio;
@@ -59,25 +63,38 @@ asio::awaitable<void> ChatWriter::write_batches() {
     }
 }
 
-std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session, const std::vector<Pending>& batch) {
+std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
+                                                   const std::vector<Pending>& batch) {
     std::vector<Outcome> outcomes(batch.size());
     auto all = [&](soci::session& session) {
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            outcomes[i].appended = append_one(session, batch[i].request);
+            try {
+                outcomes[i].appended = append_one(session, batch[i].request);
+            } catch (const ApiError&) {
+                // Refused before anything was written: the rest of the batch goes on.
+                outcomes[i].failure = std::current_exception();
+            }
         }
     };
     try {
         database_.in_transaction(session, all);
-    } catch (...) {
-        // Nothing of the batch was stored; every writer in it learns why.
+    } catch (const std::exception& error) {
+        // Nothing of the batch was stored. Each writer resumes on a thread of its own, so each gets an
+        // error object of its own.
+        spdlog::error("chat: a batch of {} messages failed: {}", batch.size(), error.what());
         for (Outcome& outcome : outcomes) {
-            outcome = {std::current_exception(), std::nullopt};
+            outcome = {std::make_exception_ptr(storage_unavailable()), std::nullopt};
         }
     }
     return outcomes;
 }
 
 ChatWriter::Appended ChatWriter::append_one(soci::session& session, const ChatAppend& request) {
+    std::optional<ChannelRow> channel = ChatRepository(session).channel(request.channel_id);
+    if (channel && channel->has_participant(request.sender_id)) {
+        chat_rules::require_may_chat(session, request.sender_id, channel->other_than(request.sender_id),
+                                     channel->last_seq > 0);
+    }
     return ChatRepository(session).append(request.channel_id, request.sender_id, request.content,
                                           random_uuid(), unix_micros());
 }
