@@ -9,8 +9,15 @@ class CountBadge : public QLabel {
   public:
     explicit CountBadge(const QString& text, QWidget* parent = nullptr);
 
+    // The count in decimal below 10, else "9+".
+    static QString text_for(int count);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // The badge's size and look for a text, also for widgets that draw a badge among their own parts.
+    static QSize size_for(const QString& text);
+    static void paint(QPainter& painter, const QRect& area, const QString& text);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -29,6 +29,10 @@ void PaintableWidget::paintEvent(QPaintEvent*) {
 }
 
 void PaintableWidget::changed() {
+    if (auto* outer = qobject_cast<PaintableWidget*>(_host.data())) {
+        outer->changed();
+        return;
+    }
     if (_host) {
         _host->updateGeometry();
         _host->update();

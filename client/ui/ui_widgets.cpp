@@ -26,10 +26,6 @@ constexpr int EMPTY_STATE_SPACING = 20;
 constexpr int EMPTY_STATE_INSET = 40;
 constexpr int HEADER_SPACING = 12;
 
-QString count_text(int count) {
-    return count < 10 ? QString::number(count) : "9+";
-}
-
 // A square badge that draws an image on a fill and lets taps through.
 RoundedPanel* image_badge(const QColor& fill, double radius, int size, const QPixmap& image) {
     auto* badge = new RoundedPanel(fill, radius);
@@ -73,7 +69,7 @@ Row* UI::row(const QString& title, const QString& subtitle, QWidget* leading, QW
 }
 
 QLabel* UI::count_badge(int count) {
-    return new CountBadge(count_text(count));
+    return new CountBadge(CountBadge::text_for(count));
 }
 
 QWidget* UI::icon_badge(const QString& icon_name, int size, std::optional<QColor> bg,
