@@ -66,6 +66,19 @@ QColor icon_colour(const QIcon& icon, QIcon::Mode mode = QIcon::Normal) {
     return strongest;
 }
 
+// The rightmost column of the image that holds a pixel other than the ground in its corner.
+int rightmost_ink(const QImage& image) {
+    const QColor ground = image.pixelColor(0, 0);
+    for (int x = image.width() - 1; x >= 0; --x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y) != ground) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
 // A window with a scrolling list of rows, each with a trailing button.
 class ListWindow : public Window {
   public:
@@ -103,6 +116,7 @@ class TestWidgetKit : public QObject {
     void row_grows_with_its_content_and_never_below_the_minimum();
     void row_trailing_button_is_tapped_alone();
     void page_header_keeps_room_for_a_trailing_control();
+    void long_texts_keep_eliding_when_resized();
     void empty_state_data();
     void empty_state();
     void list_drag_scrolls_only_past_the_threshold_data();
@@ -273,6 +287,32 @@ void TestWidgetKit::page_header_keeps_room_for_a_trailing_control() {
     QCOMPARE(bare->contentsRect().right() - bare_title->geometry().right(), 12 + UI::ICON_BUTTON_SIZE);
     tap(bare->findChild<QPushButton*>());
     QCOMPARE(backs, 1);
+}
+
+// A title too long for any width ends in an ellipsis right at the end of its room, whichever way the
+// window is resized.
+void TestWidgetKit::long_texts_keep_eliding_when_resized() {
+    const QString text = "Ein Titel, der viel zu lang für eine einzige Zeile ist und darum gekürzt wird";
+    Window window;
+    Row* row = UI::row(text, text);
+    QFrame* header = UI::page_header(text, [] {});
+    window.add(row);
+    window.add(header);
+    QVERIFY(window.show());
+    auto* title = header->findChild<QLabel*>();
+    // About the width of the ellipsis and a letter: the cut text reaches that close to the end.
+    const int slack = 2 * title->fontMetrics().horizontalAdvance("m");
+    for (const int width : {720, 420, 600, 300, 720}) {
+        window.widget()->resize(width, 1280);
+        QTRY_COMPARE(row->width(), width);
+        QTRY_COMPARE(header->width(), width);
+        const int row_end = row->width() - 24;
+        const int row_ink = rightmost_ink(picture(row));
+        QVERIFY2(row_ink < row_end && row_ink > row_end - slack, qPrintable(QString::number(row_ink)));
+        const int title_ink = rightmost_ink(picture(title));
+        QVERIFY2(title_ink < title->width() && title_ink > title->width() - slack,
+                 qPrintable(QString::number(title_ink)));
+    }
 }
 
 void TestWidgetKit::empty_state_data() {
