@@ -29,7 +29,8 @@ void populate(Backend& me, const QString& server_cfg) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    ServerFixture server;
+    // Befriending a thousand users takes more writes at once than a user's share allows.
+    ServerFixture server{{"--writes-per-minute-per-user", "100000"}};
     if (!server.start()) {
         return 1;
     }
