@@ -27,6 +27,31 @@ constexpr int EMPTY_STATE_SPACING = 20;
 constexpr int EMPTY_STATE_INSET = 40;
 constexpr int HEADER_SPACING = 12;
 
+}  // namespace
+
+const QHash<QString, QString> UI::ICON_NAMES = {
+    {"back", "Zurück"},
+    {"home", "Start"},
+    {"games", "Spiele"},
+    {"people", "Freunde"},
+    {"profile", "Profil"},
+    {"plus", "Neues Spiel"},
+    {"play", "Herausfordern"},
+    {"add-person", "Freund hinzufügen"},
+    {"chat", "Nachricht schreiben"},
+    {"check", "Annehmen"},
+    {"close", "Ablehnen"},
+    {"send", "Senden"},
+    {"history", "Verlauf"},
+    {"menu", "Menü"},
+    {"rematch", "Revanche"},
+    {"lock", "Gehalten"},
+    {"edit", "Avatar ändern"},
+    {"logout", "Abmelden"},
+};
+
+namespace {
+
 QString count_text(int count) {
     return count < 10 ? QString::number(count) : "9+";
 }
@@ -104,8 +129,13 @@ QFrame* UI::card(const QList<QWidget*>& rows) {
     return panel;
 }
 
+// Screen readers get the row's texts when the row does not name itself.
 Row* UI::row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing) {
-    return new Row(title, subtitle, leading, trailing);
+    auto* row = new Row(title, subtitle, leading, trailing);
+    if (row->accessibleName().isEmpty()) {
+        row->setAccessibleName(subtitle.isEmpty() ? title : title + ", " + subtitle);
+    }
+    return row;
 }
 
 QLabel* UI::count_badge(int count) {
@@ -119,7 +149,12 @@ QLabel* UI::count_badge(int count) {
                              .arg(Palette::RED.name())
                              .arg(BADGE_MIN_SIZE / 2)
                              .arg(BADGE_SIDE_INSET));
+    badge->setAccessibleName(count_text(count) + " neu");
     return badge;
+}
+
+QString UI::with_count(const QString& name, int count) {
+    return name + ", " + count_text(count) + " neu";
 }
 
 QWidget* UI::icon_badge(const QString& icon_name, int size, std::optional<QColor> bg,
@@ -127,7 +162,9 @@ QWidget* UI::icon_badge(const QString& icon_name, int size, std::optional<QColor
     const int icon_size = qRound(size * ICON_BADGE_ICON_SHARE);
     const QPixmap image =
         SvgImage::tinted(icon_path(icon_name), {icon_size, icon_size}, fg.value_or(Palette::PRIMARY));
-    return image_badge(bg.value_or(Palette::PRIMARY_SOFT), size, size, image);
+    RoundedPanel* badge = image_badge(bg.value_or(Palette::PRIMARY_SOFT), size, size, image);
+    badge->setAccessibleName(ICON_NAMES.value(icon_name));
+    return badge;
 }
 
 QWidget* UI::game_badge(const QString& game_id, int size) {
@@ -139,6 +176,7 @@ QWidget* UI::game_badge(const QString& game_id, int size) {
 
 QPushButton* UI::icon_button(const QString& icon_name, Callback callback, const QString& variation) {
     auto* button = new TintedButton(icon_name, {});
+    button->setAccessibleName(ICON_NAMES.value(icon_name));
     set_variant(button, variation);
     button->setMinimumSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
     QObject::connect(button, &QPushButton::clicked, button, std::move(callback));
