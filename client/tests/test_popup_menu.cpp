@@ -178,21 +178,22 @@ void TestPopupMenu::danger_entry_is_drawn_in_danger_data() {
     QTest::newRow("dark") << true;
 }
 
-// Text and icon keep the danger colour whether the entry rests or is pressed.
+// Text and icon keep the danger colour whether the entry rests or is pressed. The danger entry comes
+// second, since the first takes the focus and with it a ring in PRIMARY.
 void TestPopupMenu::danger_entry_is_drawn_in_danger() {
     QFETCH(bool, dark);
     _app.set_dark(dark);
     PopupMenu* menu =
-        _open(_anchor, {{.text = "Ja, Partie beenden", .icon = "close", .danger = true, .callback = [] {}},
-                        {.text = "Weiterspielen", .callback = [] {}}});
+        _open(_anchor, {{.text = "Weiterspielen", .callback = [] {}},
+                        {.text = "Ja, Partie beenden", .icon = "close", .danger = true, .callback = [] {}}});
     const QList<QPushButton*> entries = menu->panel()->findChildren<QPushButton*>();
-    QPushButton* danger = entries[0];
+    QPushButton* danger = entries[1];
     QCOMPARE(danger->minimumHeight(), 84);
     QVERIFY(pixels_of(picture(danger), Palette::DANGER) > 100);
     QCOMPARE(pixels_of(picture(danger), Palette::PRIMARY), 0);
     danger->setDown(true);
     QVERIFY(pixels_of(picture(danger), Palette::DANGER) > 100);
-    QVERIFY(pixels_of(picture(entries[1]), Palette::PRIMARY) > 100);
+    QVERIFY(pixels_of(picture(entries[0]), Palette::PRIMARY) > 100);
 }
 
 QTEST_MAIN(TestPopupMenu)
