@@ -12,7 +12,8 @@ if [ ! -f "$config" ]; then
   printf '[server]\nkey=defaultkey\nhost=127.0.0.1\nport=7350\nscheme=http\n' >"$config"
   echo "run: wrote $config for the local server"
 fi
-TOLVANI_TARGETS="tolvani-server tolvani" "$root/scripts/build.sh"
+# Run from here, the app is in the development environment.
+TOLVANI_TARGETS="tolvani-server tolvani" "$root/scripts/build.sh" -DTOLVANI_DEVELOPMENT_BUILD=ON
 
 server=("$build_dir/server/tolvani-server" --listen 127.0.0.1 --port 7350 --data-dir "$root/data")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -9,8 +9,6 @@ Q_LOGGING_CATEGORY(lcClient, "tolvani.client", QtInfoMsg)
 
 namespace {
 
-// gRPC UNKNOWN: the service answered, but not in the protocol's form.
-constexpr int UNKNOWN = 2;
 const QString MALFORMED_ANSWER = QStringLiteral("Der Server hat unerwartet geantwortet.");
 
 QJsonObject parse_object(const QByteArray& bytes, bool* valid) {
@@ -25,7 +23,7 @@ QJsonObject parse_object(const QByteArray& bytes, bool* valid) {
 
 ClientError error_from(const QJsonObject& body, bool valid) {
     if (!valid || !body.value("code").isDouble()) {
-        return {UNKNOWN, MALFORMED_ANSWER};
+        return {ClientError::UNKNOWN, MALFORMED_ANSWER};
     }
     return {body.value("code").toInt(), body.value("message").toString()};
 }
@@ -75,7 +73,7 @@ QCoro::Task<ClientResult<QJsonObject>> GameClient::_send(Request request) {
         co_return ClientResult<QJsonObject>{.error = error_from(body, valid)};
     }
     if (!valid) {
-        co_return ClientResult<QJsonObject>{.error = ClientError{UNKNOWN, MALFORMED_ANSWER}};
+        co_return ClientResult<QJsonObject>{.error = ClientError{ClientError::UNKNOWN, MALFORMED_ANSWER}};
     }
     co_return ClientResult<QJsonObject>{.value = body};
 }
@@ -87,7 +85,7 @@ QCoro::Task<ClientResult<Session>> GameClient::_session_from(Request request) {
     }
     const QString token = answer.value.value("token").toString();
     if (token.isEmpty()) {
-        co_return ClientResult<Session>{.error = ClientError{UNKNOWN, MALFORMED_ANSWER}};
+        co_return ClientResult<Session>{.error = ClientError{ClientError::UNKNOWN, MALFORMED_ANSWER}};
     }
     co_return ClientResult<Session>{
         .value = Session::from_tokens(token, answer.value.value("refresh_token").toString())};

@@ -20,12 +20,16 @@ struct ServerConfig {
     QString scheme;
 };
 
-// A failed call: a gRPC status code and the service's message; code NO_ANSWER when none came.
+// A failed call: a gRPC status code and the service's message; code NO_ANSWER when none came, UNKNOWN
+// when the answer was not in the protocol's form (a proxy's error page, for one).
 struct ClientError {
     static constexpr int NO_ANSWER = -1;
+    static constexpr int UNKNOWN = 2;
     static constexpr int INVALID_ARGUMENT = 3;
     static constexpr int NOT_FOUND = 5;
     static constexpr int ALREADY_EXISTS = 6;
+    static constexpr int INTERNAL = 13;
+    static constexpr int UNAVAILABLE = 14;
     static constexpr int UNAUTHENTICATED = 16;
     int code = NO_ANSWER;
     QString message;

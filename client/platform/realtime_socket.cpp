@@ -58,8 +58,23 @@ QCoro::Task<ClientResult<>> RealtimeSocket::open(Session session, bool show_stat
         _socket.abort();
         co_return ClientResult<>{.error = no_answer(message)};
     }
+    // The resumption is queued: a server that refuses the token completes the upgrade and closes at
+    // once, and that close may have come (and gone unreported) before this point.
+    if (!is_connected()) {
+        co_return ClientResult<>{.error = _closed_error()};
+    }
     _was_open = true;
     co_return ClientResult<>{};
+}
+
+// The server's close code is 4000 plus the status code of the refusal.
+ClientError RealtimeSocket::_closed_error() const {
+    constexpr int SERVER_CLOSE_BASE = 4000;
+    const int code = _socket.closeCode();
+    if (code > SERVER_CLOSE_BASE && code < SERVER_CLOSE_BASE + 100) {
+        return ClientError{code - SERVER_CLOSE_BASE, _socket.closeReason()};
+    }
+    return no_answer("connection closed");
 }
 
 bool RealtimeSocket::is_connected() const {

@@ -64,6 +64,7 @@ class RealtimeSocket : public QObject {
     void _on_disconnected();
     void _answer(const QString& request_id, Answer answer);
     void _fail_pending(const QString& why);
+    ClientError _closed_error() const;
 
     ServerConfig _config;
     QWebSocket _socket;

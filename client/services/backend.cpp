@@ -104,7 +104,8 @@ QCoro::Task<bool> Backend::_refresh_held_session() {
         co_return _session.has_value();
     }
     if (!answer.ok()) {
-        if (!_is_unreachable(*answer.error)) {
+        // Only a rejected token ends the session; a failing service or a proxy in between keeps it.
+        if (answer.error->code == ClientError::UNAUTHENTICATED) {
             _invalidate_session();
         }
         co_return false;

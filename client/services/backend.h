@@ -124,6 +124,7 @@ class Backend : public QObject {
     QCoro::Task<bool> _refresh_held_session();
     QCoro::Task<QString> _sign_in(QString email, QString password, std::optional<QString> username,
                                   bool create, bool registering);
+    QCoro::Task<> _retire_session(Session replaced);
     void _invalidate_session();
     void _forget_local_state();
     void _stop_realtime();

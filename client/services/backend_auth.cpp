@@ -1,5 +1,6 @@
 #include "services/backend.h"
 #include "services/match_calls.h"
+#include "services/push.h"
 
 QCoro::Task<QString> Backend::_sign_in(QString email, QString password, std::optional<QString> username,
                                        bool create, bool registering) {
@@ -7,9 +8,23 @@ QCoro::Task<QString> Backend::_sign_in(QString email, QString password, std::opt
     if (!answer.ok()) {
         co_return _auth_error(*answer.error, registering);
     }
+    const std::optional<Session> replaced = _session;
     _session = answer.value;
     co_await _save_session();
+    if (replaced) {
+        co_await _retire_session(*replaced);
+    }
     co_return QString();
+}
+
+// A replaced session would stay valid at the server, with the device's push token registered under
+// it, after this device has signed out: it ends there, and the registration moves to the new one.
+QCoro::Task<> Backend::_retire_session(Session replaced) {
+    co_await client->rpc(replaced, MatchCalls::UNREGISTER_PUSH_TOKEN, "{}");
+    co_await client->session_logout(replaced);
+    if (_push && _session) {
+        co_await _push->register_again();
+    }
 }
 
 QCoro::Task<QString> Backend::login_email(QString email, QString password) {

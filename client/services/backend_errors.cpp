@@ -11,8 +11,18 @@ const QString Backend::ACCOUNT_DELETED = QStringLiteral("Dein Konto wurde gelös
 const QString Backend::USERNAME_TAKEN = QStringLiteral("Dieser Nutzername ist schon vergeben.");
 const QString Backend::DELETED_ACCOUNT_NAME = QStringLiteral("Gelöschtes Konto");
 
+// No usable answer, or a failing service: a proxy's error page while the server restarts counts the
+// same as no answer at all.
 bool Backend::_is_unreachable(const ClientError& failure) {
-    return failure.code == ClientError::NO_ANSWER;
+    switch (failure.code) {
+        case ClientError::NO_ANSWER:
+        case ClientError::UNKNOWN:
+        case ClientError::INTERNAL:
+        case ClientError::UNAVAILABLE:
+            return true;
+        default:
+            return false;
+    }
 }
 
 CallResult Backend::_session_error() const {

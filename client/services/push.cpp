@@ -39,6 +39,14 @@ void Push::stop() {
     _registered_user.clear();
 }
 
+QCoro::Task<> Push::register_again() {
+    const QString token = _registered_token;
+    _registered_token.clear();
+    if (!token.isEmpty()) {
+        co_await _on_token_received(token);
+    }
+}
+
 void Push::_on_core_initialized(bool ok) {
     if (!ok) {
         qCWarning(lcPush) << "Firebase konnte nicht gestartet werden – keine Push-Benachrichtigungen.";

@@ -19,6 +19,8 @@ class Push : public QObject {
     void start();
     // Tells the server nothing: signing out drops the server's registration.
     void stop();
+    // After the session was replaced: registers the token again, under the new session.
+    QCoro::Task<> register_again();
     bool is_available() const { return _messaging != nullptr; }
     bool is_wanted() const { return _wanted; }
 

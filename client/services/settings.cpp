@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include "platform/device.h"
+#include "ui/app_style.h"
 #include "ui/palette.h"
 
 namespace {
@@ -33,6 +34,7 @@ Settings::Settings(Device& device, const QString& data_dir, QObject* parent)
     if (APPEARANCES.contains(stored)) {
         _appearance = stored;
     }
+    QApplication::setStyle(new AppStyle);
     _apply(false);
     connect(&_device, &Device::resumed, this, &Settings::_on_foreground);
     connect(&_device, &Device::focus_gained, this, &Settings::_on_foreground);
@@ -79,6 +81,12 @@ void Settings::_apply(bool notify) {
     QPalette window = QApplication::palette();
     window.setColor(QPalette::Window, Palette::BACKGROUND);
     QApplication::setPalette(window, "QWidget");
+    // A text colour in the sheet would decide the placeholder's too (half transparent), so both
+    // come from the fields' palette.
+    QPalette field = window;
+    field.setColor(QPalette::Text, Palette::INK);
+    field.setColor(QPalette::PlaceholderText, Palette::MUTED);
+    QApplication::setPalette(field, "QLineEdit");
     if (notify) {
         emit appearance_changed();
     }

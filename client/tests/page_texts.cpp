@@ -32,6 +32,9 @@ bool inside_row(const QWidget* widget, const QWidget* root) {
 
 QStringList page_texts(const QWidget* root) {
     QStringList texts;
+    if (!root) {
+        return texts;
+    }
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (hidden_within(widget, root) || inside_row(widget, root)) {
             continue;

@@ -21,6 +21,8 @@ class ServerFixture {
     int port() const { return _port; }
     // A server.cfg for this server.
     QString config_path() const { return _dir.filePath("server.cfg"); }
+    // The server's SQLite database, once it has started.
+    QString database_path() const { return _dir.filePath("data/tolvani.db"); }
 
     static int free_port();
     // A server.cfg in dir that points at the given port (a closed one, for "unreachable").

@@ -68,16 +68,24 @@ void SignedInApp::set_dark(bool dark) {
     }
 }
 
-// Widgets added to a shown layout are shown and laid out by queued events, a level per pass.
 bool SignedInApp::save_screenshot(const QString& dir, const QString& name) const {
-    for (int level = 0; level < 4; ++level) {
-        QCoreApplication::processEvents();
-    }
+    app_support::settle_layouts();
     QDir().mkpath(dir);
     return _window->grab().save(QDir(dir).filePath(name));
 }
 
 namespace app_support {
+
+void settle_layouts() {
+    for (int level = 0; level < 4; ++level) {
+        QCoreApplication::processEvents();
+    }
+}
+
+QString toast_text(const AppShell* shell) {
+    const auto* toast = shell->findChild<QWidget*>("Toast");
+    return toast && toast->isVisible() ? shell->findChild<QLabel*>("ToastLabel")->text() : QString();
+}
 
 QPushButton* button(QWidget* root, const QString& text) {
     for (QPushButton* candidate : root->findChildren<QPushButton*>()) {

@@ -51,6 +51,10 @@ class SignedInApp {
 
 namespace app_support {
 
+// Widgets added to a shown layout are shown and laid out by queued events, a level per pass.
+void settle_layouts();
+// The toast's text while it shows, else empty.
+QString toast_text(const AppShell* shell);
 // The visible button with that text inside root, or none.
 QPushButton* button(QWidget* root, const QString& text);
 // The text of the page's error line, or a note that it has none.

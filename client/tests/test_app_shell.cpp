@@ -59,6 +59,7 @@ class TestAppShell : public QObject {
     void only_later_connections_reload_the_top_page();
     void notifications_reach_hidden_and_covered_pages();
     void appearance_change_rebuilds_on_the_stored_tab();
+    void rebuilt_shell_reloads_on_the_next_connection();
     void leaving_returns_to_the_start_screen_data();
     void leaving_returns_to_the_start_screen();
 
@@ -330,6 +331,22 @@ void TestAppShell::appearance_change_rebuilds_on_the_stored_tab() {
 
     _window->show_screen(_new_shell());
     QTRY_COMPARE(_shell()->current_tab(), AppShell::TAB_HOME);
+}
+
+// The connection outlives the rebuild, so the new shell never sees it come up; the next one is a
+// reconnection all the same.
+void TestAppShell::rebuilt_shell_reloads_on_the_next_connection() {
+    _open();
+    QTRY_COMPARE(_connected->count(), 1);
+    QPointer<AppShell> old_shell = _shell();
+    _device.dark_mode = true;
+    emit _device.resumed();
+    QTRY_VERIFY(!old_shell);
+    QTRY_VERIFY(_shell()->current_tab() >= 0);
+    _log.clear();
+
+    emit _services->backend().socket_connected();
+    QCOMPARE(_log, QStringList({"shown Start"}));
 }
 
 void TestAppShell::leaving_returns_to_the_start_screen_data() {

@@ -229,8 +229,14 @@ void TestBackend::update_account() {
     Backend& backend = *signed_in;
     const UserRecord before = *backend.me();
 
-    QVERIFY(QCoro::waitFor(backend.update_account()).ok);
-    QCOMPARE(backend.me()->username, before.username);
+    {
+        // Nothing set still sends the update and reloads the account.
+        const LogCapture log;
+        QVERIFY(QCoro::waitFor(backend.update_account()).ok);
+        QCOMPARE(log.count("sending PUT /v1/account"), 1);
+        QCOMPARE(log.count("sending GET /v1/account"), 1);
+        QCOMPARE(backend.me()->username, before.username);
+    }
 
     QVERIFY(QCoro::waitFor(backend.update_account(std::nullopt, QString("Anna B."), QString("emoji:1"))).ok);
     QCOMPARE(backend.me()->display_name, QString("Anna B."));

@@ -1,12 +1,14 @@
 // The home tab in the real shell, against a real tolvani-server, with matches and chats that other
 // users make through the API.
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "kit_support.h"
+#include "log_capture.h"
 #include "page_texts.h"
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
@@ -187,7 +189,9 @@ void TestHomePage::sections_rows_and_badge() {
     const QList<Row*> rows = _home()->_content->findChildren<Row*>();
     QVERIFY(rows[4]->subtitle_label()->styleSheet().contains(Palette::INK.name()));
     QVERIFY(!rows[2]->subtitle_label()->styleSheet().contains(Palette::INK.name()));
-    QVERIFY(rows[7]->graphicsEffect() != nullptr);
+    const auto* faded = qobject_cast<const QGraphicsOpacityEffect*>(rows[7]->graphicsEffect());
+    QVERIFY(faded);
+    QCOMPARE(faded->opacity(), 0.85);
     _save_screenshot("home_light.png");
 
     const QPointer<AppShell> light = _shell();
@@ -199,9 +203,11 @@ void TestHomePage::sections_rows_and_badge() {
     QCOMPARE(_shell()->stack().size(), 1);
     QCOMPARE(_shell()->stack()[0]->findChildren<QLabel*>()[0]->text(), QString("Cem"));
     _shell()->pop();
+    // Whichever page shows a match of that game, it loads the match.
+    const LogCapture log;
     _tap([&] { return _home()->_content->findChildren<Row*>()[0]; });
     QCOMPARE(_shell()->stack().size(), 1);
-    QCOMPARE(_shell()->stack()[0]->findChildren<QLabel*>()[0]->text(), QString("Dice"));
+    QCOMPARE(log.count("sending POST /v1/rpc/get_match"), 1);
 }
 
 void TestHomePage::empty_home_offers_a_new_game() {

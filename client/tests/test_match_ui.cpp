@@ -7,6 +7,8 @@
 
 #include "kit_support.h"
 #include "log_capture.h"
+#include "scenes/main/app_shell.h"
+#include "scenes/pages/page.h"
 #include "server_fixture.h"
 #include "test_accounts.h"
 #include "ui/match_host.h"
@@ -48,6 +50,21 @@ QJsonObject cancelled_by(const QString& by, const QString& reason) {
     return {{"status", "cancelled"}, {"cancel", cancel}};
 }
 
+// The same as a page of the shell, which the shell can pop.
+class RecordingShellPage : public Page, public MatchHost {
+  public:
+    QWidget* page_widget() override { return this; }
+    void toast(const QString& text) override { events.append("toast: " + text); }
+
+    QStringList events;
+};
+
+// Holds back the destruction that a pop asks for, as the end of the frame does until it comes.
+class DeletionHold : public QObject {
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::DeferredDelete; }
+};
+
 }  // namespace
 
 class TestMatchUI : public QObject {
@@ -62,6 +79,7 @@ class TestMatchUI : public QObject {
     void two_taps_send_and_a_failure_leaves_it_armed();
     void two_taps_cancel_a_real_match();
     void answer_for_a_closed_page_is_dropped();
+    void answer_for_a_popped_page_is_dropped();
     void menu_item_asks_before_it_sends();
 
   private:
@@ -225,6 +243,25 @@ void TestMatchUI::answer_for_a_closed_page_is_dropped() {
     _page.reset();
     QCOMPARE(QCoro::waitFor(std::move(cancelling)), false);
     QVERIFY(!called);
+}
+
+void TestMatchUI::answer_for_a_popped_page_is_dropped() {
+    AppShell shell([](int) { return new Page; });
+    auto* page = new RecordingShellPage;
+    shell.push(page);
+    DeletionHold hold;
+    page->installEventFilter(&hold);
+    const QPointer<Page> alive(page);
+    bool called = false;
+    QCoro::Task<bool> cancelling =
+        MatchUI::cancel_match(page, "no-such-match", [&called](const QJsonObject&) { called = true; });
+    shell.pop();
+
+    QCOMPARE(QCoro::waitFor(std::move(cancelling)), false);
+    QVERIFY(alive);
+    QVERIFY(page->events.isEmpty());
+    QVERIFY(!called);
+    delete page;
 }
 
 void TestMatchUI::menu_item_asks_before_it_sends() {

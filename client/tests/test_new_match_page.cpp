@@ -37,11 +37,6 @@ QWidget* check_of(Row* row) {
     return row->findChild<RoundedPanel*>();
 }
 
-QString toast_text(AppShell* shell) {
-    const QWidget* toast = shell->findChild<QWidget*>("Toast");
-    return toast->isVisible() ? shell->findChild<QLabel*>("ToastLabel")->text() : QString();
-}
-
 QPushButton* button(QWidget* root, const QString& text) {
     for (QPushButton* candidate : root->findChildren<QPushButton*>()) {
         if (candidate->text() == text) {
@@ -155,7 +150,7 @@ void TestNewMatchPage::start_button_follows_the_picks() {
     QCOMPARE(start->text(), QString("Partie mit 3 Freunden starten"));
 
     tap(rows[3]);
-    QCOMPARE(toast_text(app.shell()), QString("Höchstens 3 Mitspieler."));
+    QCOMPARE(app_support::toast_text(app.shell()), QString("Höchstens 3 Mitspieler."));
     QVERIFY(!rows[3]->isChecked());
     QVERIFY(!check_of(rows[3])->isVisible());
     QCOMPARE(start->text(), QString("Partie mit 3 Freunden starten"));
@@ -196,7 +191,7 @@ void TestNewMatchPage::a_refused_start_keeps_the_picks() {
 
     tap(page->_start_button);
     QVERIFY(!page->_start_button->isEnabled());
-    QTRY_COMPARE(toast_text(app.shell()), NOT_MUTUAL);
+    QTRY_COMPARE(app_support::toast_text(app.shell()), NOT_MUTUAL);
     QCOMPARE(app.shell()->stack(), QList<Page*>({page}));
     QCOMPARE(page->_selected, picks);
     QVERIFY(_friend_rows(page)[0]->isChecked());

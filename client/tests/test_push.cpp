@@ -3,6 +3,7 @@
 
 #include "log_capture.h"
 #include "server_fixture.h"
+#include "server_storage.h"
 #include "services/push.h"
 #include "signed_in_backend.h"
 #include "test_accounts.h"
@@ -22,6 +23,7 @@ class TestPush : public QObject {
     void another_user_registers_the_same_token_again();
     void token_without_session_is_not_remembered();
     void failed_registration_is_logged_and_not_remembered();
+    void password_check_leaves_nothing_behind_after_sign_out();
 
   private:
     // A device with the test plugin, whose core has reported success, and a Push on it.
@@ -177,6 +179,29 @@ void TestPush::failed_registration_is_logged_and_not_remembered() {
     plugged.messaging.deliver(oversized);
     QTRY_COMPARE(log.count("Push-Token konnte nicht angemeldet werden: "), 2);
     QCOMPARE(registrations(log), 2);
+}
+
+// The account deletion page checks the password first; a deletion that then fails leaves the user
+// signed in on the new session.
+void TestPush::password_check_leaves_nothing_behind_after_sign_out() {
+    ServerFixture server;
+    QVERIFY(server.start());
+    SignedInBackend backend(_device, server.config_path());
+    Plugged plugged(*backend);
+    const LogCapture log;
+    plugged.push->start();
+    plugged.messaging.deliver(TOKEN);
+    QTRY_COMPARE(answered(log), 1);
+
+    QCOMPARE(QCoro::waitFor(backend->verify_password(test_accounts::PASSWORD)), QString());
+    server.stop();
+    QCOMPARE(QCoro::waitFor(backend->delete_account()).error, Backend::UNREACHABLE);
+    QVERIFY(server.start());
+    QCoro::waitFor(backend->logout());
+
+    const ServerStorage storage(server.database_path());
+    QCOMPARE(storage.number("SELECT COUNT(*) FROM sessions WHERE revoked = 0"), 0);
+    QCOMPARE(storage.number("SELECT COUNT(*) FROM push_tokens"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPush)

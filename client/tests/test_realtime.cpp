@@ -6,6 +6,7 @@
 #include "log_capture.h"
 #include "server_fixture.h"
 #include "signed_in_backend.h"
+#include "test_accounts.h"
 #include "test_device.h"
 
 class TestRealtime : public QObject {
@@ -20,6 +21,7 @@ class TestRealtime : public QObject {
     void attempts_that_lose_the_race_are_dropped();
     void attempt_overtaken_by_sign_out_is_dropped();
     void chat_without_connection();
+    void refused_reconnection_waits_again();
 
   private:
     ServerFixture _server;
@@ -184,6 +186,24 @@ void TestRealtime::chat_without_connection() {
     const CallResult joined = QCoro::waitFor(backend->join_direct_chat("any-user"));
     QCOMPARE(joined.error, QString("Der Chat ist gerade nicht erreichbar."));
     QVERIFY(backend->reconnect_timer().isActive());
+}
+
+// The server completes the upgrade for a revoked session and closes at once; that attempt must not
+// count as connected.
+void TestRealtime::refused_reconnection_waits_again() {
+    SignedInBackend backend(_device, _server.config_path());
+    QSignalSpy connected(&*backend, &Backend::socket_connected);
+    const QTimer& wait = backend->reconnect_timer();
+    QVERIFY(QCoro::waitFor(backend->connect_socket()));
+    test_accounts::revoke_stored(_server.config_path(), backend.data_dir());
+    QTRY_VERIFY(wait.isActive());
+    const LogCapture log;
+
+    end_wait(*backend);
+    QTRY_COMPARE(log.count("Socket: "), 1);
+    QVERIFY(wait.isActive());
+    QVERIFY(!backend->socket());
+    QCOMPARE(connected.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRealtime)

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "canned_http_peer.h"
 #include "log_capture.h"
 #include "server_fixture.h"
 #include "services/backend.h"
@@ -39,7 +40,8 @@ class TestSession : public QObject {
     void session_check_refreshes_under_half_a_minute();
     void overlapping_checks_share_one_refresh();
     void expired_refresh_token_invalidates();
-    void unreachable_refresh_keeps_the_session();
+    void failing_refresh_keeps_the_session_data();
+    void failing_refresh_keeps_the_session();
     void refused_refresh_invalidates_silently();
     void rejected_token_data();
     void rejected_token();
@@ -147,13 +149,32 @@ void TestSession::expired_refresh_token_invalidates() {
     QVERIFY(!QFile::exists(session_file(dir)));
 }
 
-void TestSession::unreachable_refresh_keeps_the_session() {
+void TestSession::failing_refresh_keeps_the_session_data() {
+    QTest::addColumn<int>("status");  // 0: nothing listens
+    QTest::addColumn<QByteArray>("content_type");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray json = "application/json";
+    QTest::newRow("no answer") << 0 << QByteArray() << QByteArray();
+    QTest::newRow("proxy's error page")
+        << 502 << QByteArray("text/html") << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>");
+    QTest::newRow("unavailable") << 503 << json
+                                 << QByteArray(R"({"code": 14, "message": "Datenbank nicht erreichbar."})");
+    QTest::newRow("internal") << 500 << json << QByteArray(R"({"code": 13, "message": "Fehler."})");
+}
+
+void TestSession::failing_refresh_keeps_the_session() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, content_type);
+    QFETCH(QByteArray, body);
+    const CannedHttpPeer peer(status, content_type, body);
     QTemporaryDir dir;
     test_accounts::store_crafted(dir.path(), 10, 3600);
     const QByteArray stored = read_all(session_file(dir));
-    Backend backend(_device, ServerFixture::write_config(dir.path(), ServerFixture::free_port()), dir.path());
+    const int port = status ? peer.port() : ServerFixture::free_port();
+    Backend backend(_device, ServerFixture::write_config(dir.path(), port), dir.path());
 
     QVERIFY(!QCoro::waitFor(backend.restore_session()));
+    QCOMPARE(peer.answered(), status ? 1 : 0);
     QVERIFY(backend.session());
     QCOMPARE(read_all(session_file(dir)), stored);
     const CallResult call = QCoro::waitFor(backend.load_account());

@@ -92,6 +92,10 @@ void TestSettings::start_up() {
     QCOMPARE(Palette::dark, dark);
     QCOMPARE(sheet_is_dark(), dark);
     QCOMPARE(window_colour(), dark ? DARK_BACKGROUND : LIGHT_BACKGROUND);
+    // Nothing listens while the constructor runs; an event of start-up reaches the screens only
+    // later: from what start-up left queued, or when the new window first gains the focus.
+    QCoreApplication::processEvents();
+    emit device.focus_gained();
     QCOMPARE(changed.count(), 0);
     // Start-up never writes: a missing file stays missing, an invalid value stays.
     QCOMPARE(QFile::exists(dir.filePath("settings.cfg")), file != "-");

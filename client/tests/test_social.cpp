@@ -1,9 +1,5 @@
 // Friends and leaderboards of Backend against a real tolvani-server.
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "log_capture.h"
@@ -11,6 +7,7 @@
 #include "services/match_calls.h"
 #include "signed_in_backend.h"
 #include "test_device.h"
+#include "test_users.h"
 
 class TestSocial : public QObject {
     Q_OBJECT
@@ -25,7 +22,6 @@ class TestSocial : public QObject {
   private:
     // A user with a display name; the username orders nothing.
     std::unique_ptr<SignedInBackend> _named(const QString& display_name);
-    void _block(Backend& backend, const QString& user_id);
 
     ServerFixture _server;
     TestDevice _device;
@@ -110,19 +106,6 @@ std::unique_ptr<SignedInBackend> TestSocial::_named(const QString& display_name)
     return user;
 }
 
-// The app blocks nobody; the test does it as another client of the service would.
-void TestSocial::_block(Backend& backend, const QString& user_id) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QString("http://127.0.0.1:%1/v1/friends/block").arg(_server.port())));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    request.setRawHeader("Authorization", "Bearer " + backend.session()->token.toUtf8());
-    const QJsonObject body{{"ids", QJsonArray{user_id}}};
-    std::unique_ptr<QNetworkReply> reply(network.post(request, QJsonDocument(body).toJson()));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    QVERIFY(finished.wait());
-    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-}
-
 void TestSocial::friends_in_every_state_sorted_by_name() {
     SignedInBackend me(_device, _server.config_path());
     const CallResult none = QCoro::waitFor(me->list_friends());
@@ -137,7 +120,7 @@ void TestSocial::friends_in_every_state_sorted_by_name() {
     QVERIFY(QCoro::waitFor((*anna)->add_friend_by_id(me->user_id())).ok);
     QVERIFY(QCoro::waitFor(me->add_friend_by_id((*anna2)->user_id())).ok);
     QVERIFY(QCoro::waitFor((*anna10)->add_friend_by_id(me->user_id())).ok);
-    _block(*me, (*bob)->user_id());
+    test_users::block(*me, _server.port(), (*bob)->user_id());
 
     // Anna is cached under her old name; listing the friends renews it.
     const QString anna_id = (*anna)->user_id();

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "log_capture.h"
 #include "scenes/app_window.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/start/start_screen.h"
@@ -49,7 +50,7 @@ class TestStartScreen : public QObject {
     void validation_data();
     void validation();
     void email_is_trimmed_password_is_not();
-    void buttons_are_disabled_while_waiting();
+    void waiting_blocks_every_way_to_submit();
     void switching_mode_keeps_the_fields();
     void background_follows_the_appearance();
     void keyboard_lifts_the_form();
@@ -237,19 +238,23 @@ void TestStartScreen::email_is_trimmed_password_is_not() {
     QCOMPARE(QCoro::waitFor(backend.login_email(email, PASSWORD)), QString("E-Mail oder Passwort falsch."));
 }
 
-void TestStartScreen::buttons_are_disabled_while_waiting() {
+void TestStartScreen::waiting_blocks_every_way_to_submit() {
     _open();
     QTRY_VERIFY(_form()->isVisible());
     _type("E-Mail-Adresse", unique_email());
     _type("Passwort", "falsch-aber-lang");
     QPushButton* primary = _button("Jetzt anmelden");
     QPushButton* mode = _button("Noch kein Konto? Jetzt registrieren!");
-    QTest::keyClick(_field("Passwort"), Qt::Key_Return);  // submits in sign-in mode
+    const LogCapture log;
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(_field("Passwort"), Qt::Key_Return);  // submits in sign-in mode
+    }
     QVERIFY(!primary->isEnabled());
     QVERIFY(!mode->isEnabled());
     QTRY_VERIFY(primary->isEnabled());
     QVERIFY(mode->isEnabled());
     QCOMPARE(_error()->text(), QString("E-Mail oder Passwort falsch."));
+    QCOMPARE(log.count("sending POST /v1/auth/email"), 1);
 }
 
 void TestStartScreen::switching_mode_keeps_the_fields() {

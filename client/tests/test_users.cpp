@@ -1,7 +1,12 @@
 #include "test_users.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
+#include <limits>
 
 #include "server_fixture.h"
 #include "services/match_calls.h"
@@ -47,8 +52,25 @@ QJsonObject call(Backend& backend, const QString& id, const QJsonObject& payload
 }
 
 void befriend(Backend& one, Backend& other) {
-    require(QCoro::waitFor(one.add_friend_by_id(other.user_id())), "add_friend_by_id");
-    require(QCoro::waitFor(other.add_friend_by_id(one.user_id())), "add_friend_by_id");
+    send_request(one, other);
+    send_request(other, one);
+}
+
+void send_request(Backend& from, Backend& to) {
+    require(QCoro::waitFor(from.add_friend_by_id(to.user_id())), "add_friend_by_id");
+}
+
+void block(Backend& blocker, int port, const QString& user_id) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QString("http://127.0.0.1:%1/v1/friends/block").arg(port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setRawHeader("Authorization", "Bearer " + blocker.session()->token.toUtf8());
+    const QJsonObject body{{"ids", QJsonArray{user_id}}};
+    std::unique_ptr<QNetworkReply> reply(network.post(request, QJsonDocument(body).toJson()));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!finished.wait() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+        qFatal("blocking failed: %s", qPrintable(reply->errorString()));
+    }
 }
 
 QString create_match(Backend& creator, const QStringList& opponents) {
@@ -70,15 +92,23 @@ QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& w
 }
 
 // Each turn rolls once and scores the first category the dice may still fill.
-void play_to_end(const QList<Backend*>& players, const QString& match_id) {
+void play_moves(const QList<Backend*>& players, const QString& match_id, int moves) {
     QJsonObject match = call(*players.first(), MatchCalls::GET_MATCH, {{MatchCalls::MATCH_ID, match_id}});
-    while (match.value("status").toString() == "active") {
+    for (int played = 0; played < moves && match.value("status").toString() == "active"; ++played) {
         Backend& player = player_on_turn(players, match);
-        const QJsonArray no_holds{false, false, false, false, false};
-        match = move(player, match, {{"type", "roll"}, {"hold", no_holds}});
-        const QString category = match.value("view").toObject().value("preview").toObject().keys().first();
-        match = move(player, match, {{"type", "score"}, {"category", category}});
+        const QJsonObject view = match.value("view").toObject();
+        if (view.value("state").toObject().value("rollsLeft").toInt() == 3) {
+            const QJsonArray no_holds{false, false, false, false, false};
+            match = move(player, match, {{"type", "roll"}, {"hold", no_holds}});
+        } else {
+            const QString category = view.value("preview").toObject().keys().first();
+            match = move(player, match, {{"type", "score"}, {"category", category}});
+        }
     }
+}
+
+void play_to_end(const QList<Backend*>& players, const QString& match_id) {
+    play_moves(players, match_id, std::numeric_limits<int>::max());
 }
 
 void send_messages(Backend& from, const QString& to_user_id, const QStringList& texts) {

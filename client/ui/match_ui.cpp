@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "scenes/pages/page.h"
 #include "services/backend.h"
 #include "services/services.h"
 #include "ui/match_host.h"
@@ -15,6 +16,15 @@ namespace {
 const QString END_MATCH = "Partie beenden";
 const QString ABORTED = "Die Partie wurde abgebrochen.";
 const QString SOMEONE = "Ein Mitspieler";
+
+// A page that has been popped is gone for its answers, though it is destroyed only at the end of
+// the frame.
+bool is_gone(const QPointer<QWidget>& host) {
+    if (auto* page = qobject_cast<Page*>(host.data())) {
+        return Page::is_gone(page);
+    }
+    return !host;
+}
 
 }  // namespace
 
@@ -78,7 +88,7 @@ QCoro::Task<bool> MatchUI::cancel_match(MatchHost* page, QString match_id, OnCan
     // GCC 12 miscompiles brace-initialised temporaries inside a co_await expression.
     QJsonObject payload{{"matchId", match_id}};
     const CallResult result = co_await Services::backend().call_rpc("cancel_match", std::move(payload));
-    if (!open) {
+    if (is_gone(open)) {
         co_return false;
     }
     if (!result.ok) {

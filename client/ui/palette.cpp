@@ -52,11 +52,6 @@ QColor Palette::DANGER = LIGHT.value("DANGER");
 QColor Palette::DANGER_SOFT = LIGHT.value("DANGER_SOFT");
 QColor Palette::LOGIN_BACKGROUND = LIGHT.value("LOGIN_BACKGROUND");
 
-const QColor Palette::ORANGE(0xef9f27);
-const QColor Palette::GREEN(0x1d9e75);
-const QColor Palette::RED(0xd85a30);
-const QColor Palette::PURPLE(0x7f77dd);
-const QColor Palette::CREAM(0xf1efe8);
 const QList<QColor> Palette::ACCENTS = {ORANGE, GREEN, RED, PURPLE};
 
 namespace {

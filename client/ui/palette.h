@@ -29,11 +29,12 @@ class Palette {
     static QColor DANGER_SOFT;
     static QColor LOGIN_BACKGROUND;
 
-    static const QColor ORANGE;
-    static const QColor GREEN;
-    static const QColor RED;
-    static const QColor PURPLE;
-    static const QColor CREAM;
+    // Constant expressions, so that tables in other files can copy them during static initialisation.
+    static constexpr QColor ORANGE{0xef, 0x9f, 0x27};
+    static constexpr QColor GREEN{0x1d, 0x9e, 0x75};
+    static constexpr QColor RED{0xd8, 0x5a, 0x30};
+    static constexpr QColor PURPLE{0x7f, 0x77, 0xdd};
+    static constexpr QColor CREAM{0xf1, 0xef, 0xe8};
     static const QList<QColor> ACCENTS;
 
     static void apply(bool use_dark);

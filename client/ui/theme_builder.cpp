@@ -209,9 +209,8 @@ QString ThemeBuilder::_panels() {
 QString ThemeBuilder::_text_field() {
     return rule({"QLineEdit"},
                 {"background-color: " + css(Palette::SURFACE), "border: 2px solid " + css(Palette::LINE),
-                 "border-radius: " + px(RADIUS), "padding: 20px 26px", "color: " + css(Palette::INK),
-                 font_size(SIZE_BODY), "font-weight: normal",
-                 "selection-background-color: " + css(Palette::PRIMARY_SOFT),
+                 "border-radius: " + px(RADIUS), "padding: 20px 26px", font_size(SIZE_BODY),
+                 "font-weight: normal", "selection-background-color: " + css(Palette::PRIMARY_SOFT),
                  "selection-color: " + css(Palette::INK)}) +
            rule({"QLineEdit:focus"}, {"border: 3px solid " + css(Palette::PRIMARY)}) +
            rule({"QLineEdit:read-only"},
@@ -222,11 +221,12 @@ QString ThemeBuilder::_lines_and_scrolling() {
     return rule({"QFrame[frameShape=\"HLine\"]"}, {"background-color: " + css(Palette::LINE), "border: none",
                                                    "min-height: 2px", "max-height: 2px"}) +
            rule({"QScrollArea", "QScrollArea > QWidget"}, {"background-color: transparent", "border: none"}) +
-           rule({"QScrollBar:vertical"},
-                {"background-color: transparent", "border: none", "width: 8px", "margin: 0px"}) +
+           // Qt ignores padding on the handle; on the bar it insets the handle.
+           rule({"QScrollBar:vertical"}, {"background-color: transparent", "border: none", "width: 16px",
+                                          "margin: 0px", "padding: 0px 4px"}) +
            rule({"QScrollBar::handle:vertical"},
                 {"background-color: " + css(faded(Palette::MUTED, GRABBER_OPACITY)), "border-radius: 4px",
-                 "padding: 0px 4px", "min-height: 48px"}) +
+                 "min-height: 48px"}) +
            rule({"QScrollBar::add-line:vertical", "QScrollBar::sub-line:vertical"},
                 {"height: 0px", "border: none"}) +
            rule({"QScrollBar::add-page:vertical", "QScrollBar::sub-page:vertical"},

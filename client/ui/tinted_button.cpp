@@ -11,13 +11,16 @@
 namespace {
 
 constexpr int ICON_TEXT_GAP = 14;
+// What the style itself leaves between an icon and the text.
+constexpr int STYLE_ICON_TEXT_GAP = 4;
 
 }  // namespace
 
-// The style leaves only a few units between icon and text; a clear strip after the icon makes the gap.
+// The icon is as wide as its picture and a clear strip after it, which makes up the gap to the text.
 TintedButton::TintedButton(const QString& icon_name, const QString& text, QWidget* parent)
     : QPushButton(text, parent), _icon_name(icon_name) {
-    setIconSize({UI::ICON_SIZE + (text.isEmpty() ? 0 : ICON_TEXT_GAP), UI::ICON_SIZE});
+    const int strip = text.isEmpty() ? 0 : ICON_TEXT_GAP - STYLE_ICON_TEXT_GAP;
+    setIconSize({UI::ICON_SIZE + strip, UI::ICON_SIZE});
     _tint();
 }
 
@@ -43,13 +46,24 @@ void TintedButton::_tint() {
     if (_icon_name.isEmpty()) {
         return;
     }
-    const QString path = UI::icon_path(_icon_name);
     QIcon tinted;
-    tinted.addPixmap(
-        SvgImage::tinted(path, iconSize(), palette().color(QPalette::Active, QPalette::ButtonText)),
-        QIcon::Normal);
-    tinted.addPixmap(
-        SvgImage::tinted(path, iconSize(), palette().color(QPalette::Disabled, QPalette::ButtonText)),
-        QIcon::Disabled);
+    tinted.addPixmap(_tinted(palette().color(QPalette::Active, QPalette::ButtonText)), QIcon::Normal);
+    tinted.addPixmap(_tinted(palette().color(QPalette::Disabled, QPalette::ButtonText)), QIcon::Disabled);
     setIcon(tinted);
+}
+
+// The picture keeps its aspect, so on its own it would be only as wide as it is high.
+QPixmap TintedButton::_tinted(const QColor& colour) const {
+    const QSize square(UI::ICON_SIZE, UI::ICON_SIZE);
+    const QPixmap picture = SvgImage::tinted(UI::icon_path(_icon_name), square, colour);
+    if (picture.isNull() || iconSize() == square) {
+        return picture;
+    }
+    const qreal ratio = picture.devicePixelRatio();
+    QPixmap widened(iconSize() * ratio);
+    widened.setDevicePixelRatio(ratio);
+    widened.fill(Qt::transparent);
+    const qreal top = (iconSize().height() - picture.deviceIndependentSize().height()) / 2;
+    QPainter(&widened).drawPixmap(QPointF(0, top), picture);
+    return widened;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFrame>
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,7 +13,6 @@
 
 #include "ui/popup_item.h"
 
-class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -69,6 +70,8 @@ class UI {
     // Adds a vertical scroll area to parent's layout and answers the list inside it, for the caller to fill.
     static QWidget* scroll_list(QWidget* parent);
     static QFrame* page_header(const QString& title, Callback on_back, QWidget* trailing = nullptr);
+    // Puts next into the list in place of content, which is destroyed at the end of the frame.
+    static void replace_content(QWidget* list, QPointer<QWidget>& content, QWidget* next);
     // Takes every child out of the widget at once; they are destroyed at the end of the frame.
     static void clear(QWidget* widget);
     // Opens a menu above everything, under the anchor; it closes by itself when the anchor goes.

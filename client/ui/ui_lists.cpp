@@ -40,6 +40,19 @@ QWidget* UI::scroll_list(QWidget* parent) {
     return list;
 }
 
+// The new content is built whole before it enters the list, and the old one only hidden: moving
+// hundreds of shown rows out of the list one by one costs more than building them.
+void UI::replace_content(QWidget* list, QPointer<QWidget>& content, QWidget* next) {
+    if (content) {
+        content->hide();
+        content->deleteLater();
+    }
+    content = next;
+    list->layout()->addWidget(next);
+    // In this frame, rather than by the queued show that the layout would post.
+    next->show();
+}
+
 // Layout items that hold no widget (spacers, nested layouts) go too, so that what the caller adds
 // next is all the widget shows.
 void UI::clear(QWidget* widget) {

@@ -10,7 +10,11 @@
 
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
+#include "scenes/games/game_placeholder_page.h"
 #include "scenes/main/tab_button.h"
+#include "scenes/pages/chat_page.h"
+#include "scenes/pages/friend_page.h"
+#include "scenes/pages/friends_page.h"
 #include "scenes/pages/games_page.h"
 #include "scenes/pages/home_page.h"
 #include "scenes/pages/placeholder_page.h"
@@ -29,6 +33,7 @@ const QList<AppShell::Tab> AppShell::TABS = {
 };
 
 int AppShell::_reopen_tab = AppShell::TAB_HOME;
+bool AppShell::_reopen_socket_seen = false;
 
 namespace {
 
@@ -45,6 +50,8 @@ AppShell::AppShell(PageFactory make_page, QWidget* parent)
     _connect_services();
     _start_tab = _reopen_tab;
     _reopen_tab = TAB_HOME;
+    _socket_seen = _reopen_socket_seen;
+    _reopen_socket_seen = false;
     // Key presses that no control takes reach the shell, also when no control has the focus; Tab
     // passes it by, since it is no control.
     setFocusPolicy(Qt::ClickFocus);
@@ -58,6 +65,8 @@ Page* AppShell::_make_app_page(int tab) {
             return new HomePage;
         case TAB_GAMES:
             return new GamesPage;
+        case TAB_FRIENDS:
+            return new FriendsPage;
         case TAB_PROFILE:
             return new ProfilePage;
         default:
@@ -214,17 +223,25 @@ Page* AppShell::_top_page() const {
 void AppShell::open_match(const QString& match_id, const QString& game_id) {
     const GameInfo game = GamesCatalog::get_game(game_id);
     const auto scene = GamesCatalog::SCENES.constFind(game.scene);
-    push(scene != GamesCatalog::SCENES.constEnd()
-             ? (*scene)(match_id)
-             : new PlaceholderPage(game.name, PlaceholderPage::Kind::Pushed));
+    if (scene != GamesCatalog::SCENES.constEnd()) {
+        push((*scene)(match_id));
+        return;
+    }
+    auto* placeholder = new GamePlaceholderPage;
+    placeholder->match_id = match_id;
+    push(placeholder);
 }
 
 void AppShell::open_friend(const UserRecord& user) {
-    push(new PlaceholderPage(Backend::name_of(user), PlaceholderPage::Kind::Pushed));
+    auto* page = new FriendPage;
+    page->friend_user = user;
+    push(page);
 }
 
 void AppShell::open_chat(const UserRecord& user) {
-    push(new PlaceholderPage(Backend::name_of(user), PlaceholderPage::Kind::Pushed));
+    auto* page = new ChatPage;
+    page->other = user;
+    push(page);
 }
 
 // Tab pages in tab order, then pushed pages bottom first; each decides by the code what to do.
@@ -235,7 +252,8 @@ void AppShell::_on_notification(const ServerNotification& notification) {
     }
 }
 
-// The first connection is this shell's own from start-up and reloads nothing.
+// The first connection is this shell's own from start-up (or its predecessor's, before a rebuild)
+// and reloads nothing.
 void AppShell::_on_socket_connected() {
     if (_socket_seen) {
         if (Page* top = _top_page()) {
@@ -246,9 +264,15 @@ void AppShell::_on_socket_connected() {
 }
 
 // A shell still waiting for the account has no tab yet; it reopens on the tab it was going to show.
+// Set when the new shell is made, so that a rebuild that another replacement overtakes carries
+// nothing over to a later shell.
 void AppShell::_rebuild() {
-    _reopen_tab = _current_tab >= 0 ? _current_tab : _start_tab;
-    _replace_screen([make_page = _make_page] { return new AppShell(make_page); });
+    const int tab = _current_tab >= 0 ? _current_tab : _start_tab;
+    _replace_screen([make_page = _make_page, tab, socket_seen = _socket_seen] {
+        _reopen_tab = tab;
+        _reopen_socket_seen = socket_seen;
+        return new AppShell(make_page);
+    });
 }
 
 QCoro::Task<> AppShell::logout() {

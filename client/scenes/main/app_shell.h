@@ -91,8 +91,10 @@ class AppShell : public QWidget {
     void _place_toast();
     QAbstractAnimation* _toast_fade(double from, double to, int ms);
 
-    // The tab the next shell starts on; survives the rebuild of the main screen.
+    // The tab the next shell starts on, and whether the connection it inherits has been seen up;
+    // both survive the rebuild of the main screen.
     static int _reopen_tab;
+    static bool _reopen_socket_seen;
 
     PageFactory _make_page;
     int _start_tab = TAB_HOME;

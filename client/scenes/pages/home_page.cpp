@@ -125,20 +125,7 @@ int HomePage::_badge_count(const QList<QJsonObject>& my_turn, const QJsonArray& 
 
 // The badge keeps its last value.
 void HomePage::_show_error(const QString& text) {
-    _replace_content(UI::empty_state(text, "Erneut versuchen", [this] { refresh(); }));
-}
-
-// The new content is built whole before it enters the list, and the old one only hidden: moving
-// hundreds of shown rows out of the list one by one costs more than building them.
-void HomePage::_replace_content(QWidget* content) {
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
-    _content = content;
-    _list->layout()->addWidget(content);
-    // In this frame, rather than by the queued show that the layout would post.
-    content->show();
+    UI::replace_content(_list, _content, UI::empty_state(text, "Erneut versuchen", [this] { refresh(); }));
 }
 
 void HomePage::_show(const Lists& lists) {
@@ -150,8 +137,9 @@ void HomePage::_show(const Lists& lists) {
     }
     emit badge_changed(_badge_count(my_turn, lists.chats));
     if (lists.matches.isEmpty() && lists.chats.isEmpty() && lists.finished.isEmpty()) {
-        _replace_content(
-            UI::empty_state(EMPTY_TEXT, "Neues Spiel", [this] { shell()->show_tab(AppShell::TAB_GAMES); }));
+        UI::replace_content(_list, _content, UI::empty_state(EMPTY_TEXT, "Neues Spiel", [this] {
+                                shell()->show_tab(AppShell::TAB_GAMES);
+                            }));
         return;
     }
     auto* content = new QWidget;
@@ -184,7 +172,7 @@ void HomePage::_show(const Lists& lists) {
     if (!lists.finished.isEmpty()) {
         _add_section(column, "Beendet", _finished_rows(lists));
     }
-    _replace_content(content);
+    UI::replace_content(_list, _content, content);
 }
 
 void HomePage::_add_section(QVBoxLayout* column, const QString& heading, const QList<QWidget*>& rows) {

@@ -47,7 +47,6 @@ class HomePage : public Page {
     static int _badge_count(const QList<QJsonObject>& my_turn, const QJsonArray& chats);
     void _show_error(const QString& text);
     void _show(const Lists& lists);
-    void _replace_content(QWidget* content);
     void _add_section(QVBoxLayout* column, const QString& heading, const QList<QWidget*>& rows);
     QWidget* _new_game_card();
     QList<QWidget*> _finished_rows(const Lists& lists);

@@ -155,6 +155,7 @@ void StartScreen::_show_error(const QString& text) {
 }
 
 void StartScreen::_set_waiting(bool waiting) {
+    _waiting = waiting;
     _primary->setEnabled(!waiting);
     _mode->setEnabled(!waiting);
 }
@@ -176,6 +177,10 @@ QCoro::Task<> StartScreen::_restore() {
 }
 
 QCoro::Task<> StartScreen::_submit() {
+    // Enter in a field submits too, not only the buttons that waiting disables.
+    if (_waiting) {
+        co_return;
+    }
     const QString email = _email->text().trimmed();
     const QString password = _password->text();
     const QString handle = _handle->text().trimmed();

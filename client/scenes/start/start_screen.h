@@ -36,6 +36,7 @@ class StartScreen : public QWidget {
     QCoro::Task<> _submit();
 
     bool _registering = false;
+    bool _waiting = false;
     int _base_bottom_inset = 0;
     QBoxLayout* _outer = nullptr;
     QLabel* _status = nullptr;

@@ -1,0 +1,22 @@
+#include "scenes/app_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "platform/desktop_device.h"
+#include "scenes/app_window.h"
+#include "services/services.h"
+
+int run_app(int argc, char** argv, const std::function<QWidget*()>& make_first_screen) {
+    QApplication app(argc, argv);
+    // Every program of the app has the app's name, so that they share its data folder.
+    QApplication::setApplicationName("Tolvani");
+    DesktopDevice device;
+    Services services(device, QDir(QApplication::applicationDirPath()).filePath("server.cfg"),
+                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    AppWindow window;
+    window.show_screen(make_first_screen());
+    window.show();
+    return QApplication::exec();
+}

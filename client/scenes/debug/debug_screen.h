@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <utility>
+
+class QCheckBox;
+class QPushButton;
+class QTextEdit;
+
+// A bare screen for developers that drives a solo dice match through the match server's calls:
+// load the stored session, list the running matches, start a solo match, roll with chosen dice
+// held, enter the best category. Every step writes a line to the log. Nothing is stored.
+class DebugScreen : public QWidget {
+    Q_OBJECT
+  public:
+    // The categories in the order of the score sheet, which is the order the server sends them in.
+    static const QList<std::pair<QString, QString>> CATEGORY_NAMES;
+
+    explicit DebugScreen(QWidget* parent = nullptr);
+
+    // The category with the highest preview value; of equal values the one first in sheet order.
+    static QString best_category(const QJsonObject& preview);
+
+  private:
+    friend class TestDebugScreen;
+
+    QPushButton* _button(const QString& text, const std::function<void()>& action);
+    QWidget* _hold_boxes();
+    // A line with the markup "[color=red]…[/color]" and "[b]…[/b]".
+    void _write(const QString& line);
+    void _write_error(const QString& error);
+    QList<bool> _hold_flags() const;
+    bool _has_match();
+    QCoro::Task<> _load_session();
+    QCoro::Task<> _list_matches();
+    QCoro::Task<> _new_match();
+    void _roll();
+    void _score_best();
+    QCoro::Task<> _submit(QJsonObject move);
+    void _show(const QJsonObject& match);
+    void _show_dice(const QJsonObject& state, bool can_hold);
+
+    QJsonObject _match;
+    QList<QCheckBox*> _hold;
+    QTextEdit* _log = nullptr;
+};

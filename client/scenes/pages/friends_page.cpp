@@ -1,0 +1,197 @@
+#include "scenes/pages/friends_page.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/realtime_socket.h"
+#include "scenes/main/app_shell.h"
+#include "scenes/pages/add_friend_page.h"
+#include "scenes/pages/challenge_rule.h"
+#include "services/services.h"
+#include "ui/avatar.h"
+#include "ui/row.h"
+#include "ui/ui.h"
+
+namespace {
+
+const QString NO_FRIENDS_TEXT =
+    QStringLiteral("Noch keine Freunde. Füge jemanden über den Nutzernamen hinzu.");
+constexpr int BUTTON_SPACING = 8;
+
+// Buttons at the right end of a row; taps between them fall through to the row.
+QWidget* trailing_buttons(const QList<QPushButton*>& buttons) {
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(BUTTON_SPACING);
+    for (QPushButton* button : buttons) {
+        line->addWidget(button);
+    }
+    return holder;
+}
+
+QList<FriendEntry> in_state(const QList<FriendEntry>& friends, int state) {
+    QList<FriendEntry> found;
+    for (const FriendEntry& entry : friends) {
+        if (entry.state == state) {
+            found.append(entry);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+FriendsPage::FriendsPage(QWidget* parent) : Page(parent) {}
+
+QString FriendsPage::page_title() const {
+    return "Freunde";
+}
+
+QWidget* FriendsPage::header_action() {
+    return UI::icon_button("add-person", [this] { _open_add_friend(); });
+}
+
+void FriendsPage::build() {
+    _list = UI::scroll_list(this);
+}
+
+void FriendsPage::on_shown() {
+    refresh();
+}
+
+void FriendsPage::on_notification(const ServerNotification& notification) {
+    if (notification.code == Backend::NOTIFY_FRIEND_REQUEST ||
+        notification.code == Backend::NOTIFY_FRIEND_ACCEPTED) {
+        refresh();
+    }
+}
+
+QCoro::Task<> FriendsPage::refresh() {
+    const int load = ++_load_id;
+    const QPointer<Page> self(this);
+    const CallResult loaded = co_await Services::backend().list_friends();
+    if (is_gone(self) || load != _load_id) {
+        co_return;
+    }
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(_list->layout()->spacing());
+    column->addWidget(_actions_card());
+    if (loaded.ok) {
+        _show(loaded, column);
+    } else {
+        // The badge keeps its last value.
+        column->addWidget(UI::empty_state(loaded.error, "Erneut versuchen", [this] { refresh(); }));
+    }
+    UI::replace_content(_list, _content, content);
+}
+
+// Blocked users are neither shown nor counted.
+void FriendsPage::_show(const CallResult& loaded, QVBoxLayout* column) {
+    const QList<FriendEntry> received = in_state(loaded.friends, Backend::FRIEND_INVITE_RECEIVED);
+    const QList<FriendEntry> friends = in_state(loaded.friends, Backend::FRIEND_MUTUAL);
+    const QList<FriendEntry> sent = in_state(loaded.friends, Backend::FRIEND_INVITE_SENT);
+    emit badge_changed(int(received.size()));
+    if (!received.isEmpty()) {
+        QList<QWidget*> rows;
+        for (const FriendEntry& entry : received) {
+            rows.append(_request_row(entry));
+        }
+        _add_section(column, QString("Anfragen (%1)").arg(received.size()), rows);
+    }
+    const QString friends_heading = QString("Freunde (%1)").arg(friends.size());
+    if (friends.isEmpty()) {
+        column->addWidget(UI::section(friends_heading));
+        column->addWidget(UI::empty_state(NO_FRIENDS_TEXT));
+    } else {
+        QList<QWidget*> rows;
+        for (const FriendEntry& entry : friends) {
+            rows.append(_friend_row(entry));
+        }
+        _add_section(column, friends_heading, rows);
+    }
+    if (!sent.isEmpty()) {
+        QList<QWidget*> rows;
+        for (const FriendEntry& entry : sent) {
+            rows.append(_sent_row(entry));
+        }
+        _add_section(column, "Gesendete Anfragen", rows);
+    }
+}
+
+void FriendsPage::_add_section(QVBoxLayout* column, const QString& heading, const QList<QWidget*>& rows) {
+    column->addWidget(UI::section(heading));
+    column->addWidget(UI::card(rows));
+}
+
+QWidget* FriendsPage::_actions_card() {
+    Row* add = UI::row("Freund hinzufügen", {}, UI::icon_badge("add-person"));
+    connect(add, &QPushButton::clicked, this, [this] { _open_add_friend(); });
+    const auto& me = Services::backend().me();
+    Row* username = UI::row("Dein Nutzername: @" + (me ? me->username : QString()), "Antippen zum Kopieren",
+                            UI::icon_badge("profile"));
+    connect(username, &QPushButton::clicked, this, [this] { _copy_username(); });
+    return UI::card({add, username});
+}
+
+Row* FriendsPage::_friend_row(const FriendEntry& entry) {
+    const QString subtitle = entry.online ? QStringLiteral("online") : "@" + entry.username;
+    QWidget* buttons = trailing_buttons({
+        UI::icon_button("chat", [this, entry] { shell()->open_chat(entry); }),
+        UI::icon_button("play", [this, id = entry.id] { ChallengeRule::apply(shell(), id); }),
+    });
+    Row* row = UI::row(Backend::name_of(entry), subtitle, Avatar::create(entry), buttons);
+    connect(row, &QPushButton::clicked, this, [this, entry] { shell()->open_friend(entry); });
+    return row;
+}
+
+Row* FriendsPage::_request_row(const FriendEntry& entry) {
+    QWidget* buttons = trailing_buttons({
+        UI::icon_button("close", [this, id = entry.id] { _remove(id, "Anfrage abgelehnt"); }),
+        UI::icon_button(
+            "check", [this, id = entry.id] { _accept(id); }, "Button"),
+    });
+    return UI::row(Backend::name_of(entry), "möchte mit dir befreundet sein", Avatar::create(entry), buttons);
+}
+
+Row* FriendsPage::_sent_row(const FriendEntry& entry) {
+    QPushButton* withdraw = UI::text_button(
+        "Zurückziehen", [this, id = entry.id] { _remove(id, "Anfrage zurückgezogen"); }, "FlatButton");
+    return UI::row(Backend::name_of(entry), "@" + entry.username + " · wartet auf Antwort",
+                   Avatar::create(entry), withdraw);
+}
+
+void FriendsPage::_open_add_friend() {
+    shell()->push(new AddFriendPage);
+}
+
+void FriendsPage::_copy_username() {
+    const auto& me = Services::backend().me();
+    QGuiApplication::clipboard()->setText(me ? me->username : QString());
+    shell()->toast("Nutzername kopiert");
+}
+
+void FriendsPage::_accept(const QString& user_id) {
+    _answer(Services::backend().add_friend_by_id(user_id), "Ihr seid jetzt befreundet");
+}
+
+void FriendsPage::_remove(const QString& user_id, const QString& success_text) {
+    _answer(Services::backend().remove_friend(user_id), success_text);
+}
+
+// No button is disabled meanwhile: a second tap sends again, and the reload shows what holds.
+QCoro::Task<> FriendsPage::_answer(QCoro::Task<CallResult> call, QString success_text) {
+    const QPointer<Page> self(this);
+    const CallResult result = co_await call;
+    if (is_gone(self)) {
+        co_return;
+    }
+    shell()->toast(result.ok ? success_text : result.error);
+    refresh();
+}

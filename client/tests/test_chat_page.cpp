@@ -1,0 +1,468 @@
+// The chat page in the real shell, against a real tolvani-server, with a partner who writes through
+// a Backend of their own.
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "kit_support.h"
+#include "log_capture.h"
+#include "platform/realtime_socket.h"
+#include "scenes/app_window.h"
+#include "scenes/main/app_shell.h"
+#include "scenes/pages/chat_bubble.h"
+#include "scenes/pages/chat_page.h"
+#include "server_fixture.h"
+#include "server_storage.h"
+#include "services/match_calls.h"
+#include "services/services.h"
+#include "test_accounts.h"
+#include "test_device.h"
+#include "test_users.h"
+#include "ui/avatar.h"
+#include "ui/palette.h"
+
+using kit_support::tap;
+using test_users::User;
+
+namespace {
+
+constexpr qint64 DAY_S = 86400;
+const QString MARK_SENT = "sending POST /v1/rpc/mark_chat_read";
+const QString LONG_TEXT =
+    "Gestern Abend habe ich noch lange über die letzte Runde nachgedacht. Wenn ich beim dritten Wurf "
+    "die beiden Fünfen behalten hätte, wäre die große Straße nicht drin gewesen, aber dafür ein "
+    "Full House, und dann hätte ich dich am Ende doch noch eingeholt. Nächstes Mal passe ich besser auf!";
+
+// Moves every stored message of the channel the given seconds into the past, as if written then.
+void backdate(const QString& database, const QString& channel_id, qint64 seconds) {
+    ServerStorage(database).execute(
+        QString("UPDATE chat_messages SET created_at = created_at - %1 WHERE channel_id = '%2'")
+            .arg(seconds * 1000000)
+            .arg(channel_id));
+}
+
+bool has_code(const QSignalSpy& notifications, int code) {
+    return std::any_of(notifications.begin(), notifications.end(), [code](const QList<QVariant>& arguments) {
+        return arguments.at(0).value<ServerNotification>().code == code;
+    });
+}
+
+// The bubbles have had their width limited once the end of their first frame has passed.
+bool widths_limited(const QWidget* list) {
+    const QList<ChatBubble*> bubbles = list->findChildren<ChatBubble*>();
+    return !bubbles.isEmpty() && std::all_of(bubbles.begin(), bubbles.end(), [](const ChatBubble* bubble) {
+        return bubble->width_limited();
+    });
+}
+
+}  // namespace
+
+class TestChatPage : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanup();
+    void first_message_replaces_the_empty_line_data();
+    void first_message_replaces_the_empty_line();
+    void one_heading_per_day_and_screenshots();
+    void input_rules_and_a_failed_send();
+    void bubble_widths_data();
+    void bubble_widths();
+    void read_while_a_friend_page_covers_the_chat();
+    void rejoins_after_a_restart_and_leaves_on_pop();
+    void a_failed_join_is_not_retried();
+    void a_message_shows_once_around_the_history();
+    void keyboard_lifts_the_input_bar();
+
+  private:
+    void _sign_in();
+    AppShell* _shell() const { return qobject_cast<AppShell*>(_window->current_screen()); }
+    Backend& _me() { return _services->backend(); }
+    std::unique_ptr<User> _partner();
+    ChatPage* _open_chat(const User& partner);
+    static bool _opened(const ChatPage* page) { return page->_send->isEnabled(); }
+    // Day headings, message texts and info lines, top to bottom.
+    static QStringList _texts(const ChatPage* page);
+    static void _type_and_send(ChatPage* page, const QString& text);
+    QString _channel_with(const User& partner);
+    int _unread_from(const User& partner);
+    void _reconnect_after_restart();
+    QLabel* _toast() const { return _shell()->findChild<QLabel*>("ToastLabel"); }
+    void _save_screenshot(const QString& name) const;
+
+    ServerFixture _server;
+    TestDevice _device;
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<Services> _services;
+    std::unique_ptr<QSignalSpy> _connected;
+    std::unique_ptr<AppWindow> _window;
+    std::unique_ptr<User> _anna;
+};
+
+void TestChatPage::initTestCase() {
+    if (!ServerFixture::built()) {
+        QSKIP("tolvani-server is not built");
+    }
+    QVERIFY(_server.start());
+}
+
+void TestChatPage::_sign_in() {
+    _dir = std::make_unique<QTemporaryDir>();
+    test_accounts::register_stored(_server.config_path(), _dir->path());
+    _services = std::make_unique<Services>(_device, _server.config_path(), _dir->path());
+    _connected = std::make_unique<QSignalSpy>(&_me(), &Backend::socket_connected);
+    _window = std::make_unique<AppWindow>();
+    _window->show_screen(new AppShell);
+    _window->resize(720, 1280);
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    QTRY_COMPARE(_shell()->current_tab(), AppShell::TAB_HOME);
+    QTRY_VERIFY(!_connected->isEmpty());
+    _anna = _partner();
+}
+
+// The shell's connection must be up before Backend goes, which ends only with the app.
+void TestChatPage::cleanup() {
+    if (_connected) {
+        QTRY_VERIFY(!_connected->isEmpty());
+    }
+    _connected.reset();
+    _window.reset();
+    _anna.reset();
+    _services.reset();
+    _dir.reset();
+    _device.on_screen_keyboard = false;
+    _device.keyboard_pixels = 0;
+}
+
+// A direct chat can be started only between friends.
+std::unique_ptr<User> TestChatPage::_partner() {
+    auto partner = std::make_unique<User>(_server.config_path(), "Anna");
+    test_users::befriend(_me(), partner->backend());
+    return partner;
+}
+
+ChatPage* TestChatPage::_open_chat(const User& partner) {
+    _shell()->open_chat(UserRecord{.id = partner.id(), .username = "anna", .display_name = "Anna"});
+    return qobject_cast<ChatPage*>(_shell()->stack().last());
+}
+
+QStringList TestChatPage::_texts(const ChatPage* page) {
+    QStringList texts;
+    QLayout* entries = page->_list->layout();
+    for (int i = 0; i < entries->count(); ++i) {
+        QWidget* entry = entries->itemAt(i)->widget();
+        if (auto* bubble = qobject_cast<ChatBubble*>(entry)) {
+            texts << bubble->text();
+        } else if (auto* line = qobject_cast<QLabel*>(entry)) {
+            texts << line->text();
+        }
+    }
+    return texts;
+}
+
+// QTest types only what a plain keyboard has, so the text is put in whole.
+void TestChatPage::_type_and_send(ChatPage* page, const QString& text) {
+    page->_input->setText(text);
+    QTest::keyClick(page->_input, Qt::Key_Return);
+}
+
+QString TestChatPage::_channel_with(const User& partner) {
+    return QCoro::waitFor(_me().join_direct_chat(partner.id())).channel_id;
+}
+
+int TestChatPage::_unread_from(const User& partner) {
+    const QJsonArray chats = test_users::call(_me(), MatchCalls::LIST_CHATS).value("chats").toArray();
+    for (const QJsonValue& chat : chats) {
+        if (chat.toObject().value("userId").toString() == partner.id()) {
+            return chat.toObject().value("unread").toInt();
+        }
+    }
+    return -1;
+}
+
+// Ends the reconnection wait instead of sleeping through it.
+void TestChatPage::_reconnect_after_restart() {
+    const qsizetype before = _connected->count();
+    QTRY_VERIFY(_me().reconnect_timer().isActive());
+    _me().reconnect_timer().start(0);
+    QTRY_VERIFY(_connected->count() > before);
+}
+
+void TestChatPage::_save_screenshot(const QString& name) const {
+    QDir().mkpath(SCREENSHOT_DIR);
+    QVERIFY(_window->grab().save(QDir(SCREENSHOT_DIR).filePath(name)));
+}
+
+void TestChatPage::first_message_replaces_the_empty_line_data() {
+    QTest::addColumn<bool>("own");
+    QTest::newRow("own") << true;
+    QTest::newRow("partner's") << false;
+}
+
+// Also: only the partner's messages mark the chat as read, besides the end of the open.
+void TestChatPage::first_message_replaces_the_empty_line() {
+    QFETCH(bool, own);
+    _sign_in();
+    const LogCapture log;
+    ChatPage* page = _open_chat(*_anna);
+    QCOMPARE(_texts(page), QStringList{ChatPage::LOADING_TEXT});
+    QVERIFY(page->_input->isReadOnly());
+    QVERIFY(!page->_send->isEnabled());
+    QTRY_VERIFY(_opened(page));
+    QCOMPARE(_texts(page), QStringList{ChatPage::EMPTY_TEXT});
+    QVERIFY(!page->_input->isReadOnly());
+
+    if (own) {
+        _type_and_send(page, "Hallo Anna");
+        QCOMPARE(page->_input->text(), QString());
+    } else {
+        test_users::send_messages(_anna->backend(), _me().user_id(), {"Hallo Anna"});
+    }
+    QTRY_COMPARE(_texts(page), QStringList({"Heute", "Hallo Anna"}));
+
+    test_users::send_messages(_anna->backend(), _me().user_id(), {"Na, Lust auf eine Runde?"});
+    QTRY_COMPARE(_texts(page).size(), 3);
+    // Marks go out in the order they are made, so once the last one took effect all were sent.
+    QTRY_COMPARE(_unread_from(*_anna), 0);
+    QCOMPARE(log.count(MARK_SENT), own ? 2 : 3);
+}
+
+// Two of yesterday's messages and three of today's, under one heading each; the screenshots show them.
+void TestChatPage::one_heading_per_day_and_screenshots() {
+    _sign_in();
+    Backend& anna = _anna->backend();
+    const QString channel = _channel_with(*_anna);
+    test_users::send_messages(anna, _me().user_id(), {"Hast du gestern noch gespielt?"});
+    test_users::send_messages(_me(), _anna->id(), {"Ja, bis spät in die Nacht. 🎲"});
+    backdate(_server.database_path(), channel, DAY_S);
+    test_users::send_messages(anna, _me().user_id(), {LONG_TEXT});
+    test_users::send_messages(_me(), _anna->id(), {"Gern, ich fange an!"});
+    test_users::send_messages(anna, _me().user_id(), {"Ok"});
+    const QStringList expected{"Gestern",
+                               "Hast du gestern noch gespielt?",
+                               "Ja, bis spät in die Nacht. 🎲",
+                               "Heute",
+                               LONG_TEXT,
+                               "Gern, ich fange an!",
+                               "Ok"};
+
+    ChatPage* page = _open_chat(*_anna);
+    QTRY_COMPARE(_texts(page), expected);
+    QTRY_VERIFY(widths_limited(page->_list));
+    _save_screenshot("chat_light.png");
+
+    const QPointer<AppShell> light = _shell();
+    _services->settings().set_appearance("dark");
+    QTRY_VERIFY(!light && _shell());
+    page = _open_chat(*_anna);
+    QTRY_COMPARE(_texts(page), expected);
+    QTRY_VERIFY(widths_limited(page->_list));
+    _save_screenshot("chat_dark.png");
+}
+
+void TestChatPage::input_rules_and_a_failed_send() {
+    _sign_in();
+    ChatPage* page = _open_chat(*_anna);
+    QTRY_VERIFY(_opened(page));
+
+    _type_and_send(page, "   ");
+    QCOMPARE(page->_input->text(), QString("   "));
+    page->_input->clear();
+    QTest::keyClicks(page->_input, QString(ChatPage::MAX_TEXT_LENGTH + 1, 'x'));
+    QCOMPARE(page->_input->text(), QString(ChatPage::MAX_TEXT_LENGTH, 'x'));
+    QTest::keyClick(page->_input, Qt::Key_Return);
+    // Had the blanks gone out, their refusal would have come back first, as a toast.
+    QTRY_COMPARE(_texts(page), QStringList({"Heute", QString(ChatPage::MAX_TEXT_LENGTH, 'x')}));
+    QVERIFY(!_toast()->isVisible());
+
+    _server.stop();
+    QTRY_VERIFY(!_me().socket());
+    _type_and_send(page, "Bist du noch da?");
+    QTRY_COMPARE(page->_input->text(), QString("Bist du noch da?"));
+    QCOMPARE(_toast()->text(), QString("Keine Verbindung zum Chat."));
+    QVERIFY(_toast()->isVisible());
+    QVERIFY(_server.start());
+    _reconnect_after_restart();
+}
+
+void TestChatPage::bubble_widths_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("own");
+    QTest::newRow("two letters, own") << "Ja" << true;
+    QTest::newRow("two letters, partner's") << "Ja" << false;
+    QTest::newRow("paragraph, own") << LONG_TEXT << true;
+    QTest::newRow("paragraph, partner's") << LONG_TEXT << false;
+}
+
+// A text that fits keeps its bubble as wide as the text; a longer one wraps at 80 % of the list.
+// The bubble stands on the sender's side, with its sharp corner at the bottom there.
+void TestChatPage::bubble_widths() {
+    QFETCH(QString, text);
+    QFETCH(bool, own);
+    _sign_in();
+    ChatPage* page = _open_chat(*_anna);
+    QTRY_VERIFY(_opened(page));
+    if (own) {
+        _type_and_send(page, text);
+    } else {
+        test_users::send_messages(_anna->backend(), _me().user_id(), {text});
+    }
+    QTRY_VERIFY(widths_limited(page->_list));
+    auto* bubble = page->_list->findChild<ChatBubble*>();
+    QCOMPARE(bubble->own(), own);
+
+    const int list_width = page->_list->width();
+    if (text.size() < 10) {
+        const double natural = QFontMetricsF(bubble->text_font()).horizontalAdvance(text);
+        QCOMPARE(bubble->text_width(), int(std::ceil(natural)) + 2);
+        QCOMPARE(bubble->line_count(), 1);
+        // No wider than its text and the time below it need.
+        QTRY_COMPARE(bubble->width(), bubble->sizeHint().width());
+    } else {
+        QTRY_COMPARE(bubble->width(), int(0.8 * list_width));
+        QVERIFY(bubble->line_count() >= 3);
+    }
+    // Tall enough for every line.
+    QTRY_COMPARE(bubble->height(), bubble->sizeHint().height());
+    if (own) {
+        QCOMPARE(bubble->geometry().right(), list_width - 1);
+    } else {
+        QCOMPARE(bubble->x(), 0);
+    }
+
+    const QImage picture = kit_support::picture(bubble);
+    // 3 from the corners: inside the sharp corner's arc, outside the round one's.
+    const int bottom = picture.height() - 3;
+    const int sender_side = own ? picture.width() - 3 : 2;
+    const int other_side = own ? 2 : picture.width() - 3;
+    QCOMPARE(picture.pixelColor(sender_side, bottom).alpha(), 255);
+    QCOMPARE(picture.pixelColor(other_side, bottom).alpha(), 0);
+    QCOMPARE(picture.pixelColor(picture.width() / 2, 1), own ? Palette::PRIMARY : Palette::SURFACE);
+}
+
+// The partner's message reaches the chat under the friend's page, and the server counts it read.
+void TestChatPage::read_while_a_friend_page_covers_the_chat() {
+    _sign_in();
+    const LogCapture log;
+    ChatPage* page = _open_chat(*_anna);
+    QTRY_VERIFY(_opened(page));
+    // The open's own mark must be through, or it could take in the message below.
+    QTRY_COMPARE(log.count("mark_chat_read\" 200"), 1);
+
+    tap(page->findChild<Avatar*>()->parentWidget());
+    QCOMPARE(_shell()->stack().size(), 2);
+    QVERIFY(!page->isVisible());
+    test_users::send_messages(_anna->backend(), _me().user_id(), {"Bist du noch da?"});
+    QTRY_COMPARE(_texts(page), QStringList({"Heute", "Bist du noch da?"}));
+    QTRY_COMPARE(_unread_from(*_anna), 0);
+}
+
+void TestChatPage::rejoins_after_a_restart_and_leaves_on_pop() {
+    _sign_in();
+    ChatPage* page = _open_chat(*_anna);
+    test_users::send_messages(_anna->backend(), _me().user_id(), {"Vorher"});
+    QTRY_COMPARE(_texts(page), QStringList({"Heute", "Vorher"}));
+
+    _server.stop();
+    // The partner's connection must be seen gone too, or the partner would write into it.
+    QTRY_VERIFY(!_me().socket() && !_anna->backend().socket());
+    QVERIFY(_server.start());
+    // Written while the chat is not connected: only the history can bring it.
+    test_users::send_messages(_anna->backend(), _me().user_id(), {"Während du weg warst"});
+    _reconnect_after_restart();
+    QTRY_COMPARE(_texts(page), QStringList({"Heute", "Vorher", "Während du weg warst"}));
+    QVERIFY(!page->_input->isReadOnly());
+
+    const QString channel = page->_channel_id;
+    const QPointer<ChatPage> popped(page);
+    QSignalSpy received(&_me(), &Backend::chat_message_received);
+    QSignalSpy notified(&_me(), &Backend::notification_received);
+    _shell()->pop();
+    QTRY_VERIFY(!popped);
+    // Requests on one connection are answered in order, so this one comes after the leave.
+    QVERIFY(QCoro::waitFor(_me().send_chat_message(channel, "Tschüss")).ok);
+    test_users::send_messages(_anna->backend(), _me().user_id(), {"Noch da?"});
+    // The partner's message would have come before its notification.
+    QTRY_VERIFY(has_code(notified, Backend::NOTIFY_CHAT_MESSAGE));
+    QVERIFY(received.isEmpty());
+}
+
+// Only a joined chat rejoins when the connection comes back; opening it again retries.
+void TestChatPage::a_failed_join_is_not_retried() {
+    _sign_in();
+    _server.stop();
+    QTRY_VERIFY(!_me().socket());
+    ChatPage* page = _open_chat(*_anna);
+    const QStringList failed{"Der Chat ist gerade nicht erreichbar."};
+    QTRY_COMPARE(_texts(page), failed);
+    QVERIFY(page->_input->isReadOnly());
+    QVERIFY(!page->_send->isEnabled());
+
+    QVERIFY(_server.start());
+    _reconnect_after_restart();
+    QCOMPARE(_texts(page), failed);
+    QVERIFY(page->_input->isReadOnly());
+}
+
+// A message is stored before it is delivered: its delivery can come after a history that showed it,
+// or it arrives while the history is on its way and is in it as well. Either way it shows once, and
+// one that the history does not hold yet comes after it.
+void TestChatPage::a_message_shows_once_around_the_history() {
+    _sign_in();
+    ChatPage* page = _open_chat(*_anna);
+    QTRY_VERIFY(_opened(page));
+    QSignalSpy received(&_me(), &Backend::chat_message_received);
+    test_users::send_messages(_anna->backend(), _me().user_id(), {"Eins"});
+    QTRY_COMPARE(received.count(), 1);
+    page->_on_message(received.last().at(0).value<ChannelMessage>());
+    QCOMPARE(_texts(page), QStringList({"Heute", "Eins"}));
+
+    // As an open does while it waits for the history.
+    page->_early.emplace();
+    test_users::send_messages(_anna->backend(), _me().user_id(), {"Zwei"});
+    QTRY_COMPARE(received.count(), 2);
+    ChannelMessage later = received.last().at(0).value<ChannelMessage>();
+    later.message_id = "not-yet-listed";
+    later.content = R"({"text": "Drei"})";
+    page->_on_message(later);
+    QCOMPARE(_texts(page), QStringList({"Heute", "Eins"}));
+
+    const CallResult history = QCoro::waitFor(_me().list_chat_messages(page->_channel_id));
+    page->_clear_list();
+    page->_show_history(history);
+    QCOMPARE(_texts(page), QStringList({"Heute", "Eins", "Zwei", "Drei"}));
+}
+
+void TestChatPage::keyboard_lifts_the_input_bar() {
+    _device.on_screen_keyboard = true;
+    _sign_in();
+    QStringList texts;
+    for (int i = 1; i <= 15; ++i) {
+        texts << QString("Nachricht %1").arg(i);
+    }
+    test_users::send_messages(_anna->backend(), _me().user_id(), texts);
+    ChatPage* page = _open_chat(*_anna);
+    QTRY_COMPARE(_texts(page).size(), 16);
+    QScrollBar* scroll = page->_scroll->verticalScrollBar();
+    QTRY_VERIFY(scroll->maximum() > 0 && scroll->value() == scroll->maximum());
+    QWidget* bar = page->_input->parentWidget();
+    const int bar_bottom = bar->mapTo(page, QPoint(0, bar->height())).y();
+    const int closed_maximum = scroll->maximum();
+
+    _device.open_keyboard(301);
+    QTRY_COMPARE(bar->mapTo(page, QPoint(0, bar->height())).y(), bar_bottom - 301);
+    QTRY_VERIFY(scroll->maximum() == closed_maximum + 301 && scroll->value() == scroll->maximum());
+}
+
+QTEST_MAIN(TestChatPage)
+#include "test_chat_page.moc"
