@@ -73,8 +73,15 @@ QString name_of(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
 }
 
+// Also in what screen readers read of painted widgets.
 bool shows(QWidget* root, const QString& text) {
-    return page_texts(root).join('\n').contains(text);
+    if (page_texts(root).join('\n').contains(text)) {
+        return true;
+    }
+    const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    return std::any_of(widgets.begin(), widgets.end(), [&](QWidget* widget) {
+        return widget->isVisible() && widget->accessibleName().contains(text);
+    });
 }
 
 // Keys go where a keyboard's would: to the focused widget, else to the active window.
@@ -119,14 +126,6 @@ QStringList cut_texts(QWidget* root) {
     return cut;
 }
 
-QList<QAccessibleEvent*>* alerts = nullptr;
-
-void record_alerts(QAccessibleEvent* event) {
-    if (alerts && event->type() == QAccessible::Alert) {
-        alerts->append(new QAccessibleEvent(event->object(), QAccessible::Alert));
-    }
-}
-
 }  // namespace
 
 class TestAccessibility : public QObject {
@@ -141,6 +140,7 @@ class TestAccessibility : public QObject {
     void every_screen_names_its_controls_data();
     void every_screen_names_its_controls();
     void tabs_switch_and_pages_close_by_keyboard();
+    void badge_count_is_part_of_the_tab_name();
     void toast_is_announced();
     void large_text_data();
     void large_text();
@@ -243,7 +243,8 @@ void TestAccessibility::start_screen_names_its_fields_and_takes_the_keyboard() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTRY_VERIFY_WITH_TIMEOUT(shows(&window, "Jetzt anmelden"), WAIT_MS);
     const auto field = [&](const QString& name) {
-        return [name](QWidget* widget) { return qobject_cast<QLineEdit*>(widget) && name_of(widget) == name; };
+        return
+            [name](QWidget* widget) { return qobject_cast<QLineEdit*>(widget) && name_of(widget) == name; };
     };
     const auto button = [](const QString& text) {
         return [text](QWidget* widget) {
@@ -275,7 +276,9 @@ void TestAccessibility::every_screen_names_its_controls_data() {
     QTest::addColumn<Open>("open");
     // Shown once the screen has loaded what it lists.
     QTest::addColumn<QString>("loaded");
-    const auto tab = [](int index) { return [index](TestAccessibility*, AppShell* shell) { shell->show_tab(index); }; };
+    const auto tab = [](int index) {
+        return [index](TestAccessibility*, AppShell* shell) { shell->show_tab(index); };
+    };
     // What the tab's header button opens, or the tab itself when it has none.
     const auto header_action = [](int index) {
         return [index](TestAccessibility*, AppShell* shell) {
@@ -315,8 +318,9 @@ void TestAccessibility::every_screen_names_its_controls_data() {
         page->match_id = test->_match_id;
         shell->push(page);
     }) << "";
-    QTest::newRow("avatar picker")
-        << Open([](TestAccessibility*, AppShell* shell) { shell->push(new AvatarPickerPage); }) << "Speichern";
+    QTest::newRow("avatar picker") << Open([](TestAccessibility*, AppShell* shell) {
+        shell->push(new AvatarPickerPage);
+    }) << "Speichern";
     QTest::newRow("account deletion")
         << Open([](TestAccessibility*, AppShell* shell) { shell->push(new DeleteAccountPage); }) << "";
 }
@@ -373,11 +377,11 @@ void TestAccessibility::tabs_switch_and_pages_close_by_keyboard() {
     QCOMPARE(shell->current_tab(), AppShell::TAB_HOME);
 }
 
-// The home tab's badge is part of its tab's name; a toast reaches screen readers as an alert.
-void TestAccessibility::toast_is_announced() {
+// A screen reader hears the home tab's badge with its name.
+void TestAccessibility::badge_count_is_part_of_the_tab_name() {
     SignedInApp& app = _app();
     AppShell* shell = app.shell();
-    shell->show_tab(AppShell::TAB_HOME);
+    shell->show_tab(AppShell::TAB_GAMES);
     QWidget* home_tab = nullptr;
     for (QWidget* button : shell->findChild<QWidget*>("NavButtons")->findChildren<QPushButton*>()) {
         if (name_of(button).startsWith("Start")) {
@@ -385,19 +389,19 @@ void TestAccessibility::toast_is_announced() {
         }
     }
     QVERIFY(home_tab);
-    // Anna's move is not yet due, but her message is unread.
+    QTRY_COMPARE_WITH_TIMEOUT(name_of(home_tab), QString("Start"), WAIT_MS);
+    test_users::send_messages(_anna->backend(), app.backend().user_id(), {"Noch da?"});
     QTRY_COMPARE_WITH_TIMEOUT(name_of(home_tab), QString("Start, 1 neu"), WAIT_MS);
+}
 
-    QList<QAccessibleEvent*> seen;
-    alerts = &seen;
-    QAccessible::installUpdateHandler(record_alerts);
-    QAccessible::setActive(true);
+// A toast is an alert, which screen readers say as soon as it shows.
+void TestAccessibility::toast_is_announced() {
+    AppShell* shell = _app().shell();
     shell->toast("Partie beendet");
-    QAccessible::installUpdateHandler(nullptr);
-    alerts = nullptr;
-    QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0]->accessibleInterface()->text(QAccessible::Name), QString("Partie beendet"));
-    qDeleteAll(seen);
+    QAccessibleInterface* toast = QAccessible::queryAccessibleInterface(shell->findChild<QWidget*>("Toast"));
+    QCOMPARE(toast->role(), QAccessible::AlertMessage);
+    QCOMPARE(toast->text(QAccessible::Name), QString("Partie beendet"));
+    QVERIFY(!toast->state().invisible);
 }
 
 void TestAccessibility::large_text_data() {
@@ -430,7 +434,8 @@ void TestAccessibility::large_text() {
         open(shell);
         QTRY_VERIFY_WITH_TIMEOUT(shows(Accessibility::focus_scope(&app.window()), loaded), WAIT_MS);
         _settle();
-        const QString name = QString("large_text_%1_%2.png").arg(QTest::currentDataTag(), dark ? "dark" : "light");
+        const QString name =
+            QString("large_text_%1_%2.png").arg(QTest::currentDataTag(), dark ? "dark" : "light");
         QVERIFY(app.save_screenshot(SCREENSHOT_DIR, name));
         const QStringList cut = cut_texts(&app.window());
         QVERIFY2(cut.isEmpty(), qPrintable("cut: " + cut.join("; ")));

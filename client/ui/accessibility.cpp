@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -11,6 +13,7 @@
 namespace {
 
 const char* const LAYER_PROPERTY = "focus_layer";
+const char* const ALERT_PROPERTY = "accessible_alert";
 
 // A field has no name of its own for screen readers, which then say only "text"; its placeholder
 // says what it is for.
@@ -73,9 +76,27 @@ class Filter : public QObject {
     }
 };
 
+QAccessibleInterface* alert_interface(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->property(ALERT_PROPERTY).toBool()) {
+        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+    }
+    return nullptr;
+}
+
+// Qt leaves all but the checked button of an exclusive group out of the Tab chain, as for radio
+// buttons; a tab bar's every tab is a control of its own here.
+bool takes_tab(QWidget* widget) {
+    if (widget->focusPolicy() & Qt::TabFocus) {
+        return true;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    return button && button->group() && (widget->focusPolicy() & Qt::ClickFocus);
+}
+
 bool reachable(QWidget* widget) {
     // A scroll area's frame takes focus by default, but holds nothing to activate.
-    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible() &&
+    return takes_tab(widget) && widget->isEnabled() && widget->isVisible() &&
            !qobject_cast<QScrollArea*>(widget) && !widget->focusProxy();
 }
 
@@ -108,7 +129,12 @@ void Accessibility::install() {
     if (!filter) {
         filter = new Filter(qApp);
         qApp->installEventFilter(filter);
+        QAccessible::installFactory(alert_interface);
     }
+}
+
+void Accessibility::set_alert(QWidget* widget) {
+    widget->setProperty(ALERT_PROPERTY, true);
 }
 
 void Accessibility::set_layer(QWidget* widget) {

@@ -26,7 +26,9 @@ class Accessibility {
     // Moves the focus one control on (or back) within the window's focus scope, wrapping round.
     static bool move_focus(QWidget* window, bool forward);
 
-    // Has screen readers say the text now, as for an alert.
+    // Makes screen readers treat the widget as an alert: said as soon as it shows.
+    static void set_alert(QWidget* widget);
+    // Has screen readers say the text now, from an alert widget.
     static void announce(QWidget* source, const QString& text);
 
     Accessibility() = delete;

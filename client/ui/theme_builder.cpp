@@ -111,9 +111,9 @@ QString ThemeBuilder::_labels() {
     };
     QString sheet;
     for (const LabelLook& look : looks) {
-        sheet += rule({look.selector}, {"background-color: transparent", "color: " + css(look.colour),
-                                        font_size(look.size),
-                                        QString("font-weight: ") + (look.bold ? "bold" : "normal")});
+        sheet += rule({look.selector},
+                      {"background-color: transparent", "color: " + css(look.colour), font_size(look.size),
+                       QString("font-weight: ") + (look.bold ? "bold" : "normal")});
     }
     return sheet;
 }

@@ -135,12 +135,14 @@ void AppShell::_set_badge(int tab, int count) {
     _tab_buttons[tab]->set_badge(badge);
     badge->setVisible(count > 0);
     _badges[tab] = badge;
-    _tab_buttons[tab]->setAccessibleName(count > 0 ? UI::with_count(TABS[tab].label, count) : TABS[tab].label);
+    _tab_buttons[tab]->setAccessibleName(count > 0 ? UI::with_count(TABS[tab].label, count)
+                                                   : TABS[tab].label);
 }
 
 // Toasts are drawn in inverted colours in both appearances.
 void AppShell::_build_toast() {
     _toast = named(new QFrame(this), "Toast");
+    Accessibility::set_alert(_toast);
     _toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     _toast->setStyleSheet(QString("#Toast { background-color: %1; border-radius: %2px; }"
                                   " #ToastLabel { color: %3; font-size: %4px; }")

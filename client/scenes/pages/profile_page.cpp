@@ -153,6 +153,7 @@ void ProfilePage::_fill() {
         return;
     }
     auto* avatar_button = new QPushButton;
+    avatar_button->setAccessibleName(UI::ICON_NAMES.value("edit"));
     UI::set_variant(avatar_button, "FlatButton");
     avatar_button->setFixedSize(AVATAR_DIAMETER, AVATAR_DIAMETER);
     auto* inside = new QVBoxLayout(avatar_button);
