@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "kit_support.h"
 #include "page_texts.h"
 #include "scenes/app_window.h"
 #include "scenes/games/dice/dice_history_page.h"
@@ -140,6 +141,7 @@ class TestAccessibility : public QObject {
     void every_screen_names_its_controls_data();
     void every_screen_names_its_controls();
     void tabs_switch_and_pages_close_by_keyboard();
+    void focus_ring_shows_in_both_appearances();
     void badge_count_is_part_of_the_tab_name();
     void toast_is_announced();
     void large_text_data();
@@ -367,7 +369,6 @@ void TestAccessibility::tabs_switch_and_pages_close_by_keyboard() {
     QCOMPARE(shell->stack().size(), 1);
     QCOMPARE(name_of(QApplication::focusWidget()), QString("Zurück"));
     QVERIFY(shell->stack().last()->isAncestorOf(QApplication::focusWidget()));
-    app.save_screenshot(SCREENSHOT_DIR, "keyboard_focus_light.png");
 
     press(Qt::Key_Escape);
     QVERIFY(shell->stack().isEmpty());
@@ -375,6 +376,27 @@ void TestAccessibility::tabs_switch_and_pages_close_by_keyboard() {
     QCOMPARE(shell->current_tab(), AppShell::TAB_GAMES);
     press(Qt::Key_Escape);
     QCOMPARE(shell->current_tab(), AppShell::TAB_HOME);
+}
+
+// The pushed page's back button takes the focus and with it a ring in PRIMARY, which its resting
+// look lacks.
+void TestAccessibility::focus_ring_shows_in_both_appearances() {
+    SignedInApp& app = _app();
+    QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+    for (const bool dark : {true, false}) {
+        app.set_dark(dark);
+        auto* page = new NewMatchPage;
+        page->game_id = "dice";
+        app.shell()->push(page);
+        QWidget* back = QApplication::focusWidget();
+        QCOMPARE(name_of(back), QString("Zurück"));
+        _settle();
+        QVERIFY(kit_support::pixels_of(kit_support::picture(back), Palette::PRIMARY) > 100);
+        QVERIFY(app.save_screenshot(SCREENSHOT_DIR, dark ? "focus_ring_dark.png" : "focus_ring_light.png"));
+        back->clearFocus();
+        QCOMPARE(kit_support::pixels_of(kit_support::picture(back), Palette::PRIMARY), 0);
+        app.shell()->pop();
+    }
 }
 
 // A screen reader hears the home tab's badge with its name.

@@ -11,22 +11,13 @@
 #include "ui/ui.h"
 
 using kit_support::picture;
+using kit_support::pixels_of;
 using kit_support::tap;
 
 namespace {
 
 constexpr int W = 720;
 constexpr int H = 1280;
-
-int pixels_of(const QImage& image, const QColor& colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 }  // namespace
 
