@@ -91,6 +91,14 @@ QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& w
                  {MatchCalls::MOVE, what}});
 }
 
+QJsonObject play_turn(Backend& player, const QString& match_id) {
+    QJsonObject match = call(player, MatchCalls::GET_MATCH, {{MatchCalls::MATCH_ID, match_id}});
+    const QJsonArray no_holds{false, false, false, false, false};
+    match = move(player, match, {{"type", "roll"}, {"hold", no_holds}});
+    const QString category = match.value("view").toObject().value("preview").toObject().keys().first();
+    return move(player, match, {{"type", "score"}, {"category", category}});
+}
+
 // Each turn rolls once and scores the first category the dice may still fill.
 void play_moves(const QList<Backend*>& players, const QString& match_id, int moves) {
     QJsonObject match = call(*players.first(), MatchCalls::GET_MATCH, {{MatchCalls::MATCH_ID, match_id}});

@@ -40,6 +40,9 @@ QString create_match(Backend& creator, const QStringList& opponents);
 void cancel_match(Backend& player, const QString& match_id);
 // One move on the match as last answered; answers the match after it.
 QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& what);
+// One roll and a score into the first category the dice may still fill, by the player on turn;
+// answers the match after it.
+QJsonObject play_turn(Backend& player, const QString& match_id);
 // Plays rolls and scores in turn until the match is over, or for that many moves.
 void play_to_end(const QList<Backend*>& players, const QString& match_id);
 void play_moves(const QList<Backend*>& players, const QString& match_id, int moves);

@@ -4,8 +4,6 @@
 
 #include "ui/palette.h"
 
-const QString GamesCatalog::DICE_SCENE = "scenes/games/dice/dice_game";
-
 const QList<std::pair<QString, GameInfo>> GamesCatalog::GAMES = {
     {"dice",
      {.name = "Dice",
@@ -16,9 +14,6 @@ const QList<std::pair<QString, GameInfo>> GamesCatalog::GAMES = {
       .max_players = 4,
       .scene = DICE_SCENE}},
 };
-
-// A game's page adds its row here when it is built.
-const QHash<QString, GamesCatalog::SceneFactory> GamesCatalog::SCENES = {};
 
 GameInfo GamesCatalog::get_game(const QString& game_id) {
     for (const auto& [id, info] : GAMES) {

@@ -27,7 +27,8 @@ class GamesCatalog {
   public:
     using SceneFactory = std::function<Page*(const QString& match_id)>;
 
-    static const QString DICE_SCENE;
+    // Inline, so that it is initialised before the scene table that another file keys by it.
+    static inline const QString DICE_SCENE = "scenes/games/dice/dice_game";
     static const QList<std::pair<QString, GameInfo>> GAMES;
     // The match screen of each scene, created with its match id set.
     static const QHash<QString, SceneFactory> SCENES;

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "scenes/games/dice/dice_game.h"
 #include "services/match_calls.h"
 #include "services/services.h"
 
@@ -39,22 +40,6 @@ QString rich_line(const QString& line) {
 }
 
 }  // namespace
-
-const QList<std::pair<QString, QString>> DebugScreen::CATEGORY_NAMES = {
-    {"ones", "Einser"},
-    {"twos", "Zweier"},
-    {"threes", "Dreier"},
-    {"fours", "Vierer"},
-    {"fives", "Fünfer"},
-    {"sixes", "Sechser"},
-    {"threeKind", "Dreierpasch"},
-    {"fourKind", "Viererpasch"},
-    {"fullHouse", "Full House"},
-    {"smallStraight", "Kleine Straße"},
-    {"largeStraight", "Große Straße"},
-    {"fiveKind", "Fünferpasch"},
-    {"chance", "Chance"},
-};
 
 DebugScreen::DebugScreen(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
@@ -213,7 +198,8 @@ void DebugScreen::_score_best() {
 QString DebugScreen::best_category(const QJsonObject& preview) {
     QString best;
     double best_points = 0;
-    for (const auto& [key, name] : CATEGORY_NAMES) {
+    // In sheet order, so that the first of equal scores wins.
+    for (const QString& key : DiceGamePage::UPPER + DiceGamePage::LOWER) {
         if (!preview.contains(key)) {
             continue;
         }
@@ -243,12 +229,7 @@ QCoro::Task<> DebugScreen::_submit(QJsonObject move) {
     const QJsonObject match = submitted.data.value_or(QJsonValue()).toObject();
     if (move.value("type").toString() == "score") {
         const QString category = move.value("category").toString();
-        QString name = category;
-        for (const auto& [key, long_name] : CATEGORY_NAMES) {
-            if (key == category) {
-                name = long_name;
-            }
-        }
+        const QString name = DiceGamePage::NAMES.value(category, category);
         const QJsonObject sheet = match.value("view")
                                       .toObject()
                                       .value("state")

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
-#include <utility>
 
 class QCheckBox;
 class QPushButton;
@@ -17,9 +16,6 @@ class QTextEdit;
 class DebugScreen : public QWidget {
     Q_OBJECT
   public:
-    // The categories in the order of the score sheet, which is the order the server sends them in.
-    static const QList<std::pair<QString, QString>> CATEGORY_NAMES;
-
     explicit DebugScreen(QWidget* parent = nullptr);
 
     // The category with the highest preview value; of equal values the one first in sheet order.

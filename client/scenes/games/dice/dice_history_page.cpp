@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+#include "scenes/games/dice/dice_game.h"
 #include "scenes/games/dice/die_slot.h"
 #include "scenes/main/app_shell.h"
 #include "services/match_calls.h"
@@ -33,22 +34,6 @@ QLabel* styled_label(const QString& text, const QString& style) {
 }
 
 }  // namespace
-
-const QHash<QString, QString> DiceHistoryPage::NAMES = {
-    {"ones", "Einser"},
-    {"twos", "Zweier"},
-    {"threes", "Dreier"},
-    {"fours", "Vierer"},
-    {"fives", "Fünfer"},
-    {"sixes", "Sechser"},
-    {"threeKind", "Dreierpasch"},
-    {"fourKind", "Viererpasch"},
-    {"fullHouse", "Full House"},
-    {"smallStraight", "Kleine Straße"},
-    {"largeStraight", "Große Straße"},
-    {"fiveKind", "Fünferpasch"},
-    {"chance", "Chance"},
-};
 
 void DiceHistoryPage::build() {
     auto* column = new QVBoxLayout(this);
@@ -144,7 +129,8 @@ QWidget* DiceHistoryPage::_head_line(const QJsonObject& turn) const {
     }
     const QString key = category.toString();
     QLabel* outcome = styled_label(
-        QString("%1 · %2").arg(NAMES.value(key, key)).arg(turn.value("points").toInt()), "HeadingLabel");
+        QString("%1 · %2").arg(DiceGamePage::NAMES.value(key, key)).arg(turn.value("points").toInt()),
+        "HeadingLabel");
     outcome->setStyleSheet(QString("color: %1;").arg(Palette::PRIMARY.name()));
     line->addWidget(outcome);
     return head;

@@ -15,8 +15,6 @@ class DiceHistoryPage : public Page {
   public:
     static constexpr int MINI_DIE = 54;
     static constexpr int AVATAR_SIZE = 56;
-    // The long category names; a key without one shows as itself.
-    static const QHash<QString, QString> NAMES;
 
     using Page::Page;
 

@@ -1,0 +1,213 @@
+// Dice page figures on this machine for a four-player match late in the game, played through the
+// API on a tolvani-server of its own: rendering the whole page, rendering the tray after a die is
+// tapped, and the frames of the roll animation.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+#include "scenes/app_window.h"
+#include "scenes/games/dice/dice_game.h"
+#include "scenes/main/app_shell.h"
+#include "server_fixture.h"
+#include "services/match_calls.h"
+#include "services/services.h"
+#include "test_accounts.h"
+#include "test_device.h"
+#include "test_users.h"
+
+namespace {
+
+constexpr int ROUNDS_PLAYED = 11;
+constexpr int SHOWS = 41;
+constexpr int TRAYS = 101;
+constexpr int FRAMES = 201;
+constexpr int WAIT_MS = 20000;
+constexpr double TARGET_SHOW_MS = 16;
+constexpr double TARGET_TRAY_MS = 4;
+constexpr double TARGET_FRAME_MS = 16;
+
+double ms(qint64 nanoseconds) {
+    return nanoseconds / 1e6;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double maximum(const QList<double>& values) {
+    return *std::max_element(values.begin(), values.end());
+}
+
+void lay_out() {
+    for (int level = 0; level < 6; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+// What the next frame paints: only the parts marked for painting.
+void paint_what_changed() {
+    lay_out();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+// The rest of what the event loop does between two frames, untimed: events that pile up otherwise
+// make every later widget's destruction search a longer queue.
+void end_of_frame() {
+    QCoreApplication::processEvents();
+}
+
+void print(const char* what, const QList<double>& runs, double target) {
+    std::printf(
+        "  %-34s median %6.2f ms, max %6.2f ms  (target %.0f ms) %s\n", what, median(runs), maximum(runs),
+        target,
+        maximum(runs) <= target ? "ok" : (median(runs) <= target ? "median ok, max MISSED" : "MISSED"));
+}
+
+}  // namespace
+
+class DiceBench {
+  public:
+    explicit DiceBench(DiceGamePage& page) : _page(page) {}
+
+    // Until the record with the roll has been rendered.
+    bool wait_for_roll() {
+        return QTest::qWaitFor([this] { return _page._content && _page._rolled(); }, WAIT_MS);
+    }
+
+    // The frame after the record arrives: the page built anew, laid out, what changed painted, and
+    // the content before it deleted as the frame ends.
+    struct Show {
+        double total;
+        double building;
+        double layout;
+        double painting;
+        double deleting;
+    };
+
+    Show show() {
+        QElapsedTimer clock;
+        clock.start();
+        _page._show();
+        const qint64 built = clock.nsecsElapsed();
+        lay_out();
+        const qint64 laid_out = clock.nsecsElapsed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        const qint64 painted = clock.nsecsElapsed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qint64 done = clock.nsecsElapsed();
+        end_of_frame();
+        return {ms(done), ms(built), ms(laid_out - built), ms(painted - laid_out), ms(done - painted)};
+    }
+
+    double tap_die(int die) {
+        QElapsedTimer clock;
+        clock.start();
+        _page._toggle_hold(die);
+        paint_what_changed();
+        const double taken = ms(clock.nsecsElapsed());
+        end_of_frame();
+        return taken;
+    }
+
+    // One tick of the animation: new faces and tilts for the unheld dice, and those dice painted.
+    double animation_frame(const DiceGamePage::Holds& hold) {
+        QElapsedTimer clock;
+        clock.start();
+        _page._tumble(hold);
+        paint_what_changed();
+        const double taken = ms(clock.nsecsElapsed());
+        end_of_frame();
+        return taken;
+    }
+
+  private:
+    DiceGamePage& _page;
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ServerFixture server;
+    if (!server.start()) {
+        return 1;
+    }
+    TestDevice device;
+    QTemporaryDir dir;
+    test_accounts::register_stored(server.config_path(), dir.path());
+    Services services(device, server.config_path(), dir.path());
+    Backend& me = services.backend();
+    QCoro::waitFor(me.load_account());
+    test_users::User anna(server.config_path(), "Anna");
+    test_users::User ben(server.config_path(), "Ben");
+    test_users::User cem(server.config_path(), "Cem");
+    QList<Backend*> players{&me, &anna.backend(), &ben.backend(), &cem.backend()};
+    for (Backend* other : players.mid(1)) {
+        test_users::befriend(me, *other);
+    }
+    const QString match_id = test_users::create_match(me, {anna.id(), ben.id(), cem.id()});
+    std::printf("Playing %d rounds of a four-player match through the API ...\n", ROUNDS_PLAYED);
+    std::fflush(stdout);
+    for (int round = 0; round < ROUNDS_PLAYED; ++round) {
+        for (Backend* player : players) {
+            test_users::play_turn(*player, match_id);
+        }
+    }
+    const QJsonObject match = test_users::call(me, MatchCalls::GET_MATCH, {{MatchCalls::MATCH_ID, match_id}});
+    test_users::call(
+        me, MatchCalls::SUBMIT_MOVE,
+        {{MatchCalls::MATCH_ID, match_id},
+         {MatchCalls::EXPECTED_MOVE_COUNT, match.value("moveCount")},
+         {MatchCalls::MOVE,
+          QJsonObject{{"type", "roll"}, {"hold", QJsonArray{false, false, false, false, false}}}}});
+
+    QSignalSpy connected(&me, &Backend::socket_connected);
+    AppWindow window;
+    auto* shell = new AppShell;
+    window.show_screen(shell);
+    window.resize(720, 1280);
+    window.show();
+    connected.wait(WAIT_MS);
+    shell->open_match(match_id, "dice");
+    auto* page = qobject_cast<DiceGamePage*>(shell->stack().last());
+    DiceBench bench(*page);
+    if (!bench.wait_for_roll()) {
+        return 1;
+    }
+    lay_out();
+    window.repaint();
+
+    QList<double> shows, building, layout, painting, deleting, trays, frames;
+    for (int run = 0; run < SHOWS; ++run) {
+        const DiceBench::Show show = bench.show();
+        shows.append(show.total);
+        building.append(show.building);
+        layout.append(show.layout);
+        painting.append(show.painting);
+        deleting.append(show.deleting);
+    }
+    for (int run = 0; run < TRAYS; ++run) {
+        trays.append(bench.tap_die(run % DiceGamePage::DICE));
+    }
+    const DiceGamePage::Holds hold{true, false, true, false, false};
+    for (int run = 0; run < FRAMES; ++run) {
+        frames.append(bench.animation_frame(hold));
+    }
+    std::printf("Dice page, four players in round %d, with a roll's preview on the sheet:\n",
+                ROUNDS_PLAYED + 1);
+    print("_show (build, layout, paint)", shows, TARGET_SHOW_MS);
+    std::printf(
+        "    of which building %.2f, layout %.2f, painting %.2f, deleting the old content %.2f ms"
+        " (medians)\n",
+        median(building), median(layout), median(painting), median(deleting));
+    // The first tap of a run draws the held look and the next info text for the first time.
+    std::printf("  %-34s %6.2f ms  (target %.0f ms) %s\n", "_show_tray, the run's first die tap",
+                trays.first(), TARGET_TRAY_MS, trays.first() <= TARGET_TRAY_MS ? "ok" : "MISSED");
+    print("_show_tray, every later die tap", trays.mid(1), TARGET_TRAY_MS);
+    print("roll animation frame", frames, TARGET_FRAME_MS);
+    return 0;
+}

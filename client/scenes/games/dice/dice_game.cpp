@@ -1,0 +1,408 @@
+// The dice page's state and turn flow: loading, taking records, holding, picking, rolling, scoring,
+// the roll animation and the page's navigation.
+#include "scenes/games/dice/dice_game.h"
+
+#include <QCoroTimer>
+#include <QFrame>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "platform/realtime_socket.h"
+#include "scenes/games/dice/dice_history_page.h"
+#include "scenes/games/dice/die_button.h"
+#include "scenes/main/app_shell.h"
+#include "scenes/pages/new_match_page.h"
+#include "services/match_calls.h"
+#include "services/services.h"
+#include "ui/games_catalog.h"
+#include "ui/match_ui.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int HEADER_BUTTON_SPACING = 4;
+
+QJsonArray hold_array(const DiceGamePage::Holds& hold) {
+    QJsonArray flags;
+    for (bool flag : hold) {
+        flags.append(flag);
+    }
+    return flags;
+}
+
+double steady_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+DiceGamePage::Clock DiceGamePage::clock = steady_seconds;
+
+DiceGamePage::DiceGamePage(QWidget* parent) : Page(parent) {
+    // Keys are played on the page itself; its controls take no focus.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void DiceGamePage::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* actions = new QWidget;
+    auto* buttons = new QHBoxLayout(actions);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(HEADER_BUTTON_SPACING);
+    QPushButton* history = UI::icon_button("history", [this] { _open_history(); });
+    history->setAccessibleName("Verlauf");
+    _menu_button = UI::icon_button("menu", [this] { _open_menu(); });
+    _menu_button->setAccessibleName("Menü");
+    for (QPushButton* button : {history, _menu_button}) {
+        // Keys stay with the page after a tap, so that Space keeps rolling.
+        button->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(button);
+    }
+    column->addWidget(UI::page_header(
+        GamesCatalog::get_game("dice").name, [this] { shell()->pop(); }, actions));
+    _list = UI::scroll_list(this);
+    _tray = _build_tray();
+    _tray->hide();
+    column->addWidget(_tray);
+}
+
+void DiceGamePage::on_shown() {
+    setFocus();
+    _load();
+}
+
+void DiceGamePage::on_notification(const ServerNotification& notification) {
+    if (MatchCalls::concerns_match(notification, match_id)) {
+        _load();
+    }
+}
+
+void DiceGamePage::toast(const QString& text) {
+    shell()->toast(text);
+}
+
+// A move under way renders its own answer, so loads wait; an answer is dropped when a newer load or
+// a move has started since, or when the move is still awaited.
+QCoro::Task<> DiceGamePage::_load() {
+    if (_busy) {
+        co_return;
+    }
+    const int load = ++_load_id;
+    const QPointer<Page> self(this);
+    QJsonObject payload{{MatchCalls::MATCH_ID, match_id}};
+    const CallResult result =
+        co_await Services::backend().call_rpc(MatchCalls::GET_MATCH, std::move(payload));
+    if (is_gone(self) || load != _load_id || _busy) {
+        co_return;
+    }
+    if (!result.ok) {
+        _show_error(result.error);
+        co_return;
+    }
+    co_await _set_match(result.data.value_or(QJsonValue()).toObject());
+}
+
+// Holds survive from one roll of the user's turn to the next, and a record with an unchanged move
+// count (a reload) keeps holds and selection alike.
+QCoro::Task<> DiceGamePage::_set_match(QJsonObject match) {
+    const int old_move_count = _match.isEmpty() ? -1 : _match.value("moveCount").toInt(-1);
+    _match = match;
+    const QJsonArray players = _match.value("players").toArray();
+    const bool user_missing = std::any_of(players.begin(), players.end(), [this](const QJsonValue& id) {
+        return !_users.contains(id.toString());
+    });
+    if (user_missing) {
+        const QPointer<Page> self(this);
+        QStringList ids;
+        for (const QJsonValue& id : players) {
+            ids.append(id.toString());
+        }
+        QHash<QString, UserRecord> users = co_await Services::backend().get_users(ids);
+        if (is_gone(self)) {
+            co_return;
+        }
+        _users = std::move(users);
+    }
+    if (_match.value("moveCount").toInt(-1) != old_move_count) {
+        if (_rolls_left() == 3 || !_my_turn()) {
+            _held.fill(false);
+        }
+        if (!_has_preview(_selected)) {
+            _selected.clear();
+        }
+    }
+    _show();
+}
+
+void DiceGamePage::_toggle_hold(int die) {
+    if (die < 0 || die >= int(_held.size()) || !_can_hold()) {
+        return;
+    }
+    _held[die] = !_held[die];
+    _show_tray();
+}
+
+void DiceGamePage::_pick(const QString& key) {
+    if (!_selectable(key)) {
+        return;
+    }
+    if (key == _selected) {
+        _score();
+        return;
+    }
+    _selected = key;
+    _show();
+}
+
+// Among the selectable rows in sheet order, upper section first; without a selection a step forward
+// picks the first row and a step back the last.
+void DiceGamePage::_move_selection(int step) {
+    QStringList selectable;
+    for (const QString& key : UPPER + LOWER) {
+        if (_selectable(key)) {
+            selectable.append(key);
+        }
+    }
+    if (selectable.isEmpty()) {
+        return;
+    }
+    const qsizetype current = selectable.indexOf(_selected);
+    qsizetype next = current < 0 ? (step > 0 ? 0 : selectable.size() - 1) : current + step;
+    next = qBound<qsizetype>(0, next, selectable.size() - 1);
+    if (selectable[next] != _selected) {
+        _selected = selectable[next];
+        _show();
+    }
+}
+
+// A move also counts as a load, so that an answer of a load started before it can never overwrite
+// the move's newer record, whenever it arrives.
+QCoro::Task<CallResult> DiceGamePage::_submit(QJsonObject move) {
+    ++_load_id;
+    QJsonObject payload{{MatchCalls::MATCH_ID, match_id},
+                        {MatchCalls::EXPECTED_MOVE_COUNT, _match.value("moveCount").toInt()},
+                        {MatchCalls::MOVE, move}};
+    co_return co_await Services::backend().call_rpc(MatchCalls::SUBMIT_MOVE, std::move(payload));
+}
+
+QCoro::Task<> DiceGamePage::_roll() {
+    if (!_can_roll()) {
+        co_return;
+    }
+    // The server takes no holds on a turn's first roll, whatever the user tapped before.
+    const Holds hold = _rolled() ? _held : Holds(DICE, false);
+    _busy = true;
+    _rolling = true;
+    _selected.clear();
+    _show();
+    _animate_roll(hold);
+    const QPointer<Page> self(this);
+    const double started = clock();
+    // GCC 12 miscompiles brace-initialised temporaries inside a co_await expression.
+    QJsonObject move{{"type", "roll"}, {"hold", hold_array(hold)}};
+    const CallResult result = co_await _submit(std::move(move));
+    if (is_gone(self)) {
+        co_return;
+    }
+    const double rest = ROLL_MIN_SECONDS - (clock() - started);
+    if (rest > 0) {
+        // Owned here rather than by the page, so that the wait ends also when the page goes.
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.setInterval(qRound(rest * 1000));
+        _roll_wait = &wait;
+        wait.start();
+        co_await qCoro(wait).waitForTimeout();
+        if (is_gone(self)) {
+            co_return;
+        }
+    }
+    _rolling = false;
+    _busy = false;
+    if (!result.ok) {
+        toast(result.error);
+        _load();
+        co_return;
+    }
+    co_await _set_match(result.data.value_or(QJsonValue()).toObject());
+    if (!is_gone(self)) {
+        _pop_dice(hold);
+    }
+}
+
+QCoro::Task<> DiceGamePage::_score() {
+    if (!_can_score()) {
+        co_return;
+    }
+    const QString category = _selected;
+    _busy = true;
+    _show();
+    const QPointer<Page> self(this);
+    QJsonObject move{{"type", "score"}, {"category", category}};
+    const CallResult result = co_await _submit(std::move(move));
+    if (is_gone(self)) {
+        co_return;
+    }
+    _busy = false;
+    if (!result.ok) {
+        toast(result.error);
+        _load();
+        co_return;
+    }
+    _selected.clear();
+    co_await _set_match(result.data.value_or(QJsonValue()).toObject());
+}
+
+// The first change comes at once; the dice stand upright again when the roll is over.
+QCoro::Task<> DiceGamePage::_animate_roll(Holds hold) {
+    const int animation = ++_animation_id;
+    const QPointer<Page> self(this);
+    while (!is_gone(self) && _rolling && animation == _animation_id) {
+        _tumble(hold);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(ROLL_FRAME_MS));
+    }
+    if (is_gone(self) || animation != _animation_id) {
+        co_return;
+    }
+    for (DieButton* die : _dice) {
+        die->set_tilt(0);
+    }
+}
+
+void DiceGamePage::_tumble(const Holds& hold) {
+    QRandomGenerator* random = QRandomGenerator::global();
+    for (int i = 0; i < int(_dice.size()); ++i) {
+        if (!hold[i]) {
+            _dice[i]->set_face(random->bounded(1, 7));
+            _dice[i]->set_tilt(random->bounded(2 * MAX_TILT) - MAX_TILT);
+        }
+    }
+}
+
+void DiceGamePage::_pop_dice(const Holds& hold) {
+    for (int i = 0; i < int(_dice.size()); ++i) {
+        if (!hold[i]) {
+            _dice[i]->pop();
+        }
+    }
+}
+
+void DiceGamePage::_open_menu() {
+    UI::popup_menu(_menu_button,
+                   {{.text = "Verlauf", .icon = "history", .callback = [this] { _open_history(); }},
+                    MatchUI::cancel_menu_item(this, _menu_button, match_id,
+                                              [this](const QJsonObject& match) { _set_match(match); })});
+}
+
+void DiceGamePage::_open_history() {
+    auto* history = new DiceHistoryPage;
+    history->match_id = match_id;
+    shell()->push(history);
+}
+
+void DiceGamePage::_rematch() {
+    auto* page = new NewMatchPage;
+    page->game_id = "dice";
+    for (const QJsonValue& player : _match.value("players").toArray()) {
+        if (player.toString() != _my_id()) {
+            page->preselected.append(player.toString());
+        }
+    }
+    shell()->push(page);
+}
+
+QStringList DiceGamePage::_ordered_players() const {
+    QStringList others;
+    bool me_playing = false;
+    for (const QJsonValue& player : _match.value("players").toArray()) {
+        if (player.toString() == _my_id()) {
+            me_playing = true;
+        } else {
+            others.append(player.toString());
+        }
+    }
+    return me_playing ? QStringList{_my_id()} + others : others;
+}
+
+QString DiceGamePage::_short_name(const QString& user_id) const {
+    if (user_id == _my_id()) {
+        return "Du";
+    }
+    const auto user = _users.constFind(user_id);
+    return user == _users.constEnd() ? "?" : Backend::name_of(*user);
+}
+
+void DiceGamePage::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key >= Qt::Key_1 && key <= Qt::Key_5) {
+        _toggle_hold(key - Qt::Key_1);
+    } else if (key == Qt::Key_Space || key == Qt::Key_R) {
+        _roll();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        _score();
+    } else if (key == Qt::Key_Down || key == Qt::Key_Right) {
+        _move_selection(1);
+    } else if (key == Qt::Key_Up || key == Qt::Key_Left) {
+        _move_selection(-1);
+    } else {
+        Page::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+QJsonObject DiceGamePage::_state() const {
+    return _match.value("view").toObject().value("state").toObject();
+}
+
+QJsonObject DiceGamePage::_sheet_of(const QString& user_id) const {
+    return _state().value("sheets").toObject().value(user_id).toObject();
+}
+
+QString DiceGamePage::_my_id() const {
+    return Services::backend().user_id();
+}
+
+bool DiceGamePage::_active() const {
+    return _match.value("status").toString() == "active";
+}
+
+bool DiceGamePage::_my_turn() const {
+    return _match.value("isMyTurn").toBool();
+}
+
+int DiceGamePage::_rolls_left() const {
+    return _state().value("rollsLeft").toInt(3);
+}
+
+bool DiceGamePage::_rolled() const {
+    return _rolls_left() < 3;
+}
+
+bool DiceGamePage::_has_preview(const QString& key) const {
+    const QJsonValue preview = _match.value("view").toObject().value("preview");
+    return !key.isEmpty() && preview.isObject() && preview.toObject().contains(key);
+}
+
+bool DiceGamePage::_selectable(const QString& key) const {
+    return _active() && _my_turn() && !_busy && _has_preview(key) && !_sheet_of(_my_id()).contains(key);
+}
+
+bool DiceGamePage::_can_hold() const {
+    return _active() && _my_turn() && _rolled() && _rolls_left() > 0 && !_busy;
+}
+
+bool DiceGamePage::_can_roll() const {
+    return _active() && _my_turn() && _rolls_left() > 0 && !_busy;
+}
+
+bool DiceGamePage::_can_score() const {
+    return _active() && _my_turn() && _rolled() && !_busy && !_selected.isEmpty();
+}

@@ -1,0 +1,102 @@
+#include "scenes/games/dice/sheet_row.h"
+
+#include <QHash>
+#include <QPainter>
+
+#include "ui/palette.h"
+#include "ui/svg_image.h"
+
+namespace {
+
+constexpr int LABEL_GAP = 8;
+
+// Every rendering of the sheet shows the six faces again; they are drawn from their files once.
+QPixmap face_image(int face) {
+    static QHash<int, QPixmap> cache;
+    auto found = cache.constFind(face);
+    if (found == cache.constEnd()) {
+        found = cache.insert(face, SvgImage::render(QString(":/assets/images/dice-%1.svg").arg(face),
+                                                    {SheetRow::FACE_SIZE, SheetRow::FACE_SIZE}));
+    }
+    return *found;
+}
+
+}  // namespace
+
+SheetRow::SheetRow(const QString& key, const Leading& leading, const QList<SheetCell>& cells,
+                   int column_width, int height, bool selectable, bool selected, QWidget* parent)
+    : QAbstractButton(parent),
+      _key(key),
+      _leading(leading),
+      _cells(cells),
+      _column_width(column_width),
+      _selectable(selectable),
+      _selected(selected) {
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setEnabled(selectable);
+    // Keys reach the page, which plays by keyboard.
+    setFocusPolicy(Qt::NoFocus);
+    if (leading.face > 0) {
+        _face = face_image(leading.face);
+    }
+}
+
+// Right-aligned, the last cell at the row's inset.
+QRectF SheetRow::_cell_box(int index) const {
+    const int count = int(_cells.size());
+    const double right = width() - INSET_X;
+    const double left =
+        right - count * _column_width - (count - 1) * CELL_SPACING + index * (_column_width + CELL_SPACING);
+    return {left, (height() - SheetCell::HEIGHT) / 2.0, double(_column_width), double(SheetCell::HEIGHT)};
+}
+
+void SheetRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (_selected) {
+        painter.fillRect(rect(), Palette::PRIMARY_SOFT);
+    } else if (_selectable && isDown()) {
+        painter.fillRect(rect(), Palette::SURFACE_PRESSED);
+    }
+    const double leading_end = _cells.isEmpty() ? width() - INSET_X : _cell_box(0).left() - LABEL_GAP;
+    _paint_leading(painter, QRectF(INSET_X, 0, qMax(0.0, leading_end - INSET_X), height()));
+    for (int i = 0; i < int(_cells.size()); ++i) {
+        _cells[i].paint(painter, _cell_box(i));
+    }
+}
+
+// Texts that do not fit end in an ellipsis.
+void SheetRow::_paint_leading(QPainter& painter, const QRectF& area) const {
+    if (!_face.isNull()) {
+        QRectF drawn(QPointF(), _face.deviceIndependentSize());
+        drawn.moveCenter({area.left() + drawn.width() / 2, area.center().y()});
+        painter.drawPixmap(drawn.topLeft(), _face);
+        return;
+    }
+    QFont font = painter.font();
+    font.setPixelSize(_leading.text_size);
+    font.setBold(_leading.bold);
+    painter.setFont(font);
+    painter.setPen(Palette::INK);
+    const int width = int(area.width());
+    if (_leading.hint.isEmpty()) {
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(_leading.text, Qt::ElideRight, width));
+        return;
+    }
+    QFont hint_font = font;
+    hint_font.setBold(false);
+    hint_font.setPixelSize(_leading.hint_size);
+    const QFontMetrics text_metrics(font);
+    const QFontMetrics hint_metrics(hint_font);
+    const double top = area.center().y() - (text_metrics.height() + hint_metrics.height()) / 2.0;
+    painter.drawText(QRectF(area.left(), top, area.width(), text_metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     text_metrics.elidedText(_leading.text, Qt::ElideRight, width));
+    painter.setFont(hint_font);
+    painter.setPen(Palette::MUTED);
+    painter.drawText(QRectF(area.left(), top + text_metrics.height(), area.width(), hint_metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     hint_metrics.elidedText(_leading.hint, Qt::ElideRight, width));
+}
