@@ -23,6 +23,7 @@
 #include "ui/accessibility.h"
 #include "ui/elided_label.h"
 #include "ui/palette.h"
+#include "ui/row.h"
 #include "ui/theme_builder.h"
 #include "ui/ui.h"
 
@@ -399,7 +400,7 @@ void TestAccessibility::focus_ring_shows_in_both_appearances() {
     }
 }
 
-// A screen reader hears the home tab's badge with its name.
+// A screen reader hears the home tab's badge with its name, and a chat row's with the row's.
 void TestAccessibility::badge_count_is_part_of_the_tab_name() {
     SignedInApp& app = _app();
     AppShell* shell = app.shell();
@@ -414,6 +415,16 @@ void TestAccessibility::badge_count_is_part_of_the_tab_name() {
     QTRY_COMPARE_WITH_TIMEOUT(name_of(home_tab), QString("Start"), WAIT_MS);
     test_users::send_messages(_anna->backend(), app.backend().user_id(), {"Noch da?"});
     QTRY_COMPARE_WITH_TIMEOUT(name_of(home_tab), QString("Start, 1 neu"), WAIT_MS);
+    shell->show_tab(AppShell::TAB_HOME);
+    const auto chat_row = [shell] {
+        for (QWidget* row : shell->tab_pages()[AppShell::TAB_HOME]->findChildren<Row*>()) {
+            if (name_of(row).startsWith("Anna, Noch da?")) {
+                return name_of(row);
+            }
+        }
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(chat_row(), QString("Anna, Noch da?, 1 neu"), WAIT_MS);
 }
 
 // A toast is an alert, which screen readers say as soon as it shows.

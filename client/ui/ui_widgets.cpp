@@ -17,6 +17,7 @@
 
 namespace {
 
+const QString COUNT_BADGE = QStringLiteral("CountBadge");
 constexpr int BADGE_MIN_SIZE = 34;
 constexpr int BADGE_TEXT_SIZE = 20;
 constexpr int BADGE_SIDE_INSET = 9;
@@ -129,17 +130,30 @@ QFrame* UI::card(const QList<QWidget*>& rows) {
     return panel;
 }
 
-// Screen readers get the row's texts when the row does not name itself.
+// Screen readers get the row's texts when the row does not name itself, and hear the counts of
+// badges in its trailing place with them: "Anna, Hallo!, 2 neu".
 Row* UI::row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing) {
     auto* row = new Row(title, subtitle, leading, trailing);
-    if (row->accessibleName().isEmpty()) {
-        row->setAccessibleName(subtitle.isEmpty() ? title : title + ", " + subtitle);
+    QString name = row->accessibleName();
+    if (name.isEmpty()) {
+        name = subtitle.isEmpty() ? title : title + ", " + subtitle;
     }
+    if (trailing) {
+        QList<QLabel*> badges = trailing->findChildren<QLabel*>(COUNT_BADGE);
+        if (trailing->objectName() == COUNT_BADGE) {
+            badges.prepend(static_cast<QLabel*>(trailing));
+        }
+        for (const QLabel* badge : badges) {
+            name += ", " + badge->accessibleName();
+        }
+    }
+    row->setAccessibleName(name);
     return row;
 }
 
 QLabel* UI::count_badge(int count) {
     auto* badge = new QLabel(count_text(count));
+    badge->setObjectName(COUNT_BADGE);
     badge->setAlignment(Qt::AlignCenter);
     badge->setMinimumSize(BADGE_MIN_SIZE, BADGE_MIN_SIZE);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -93,6 +93,9 @@ QWidget* ProfilePage::_account_fields() {
     column->setContentsMargins(0, 0, 0, 0);
     _display_name = text_field("So sehen dich andere", DISPLAY_NAME_MAX);
     _username = text_field("a–z, 0–9, _ und .", USERNAME_MAX);
+    // Named by their headings; the placeholders are hints, which screen readers give as descriptions.
+    _display_name->setAccessibleName("Anzeigename");
+    _username->setAccessibleName("Nutzername");
     column->addWidget(UI::section("Anzeigename"));
     column->addWidget(_display_name);
     column->addWidget(UI::section("Nutzername"));
