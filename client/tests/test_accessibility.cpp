@@ -86,10 +86,14 @@ bool shows(QWidget* root, const QString& text) {
     });
 }
 
-// Keys go where a keyboard's would: to the focused widget, else to the active window.
+// Keys go where a keyboard's would: to the focused widget, else to the active window. Between two
+// key presses the event loop runs, which shows what the last one added.
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget();
     QTest::keyClick(target ? target : QApplication::activeWindow(), Qt::Key(key), modifiers);
+    for (int level = 0; level < 2; ++level) {
+        QCoreApplication::processEvents();
+    }
 }
 
 // Presses Tab until the focus is on a widget that satisfies found; false after a full round.
@@ -377,6 +381,24 @@ void TestAccessibility::tabs_switch_and_pages_close_by_keyboard() {
     QCOMPARE(shell->current_tab(), AppShell::TAB_GAMES);
     press(Qt::Key_Escape);
     QCOMPARE(shell->current_tab(), AppShell::TAB_HOME);
+
+    // Escape goes back also from inside a text field.
+    QVERIFY(tab_to(window, named("Freunde")));
+    press(Qt::Key_Return);
+    QCOMPARE(shell->current_tab(), AppShell::TAB_FRIENDS);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(shell, "Anna"), WAIT_MS);
+    QVERIFY(tab_to(window, [shell](QWidget* widget) {
+        return name_of(widget) == "Freund hinzufügen" &&
+               shell->findChild<QWidget*>("HeaderAction")->isAncestorOf(widget);
+    }));
+    press(Qt::Key_Return);
+    QCOMPARE(shell->stack().size(), 1);
+    // The page puts the focus on its field itself.
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QTest::keyClicks(QApplication::focusWidget(), "anna");
+    press(Qt::Key_Escape);
+    QVERIFY(shell->stack().isEmpty());
+    QCOMPARE(name_of(QApplication::focusWidget()), QString("Freund hinzufügen"));
 }
 
 // The pushed page's back button takes the focus and with it a ring in PRIMARY, which its resting

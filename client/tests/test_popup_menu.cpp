@@ -1,4 +1,5 @@
 // The popup menu: where it opens, and what taps inside and outside it do.
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -6,6 +7,7 @@
 #include <QTest>
 
 #include "kit_support.h"
+#include "ui/accessibility.h"
 #include "ui/palette.h"
 #include "ui/popup_menu.h"
 #include "ui/ui.h"
@@ -33,6 +35,7 @@ class TestPopupMenu : public QObject {
     void note_tap_does_nothing();
     void entry_closes_the_menu_before_its_action();
     void menu_of_a_page_that_goes_closes();
+    void keyboard_stays_in_the_menu_and_escape_closes_it();
     void danger_entry_is_drawn_in_danger_data();
     void danger_entry_is_drawn_in_danger();
 
@@ -161,6 +164,34 @@ void TestPopupMenu::menu_of_a_page_that_goes_closes() {
     QTRY_VERIFY(!menu);
     QVERIFY(!entry);
     QVERIFY(_ran.isEmpty());
+}
+
+// Tab goes round the entries only, Enter runs the focused one; Escape closes the menu and the focus
+// goes back to the anchor, without reaching what lies beneath.
+void TestPopupMenu::keyboard_stays_in_the_menu_and_escape_closes_it() {
+    Accessibility::install();
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+    _anchor->setFocus();
+    const QList<PopupItem> items = {{.text = "Partie wirklich beenden?", .label = true},
+                                    {.text = "Verlauf", .callback = [this] { _ran << "verlauf"; }},
+                                    {.text = "Weiterspielen", .callback = [this] { _ran << "weiter"; }}};
+    QPointer<PopupMenu> menu = _open(_anchor, items);
+    const QList<QPushButton*> entries = menu->panel()->findChildren<QPushButton*>();
+    QCOMPARE(QApplication::focusWidget(), entries[0]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), entries[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), entries[0]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!menu || !menu->isVisible());
+    QCOMPARE(QApplication::focusWidget(), _anchor);
+
+    menu = _open(_anchor, items);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(_ran, QStringList{"weiter"});
+    QVERIFY(!menu || !menu->isVisible());
 }
 
 void TestPopupMenu::danger_entry_is_drawn_in_danger_data() {

@@ -143,7 +143,7 @@ void AppShell::_select_tab(int tab) {
 }
 
 // The tab page under the first pushed page stays visible, covered by the overlay. Keyboard users
-// start on the page's first control and come back to the one they left.
+// start on the page's first control, unless it chose one, and come back to the one they left.
 void AppShell::push(Page* page) {
     page->set_shell(this);
     Accessibility::set_layer(page);
@@ -157,7 +157,13 @@ void AppShell::push(Page* page) {
     _overlay->show();
     page->show();
     page->on_shown();
-    if (!Page::is_gone(page)) {
+    // A page that chose its own control while building (a form's field) keeps it.
+    if (Page::is_gone(page)) {
+        return;
+    }
+    if (QWidget* chosen = page->focusWidget(); chosen && chosen != page) {
+        chosen->setFocus(Qt::TabFocusReason);
+    } else {
         Accessibility::focus_first(page);
     }
 }
