@@ -211,7 +211,6 @@ QWidget* UI::empty_state(const QString& text, const QString& button_text, Callba
     auto* group = new QVBoxLayout(panel);
     group->setContentsMargins(EMPTY_STATE_INSET, EMPTY_STATE_INSET, EMPTY_STATE_INSET, EMPTY_STATE_INSET);
     group->setSpacing(EMPTY_STATE_SPACING);
-    group->setAlignment(Qt::AlignCenter);
     auto* message = new QLabel(text);
     set_variant(message, "MutedLabel");
     message->setAlignment(Qt::AlignCenter);
