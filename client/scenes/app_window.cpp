@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "ui/accessibility.h"
+
 namespace {
 
 // Laid out at one layout unit per device-independent pixel: Qt 6.4 paints scale factors below
@@ -15,6 +17,7 @@ constexpr int HEIGHT = 1280;
 
 AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Tolvani");
+    Accessibility::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const int available = QGuiApplication::primaryScreen()->availableGeometry().height();

@@ -114,4 +114,14 @@ QString compare_look(const QImage& drawn, const QString& name, const QString& ou
     return {};
 }
 
+int pixels_of(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 }  // namespace kit_support

@@ -1,5 +1,6 @@
 // Renders every widget of the kit in the light and the dark appearance into PNG files of the build
 // folder, for people to look at.
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -200,6 +201,10 @@ void TestKitSheet::sheet() {
     page.resize(2 * COLUMN_WIDTH + 2, 2200);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // The window focuses its first control; the sheet shows the looks without the keyboard's focus.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
 
     UI::popup_menu(menu_anchor,
                    {{.text = "Partie wirklich beenden? Sie wird für alle abgebrochen, deine "

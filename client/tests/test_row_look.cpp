@@ -1,5 +1,6 @@
 // The rows of the widget kit in every state, drawn in the light and the dark appearance and compared
 // pixel by pixel with the committed look, allowing for anti-aliasing.
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,6 +103,10 @@ void TestRowLook::rows_look_as_committed() {
     std::unique_ptr<QWidget> page(sheet());
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    // The window focuses its first row; the look is that of rows without the keyboard's focus.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
     auto* hovered = page->findChild<Row*>("hovered");
     // From outside the row, since the pointer may still rest where the last case left it.
     QTest::mouseMove(page->windowHandle(), QPoint(1, 1));

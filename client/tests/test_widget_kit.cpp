@@ -11,12 +11,15 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "kit_support.h"
+#include "ui/accessibility.h"
 #include "ui/avatar.h"
 #include "ui/card.h"
 #include "ui/palette.h"
 #include "ui/row.h"
+#include "ui/row_note.h"
 #include "ui/svg_image.h"
 #include "ui/theme_builder.h"
 #include "ui/ui.h"
@@ -113,12 +116,14 @@ class TestWidgetKit : public QObject {
     void card_keeps_its_rows_inside_its_rounded_corners();
     void row_reads_as_its_texts_data();
     void row_reads_as_its_texts();
+    void focused_row_shows_the_ring_and_enter_taps_it();
     void row_grows_with_its_content_and_never_below_the_minimum();
     void row_trailing_button_is_tapped_alone();
     void page_header_keeps_room_for_a_trailing_control();
     void long_texts_keep_eliding_when_resized();
     void empty_state_data();
     void empty_state();
+    void empty_state_added_to_a_shown_list_is_not_clipped();
     void list_drag_scrolls_only_past_the_threshold_data();
     void list_drag_scrolls_only_past_the_threshold();
     void press_during_a_fling_stops_it_and_taps_nothing();
@@ -213,27 +218,69 @@ void TestWidgetKit::card_keeps_its_rows_inside_its_rounded_corners() {
 }
 
 void TestWidgetKit::row_reads_as_its_texts_data() {
+    using Trailing = std::function<QWidget*()>;
     QTest::addColumn<QString>("subtitle");
-    QTest::newRow("title only") << "";
-    QTest::newRow("with subtitle") << "online";
+    QTest::addColumn<Trailing>("trailing");
+    QTest::addColumn<QString>("name");
+    const Trailing none = [] { return nullptr; };
+    QTest::newRow("title only") << "" << none << "Anna";
+    QTest::newRow("with subtitle") << "online" << none << "Anna, online";
+    QTest::newRow("count badge") << "Hallo!" << Trailing([] { return UI::count_badge(3); })
+                                 << "Anna, Hallo!, 3 neu";
+    QTest::newRow("note with a count") << "Hallo!" << Trailing([] {
+        auto* note = new RowNote("12:30", RowNote::Look::Muted);
+        note->set_count(12);
+        return note;
+    }) << "Anna, Hallo!, 9+ neu";
+    QTest::newRow("badge among buttons") << "" << Trailing([] {
+        auto* pair = new QWidget;
+        auto* line = new QHBoxLayout(pair);
+        line->addWidget(UI::count_badge(1));
+        line->addWidget(UI::icon_button("chat", [] {}));
+        return pair;
+    }) << "Anna, 1 neu";
 }
 
-// The texts are painted, so a screen reader takes them from the row's accessible name and description;
-// the leading avatar adds no widget of its own to the screen.
+// The texts are painted, so a screen reader takes them, and the counts of trailing badges, from the
+// row's accessible name; a leading avatar or a trailing note adds no widget of its own to the screen.
 void TestWidgetKit::row_reads_as_its_texts() {
+    using Trailing = std::function<QWidget*()>;
     QFETCH(QString, subtitle);
+    QFETCH(Trailing, trailing);
+    QFETCH(QString, name);
     Window window;
-    Row* row = UI::row("Anna", subtitle, Avatar::create({.id = "anna", .display_name = "Anna"}));
+    QWidget* trailing_part = trailing();
+    Row* row =
+        UI::row("Anna", subtitle, Avatar::create({.id = "anna", .display_name = "Anna"}), trailing_part);
     window.add(row);
     QVERIFY(window.show());
     QCOMPARE(row->title(), "Anna");
     QCOMPARE(row->subtitle(), subtitle);
-    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(row);
-    QCOMPARE(reader->text(QAccessible::Name), "Anna");
-    QCOMPARE(reader->text(QAccessible::Description), subtitle);
+    QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name), name);
     for (QWidget* child : row->findChildren<QWidget*>()) {
-        QVERIFY(!child->isVisible());
+        const bool own_widget =
+            trailing_part && (child == trailing_part || trailing_part->isAncestorOf(child));
+        QVERIFY(child->isVisible() == (own_widget && !qobject_cast<RowNote*>(trailing_part)));
     }
+}
+
+// A row reached with the keyboard shows the ring inside its rounded card, and Enter taps it.
+void TestWidgetKit::focused_row_shows_the_ring_and_enter_taps_it() {
+    Accessibility::install();
+    Window window;
+    Row* row = UI::row("Anna", "online", Avatar::create({.id = "anna", .display_name = "Anna"}));
+    window.add(UI::card({row}));
+    QVERIFY(window.show());
+    QVERIFY(QTest::qWaitForWindowActive(window.widget()));
+    row->clearFocus();
+    QCOMPARE(kit_support::pixels_of(picture(row), Palette::PRIMARY), 0);
+    row->setFocus(Qt::TabFocusReason);
+    QVERIFY(kit_support::pixels_of(picture(row), Palette::PRIMARY) > 2 * row->width());
+    QSignalSpy taps(row, &QPushButton::clicked);
+    QTest::keyClick(row, Qt::Key_Return);
+    QCOMPARE(taps.size(), 1);
+    row->clearFocus();
+    QCOMPARE(kit_support::pixels_of(picture(row), Palette::PRIMARY), 0);
 }
 
 void TestWidgetKit::row_grows_with_its_content_and_never_below_the_minimum() {
@@ -298,6 +345,8 @@ void TestWidgetKit::long_texts_keep_eliding_when_resized() {
     QFrame* header = UI::page_header(text, [] {});
     window.add(row);
     window.add(header);
+    // Without the focus ring, which the window gives its first row.
+    row->setFocusPolicy(Qt::NoFocus);
     QVERIFY(window.show());
     auto* title = header->findChild<QLabel*>();
     // About the width of the ellipsis and a letter: the cut text reaches that close to the end.
@@ -341,6 +390,23 @@ void TestWidgetKit::empty_state() {
         tap(buttons[0]);
         QCOMPARE(calls, 1);
     }
+}
+
+// As a page shows what its load found: the list is on screen before the state enters it.
+void TestWidgetKit::empty_state_added_to_a_shown_list_is_not_clipped() {
+    Window window;
+    auto* page = new QWidget;
+    window.add(page);
+    QWidget* list = UI::scroll_list(page);
+    QVERIFY(window.show());
+    QWidget* state =
+        UI::empty_state("Noch keine Ergebnisse. Sei die oder der Erste!", "Freunde finden", [] {});
+    list->layout()->addWidget(state);
+    auto* message = state->findChild<QLabel*>();
+    auto* button = state->findChild<QPushButton*>();
+    QTRY_VERIFY(button->isVisible());
+    QTRY_VERIFY(message->height() >= message->heightForWidth(message->width()));
+    QVERIFY(button->height() >= button->sizeHint().height());
 }
 
 void TestWidgetKit::list_drag_scrolls_only_past_the_threshold_data() {

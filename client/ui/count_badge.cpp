@@ -11,9 +11,8 @@ constexpr int MIN_SIZE = 34;
 constexpr int TEXT_SIZE = 20;
 constexpr int SIDE_INSET = 9;
 
-const QFont& badge_font() {
-    static const QFont font = ThemeBuilder::font(TEXT_SIZE);
-    return font;
+QFont badge_font() {
+    return ThemeBuilder::font(TEXT_SIZE);
 }
 
 }  // namespace
@@ -22,10 +21,15 @@ CountBadge::CountBadge(const QString& text, QWidget* parent) : QLabel(text, pare
     setAlignment(Qt::AlignCenter);
     setMinimumSize(MIN_SIZE, MIN_SIZE);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(spoken(text));
 }
 
 QString CountBadge::text_for(int count) {
     return count < 10 ? QString::number(count) : "9+";
+}
+
+QString CountBadge::spoken(const QString& text) {
+    return text + " neu";
 }
 
 QSize CountBadge::size_for(const QString& text) {

@@ -11,6 +11,8 @@ class CountBadge : public QLabel {
 
     // The count in decimal below 10, else "9+".
     static QString text_for(int count);
+    // What a screen reader says for a badge with that text: "3 neu".
+    static QString spoken(const QString& text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -5,8 +5,10 @@
 #include <QPainterPath>
 #include <QWidgetItem>
 
+#include "ui/count_badge.h"
 #include "ui/paintable_widget.h"
 #include "ui/palette.h"
+#include "ui/row_note.h"
 #include "ui/theme_builder.h"
 #include "ui/ui.h"
 
@@ -19,14 +21,12 @@ constexpr int LINE_SPACING = 2;
 constexpr double DISABLED_OPACITY = 0.45;
 
 // The fonts of the "HeadingLabel" and "MutedLabel" styles.
-const QFont& title_font() {
-    static const QFont font = ThemeBuilder::font(ThemeBuilder::SIZE_BODY, true);
-    return font;
+QFont title_font() {
+    return ThemeBuilder::font(ThemeBuilder::SIZE_BODY, true);
 }
 
-const QFont& subtitle_font() {
-    static const QFont font = ThemeBuilder::font(ThemeBuilder::SIZE_SMALL);
-    return font;
+QFont subtitle_font() {
+    return ThemeBuilder::font(ThemeBuilder::SIZE_SMALL);
 }
 
 // As a label lays out one line: the line's extent rounded up, which may be a unit more than height().
@@ -100,10 +100,35 @@ QColor Row::subtitle_color() const {
     return _subtitle_colour.value_or(Palette::MUTED);
 }
 
-// A screen reader reads the painted texts as the button's name and description.
+// A screen reader says the painted texts, and with them the counts of badges in the trailing place:
+// "Anna, Hallo!, 2 neu".
 void Row::_update_accessible_text() {
-    setAccessibleName(_title);
-    setAccessibleDescription(_subtitle);
+    QStringList parts = {_title};
+    if (!_subtitle.isEmpty()) {
+        parts.append(_subtitle);
+    }
+    for (const QString& badge : _trailing_badges()) {
+        parts.append(CountBadge::spoken(badge));
+    }
+    setAccessibleName(parts.join(", "));
+}
+
+QStringList Row::_trailing_badges() const {
+    QStringList badges;
+    if (auto* note = qobject_cast<RowNote*>(_trailing.drawn); note && note->badge()) {
+        badges.append(*note->badge());
+    }
+    if (_trailing.child) {
+        QWidget* part = _trailing.child->widget();
+        QList<CountBadge*> found = part->findChildren<CountBadge*>();
+        if (auto* badge = qobject_cast<CountBadge*>(part)) {
+            found.prepend(badge);
+        }
+        for (const CountBadge* badge : found) {
+            badges.append(badge->text());
+        }
+    }
+    return badges;
 }
 
 QSize Row::_part_size(const Part& part) const {
@@ -210,6 +235,9 @@ void Row::paintEvent(QPaintEvent*) {
         }
     }
     _paint_texts(painter);
+    if (hasFocus()) {
+        _paint_focus_ring(painter);
+    }
 }
 
 // The "RowButton" looks: resting, hovered, pressed, checked or highlighted, and disabled.
@@ -253,6 +281,20 @@ void Row::_paint_texts(QPainter& painter) const {
         draw_line(subtitle_font(), subtitle_color(), area.top() + line_height(title_font()) + LINE_SPACING,
                   _subtitle);
     }
+}
+
+// As the style sheet rings a focused button, inside the row's outline, rounded ends included.
+void Row::_paint_focus_ring(QPainter& painter) const {
+    QPainterPath outline;
+    outline.addRect(QRectF(rect()));
+    if (_rounded_ends) {
+        outline = outline.intersected(_shape());
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(outline);
+    painter.strokePath(outline, QPen(Palette::PRIMARY, 2 * ThemeBuilder::FOCUS_RING));
+    painter.restore();
 }
 
 // A rounded rectangle that reaches past every end that stays square, so only its rounded ends show.

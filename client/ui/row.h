@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPushButton>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -59,9 +60,11 @@ class Row : public QPushButton {
     int _text_height() const;
     void _place_children();
     void _update_accessible_text();
+    QStringList _trailing_badges() const;
     QColor _background() const;
     void _paint_background(QPainter& painter) const;
     void _paint_texts(QPainter& painter) const;
+    void _paint_focus_ring(QPainter& painter) const;
     QPainterPath _shape() const;
 
     QString _title;

@@ -12,14 +12,12 @@ namespace {
 constexpr int BADGE_SPACING = 6;
 
 // The fonts of the "MutedLabel" and "HeadingLabel" styles.
-const QFont& muted_font() {
-    static const QFont font = ThemeBuilder::font(ThemeBuilder::SIZE_SMALL);
-    return font;
+QFont muted_font() {
+    return ThemeBuilder::font(ThemeBuilder::SIZE_SMALL);
 }
 
-const QFont& heading_font() {
-    static const QFont font = ThemeBuilder::font(ThemeBuilder::SIZE_BODY, true);
-    return font;
+QFont heading_font() {
+    return ThemeBuilder::font(ThemeBuilder::SIZE_BODY, true);
 }
 
 }  // namespace
@@ -39,7 +37,7 @@ void RowNote::set_widest(const QString& widest) {
     changed();
 }
 
-const QFont& RowNote::_font() const {
+QFont RowNote::_font() const {
     return _look == Look::Heading ? heading_font() : muted_font();
 }
 

@@ -26,7 +26,7 @@ class RowNote : public PaintableWidget {
     void paint(QPainter& painter, const QRect& area) const override;
 
   private:
-    const QFont& _font() const;
+    QFont _font() const;
     int _text_height() const;
 
     QString _text;

@@ -16,9 +16,14 @@ class ThemeBuilder {
     static constexpr int SIZE_TITLE = 36;
     static constexpr int RADIUS = 22;
 
-    // A sheet from the current Palette values; apply the wanted palette first.
-    static QString build();
-    // The font that the sheet gives a text of that size, for widgets that draw their texts themselves.
+    // The ring round the control that has the keyboard focus.
+    static constexpr int FOCUS_RING = 3;
+
+    // A sheet from the current Palette values; apply the wanted palette first. A text_scale above 1
+    // enlarges every text size of the sheet alone, as large-text settings do.
+    static QString build(double text_scale = 1.0);
+    // The font that the sheet gives a text of that size, for widgets that draw their texts themselves;
+    // enlarged as the last sheet built.
     static QFont font(int pixel_size, bool bold = false);
 
     ThemeBuilder() = delete;
@@ -38,6 +43,7 @@ class ThemeBuilder {
     static QString _labels();
     static QString _buttons();
     static QString _button(const ButtonLook& look);
+    static QString _focus_ring(const ButtonLook& look);
     static QString _button_exceptions();
     static QString _panels();
     static QString _text_field();

@@ -26,6 +26,31 @@ constexpr int EMPTY_STATE_SPACING = 20;
 constexpr int EMPTY_STATE_INSET = 40;
 constexpr int HEADER_SPACING = 12;
 
+}  // namespace
+
+const QHash<QString, QString> UI::ICON_NAMES = {
+    {"back", "Zurück"},
+    {"home", "Start"},
+    {"games", "Spiele"},
+    {"people", "Freunde"},
+    {"profile", "Profil"},
+    {"plus", "Neues Spiel"},
+    {"play", "Herausfordern"},
+    {"add-person", "Freund hinzufügen"},
+    {"chat", "Nachricht schreiben"},
+    {"check", "Annehmen"},
+    {"close", "Ablehnen"},
+    {"send", "Senden"},
+    {"history", "Verlauf"},
+    {"menu", "Menü"},
+    {"rematch", "Revanche"},
+    {"lock", "Gehalten"},
+    {"edit", "Avatar ändern"},
+    {"logout", "Abmelden"},
+};
+
+namespace {
+
 // A square badge that draws an image on a fill and lets taps through.
 RoundedPanel* image_badge(const QColor& fill, double radius, int size, const QPixmap& image) {
     auto* badge = new RoundedPanel(fill, radius);
@@ -72,12 +97,18 @@ QLabel* UI::count_badge(int count) {
     return new CountBadge(CountBadge::text_for(count));
 }
 
+QString UI::with_count(const QString& name, int count) {
+    return name + ", " + CountBadge::spoken(CountBadge::text_for(count));
+}
+
 QWidget* UI::icon_badge(const QString& icon_name, int size, std::optional<QColor> bg,
                         std::optional<QColor> fg) {
     const int icon_size = qRound(size * ICON_BADGE_ICON_SHARE);
     const QPixmap image =
         SvgImage::tinted(icon_path(icon_name), {icon_size, icon_size}, fg.value_or(Palette::PRIMARY));
-    return image_badge(bg.value_or(Palette::PRIMARY_SOFT), size, size, image);
+    RoundedPanel* badge = image_badge(bg.value_or(Palette::PRIMARY_SOFT), size, size, image);
+    badge->setAccessibleName(ICON_NAMES.value(icon_name));
+    return badge;
 }
 
 QWidget* UI::game_badge(const QString& game_id, int size) {
@@ -89,6 +120,7 @@ QWidget* UI::game_badge(const QString& game_id, int size) {
 
 QPushButton* UI::icon_button(const QString& icon_name, Callback callback, const QString& variation) {
     auto* button = new TintedButton(icon_name, {});
+    button->setAccessibleName(ICON_NAMES.value(icon_name));
     set_variant(button, variation);
     button->setMinimumSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
     QObject::connect(button, &QPushButton::clicked, button, std::move(callback));
@@ -109,7 +141,6 @@ QWidget* UI::empty_state(const QString& text, const QString& button_text, Callba
     auto* group = new QVBoxLayout(panel);
     group->setContentsMargins(EMPTY_STATE_INSET, EMPTY_STATE_INSET, EMPTY_STATE_INSET, EMPTY_STATE_INSET);
     group->setSpacing(EMPTY_STATE_SPACING);
-    group->setAlignment(Qt::AlignCenter);
     auto* message = new QLabel(text);
     set_variant(message, "MutedLabel");
     message->setAlignment(Qt::AlignCenter);
