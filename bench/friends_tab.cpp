@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int FRIENDS = 1000;
-constexpr int LOADS = 7;
+constexpr int DEFAULT_LOADS = 7;
 constexpr double TARGET_FIRST_MS = 50;
 constexpr double TARGET_WHOLE_MS = 200;
 
@@ -29,6 +29,8 @@ void populate(Backend& me, const QString& server_cfg) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // A kit that builds every row at once takes seconds a load, so fewer loads may be asked for.
+    const int load_count = argc > 1 ? qMax(1, QString(argv[1]).toInt()) : DEFAULT_LOADS;
     // Befriending a thousand users takes more writes at once than a user's share allows.
     ServerFixture server{{"--writes-per-minute-per-user", "100000"}};
     if (!server.start()) {
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
     page_timing::measure_load(friends, signed_in.window(), load);
 
     QList<page_timing::Load> loads;
-    for (int run = 0; run < LOADS; ++run) {
+    for (int run = 0; run < load_count; ++run) {
         loads.append(page_timing::measure_load(friends, signed_in.window(), load));
     }
     page_timing::print_loads("Friends tab, 1,000 friends", loads, TARGET_FIRST_MS, TARGET_WHOLE_MS);
