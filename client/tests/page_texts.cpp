@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "scenes/pages/chat_bubble.h"
 #include "ui/row.h"
 
 namespace {
@@ -28,6 +29,27 @@ bool inside_row(const QWidget* widget, const QWidget* root) {
     return false;
 }
 
+// A row's title, a button's or a label's text; none for other widgets.
+QString own_text(const QWidget* widget) {
+    if (auto* row = qobject_cast<const Row*>(widget)) {
+        return row->title_label()->text();
+    }
+    if (auto* button = qobject_cast<const QPushButton*>(widget)) {
+        return button->text();
+    }
+    if (auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    if (auto* bubble = qobject_cast<const ChatBubble*>(widget)) {
+        return bubble->text();
+    }
+    return {};
+}
+
+QString subtitle_of(const Row* row) {
+    return row->subtitle_label() ? row->subtitle_label()->text() : QString();
+}
+
 }  // namespace
 
 QStringList page_texts(const QWidget* root) {
@@ -40,13 +62,27 @@ QStringList page_texts(const QWidget* root) {
             continue;
         }
         if (auto* row = qobject_cast<Row*>(widget)) {
-            texts << row->title_label()->text() + " | " +
-                         (row->subtitle_label() ? row->subtitle_label()->text() : QString());
-        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            texts << "[" + button->text() + "]";
-        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            texts << label->text();
+            texts << own_text(row) + " | " + subtitle_of(row);
+        } else if (qobject_cast<QPushButton*>(widget)) {
+            texts << "[" + own_text(widget) + "]";
+        } else if (qobject_cast<QLabel*>(widget) || qobject_cast<ChatBubble*>(widget)) {
+            texts << own_text(widget);
         }
     }
     return texts;
+}
+
+QList<QWidget*> widgets_showing(const QWidget* root, const QString& text) {
+    QList<QWidget*> found;
+    if (!root) {
+        return found;
+    }
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        const auto* row = qobject_cast<const Row*>(widget);
+        if (!hidden_within(widget, root) && !inside_row(widget, root) && !text.isEmpty() &&
+            (own_text(widget) == text || (row && subtitle_of(row) == text))) {
+            found << widget;
+        }
+    }
+    return found;
 }

@@ -1,0 +1,232 @@
+// Two people's whole way through the app against one real tolvani-server: each app runs in a
+// process of its own (this program again, as a JourneyPerson) and is driven only by taps, typing and
+// keys. Anna's app is light, Ben's dark, so that the screenshots show every screen in both.
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUuid>
+
+#include "journey_person.h"
+#include "server_fixture.h"
+#include "test_accounts.h"
+
+namespace {
+
+constexpr int ANSWER_MS = 60000;
+
+// One person's app, in its own process, and the commands it is given.
+class Person {
+  public:
+    Person(QString name, const QString& server_cfg, bool dark) : _name(std::move(name)) {
+        _username = QString("%1_%2").arg(_name.toLower(), QUuid::createUuid().toString(QUuid::Id128).left(8));
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(QCoreApplication::applicationFilePath(),
+                       {"--person", server_cfg, dark ? "dark" : "light", SCREENSHOT_DIR});
+    }
+    ~Person() {
+        _process.closeWriteChannel();
+        if (!_process.waitForFinished(ANSWER_MS)) {
+            _process.kill();
+            _process.waitForFinished();
+        }
+    }
+
+    const QString& name() const { return _name; }
+    const QString& username() const { return _username; }
+    QString email() const { return _username + "@example.org"; }
+    const QString& failure() const { return _answer; }
+
+    bool tap(const QString& text) { return _do({"tap", text}); }
+    // The button-th button inside the row with that title or subtitle.
+    bool tap_in_row(const QString& row, int button) { return _do({"tap_in_row", row, QString::number(button)}); }
+    bool type(const QString& placeholder, const QString& text) { return _do({"type", placeholder, text}); }
+    bool key(const QString& name) { return _do({"key", name}); }
+    bool wait(const QString& text) { return _do({"wait", text}); }
+    bool wait_gone(const QString& text) { return _do({"wait_gone", text}); }
+    bool wait_in_row(const QString& row, const QString& text) { return _do({"wait_in_row", row, text}); }
+    bool badge(const QString& tab, const QString& count) { return _do({"badge", tab, count}); }
+    bool shot(const QString& screen) { return _do({"shot", screen + (_dark ? "_dark" : "_light")}); }
+    bool roll() { return _do({"roll"}); }
+    bool score() { return _do({"score"}); }
+    bool turn() { return roll() && score(); }
+    QStringList texts() {
+        _do({"texts"});
+        return _answer.mid(3).split(" ¦ ");
+    }
+    void set_dark(bool dark) { _dark = dark; }
+
+  private:
+    bool _do(const QStringList& command) {
+        _process.write((command.join('\t') + '\n').toUtf8());
+        while (!_process.canReadLine() && _process.waitForReadyRead(ANSWER_MS)) {
+        }
+        _answer = _process.canReadLine() ? QString::fromUtf8(_process.readLine()).trimmed()
+                                         : "fail no answer from the app";
+        return _answer.startsWith("ok");
+    }
+
+    QString _name;
+    QString _username;
+    bool _dark = false;
+    QProcess _process;
+    QString _answer;
+};
+
+// Each step names the person and what their screen showed when it failed.
+#define STEP(person, action) QVERIFY2((person).action, qPrintable((person).name() + ": " + (person).failure()))
+
+// The result card's lines as "1. Name | 123 Punkte", the same for everyone.
+QStringList result_rows(const QStringList& texts) {
+    static const QRegularExpression line(R"(^\d\. .* \| \d+ Punkte$)");
+    QStringList rows = texts.filter(line);
+    rows.replaceInStrings(" (du) |", " |");
+    return rows;
+}
+
+}  // namespace
+
+class TestJourney : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void two_friends_chat_and_play_a_match_to_the_end();
+
+  private:
+    void _register(Person& person);
+    void _register_both(Person& anna, Person& ben);
+    void _befriend(Person& anna, Person& ben);
+    void _chat(Person& anna, Person& ben);
+    void _play_match(Person& anna, Person& ben);
+
+    ServerFixture _server;
+};
+
+void TestJourney::initTestCase() {
+    if (!ServerFixture::built()) {
+        QSKIP("tolvani-server is not built");
+    }
+    QVERIFY(_server.start());
+}
+
+void TestJourney::_register(Person& person) {
+    STEP(person, tap("Noch kein Konto? Jetzt registrieren!"));
+    STEP(person, type("E-Mail-Adresse", person.email()));
+    STEP(person, type("Passwort", test_accounts::PASSWORD));
+    STEP(person, type("Nutzername", person.username()));
+    STEP(person, shot("start"));
+    STEP(person, tap("Jetzt registrieren"));
+    STEP(person, wait("Gerade läuft keine Partie."));
+    STEP(person, shot("home"));
+}
+
+void TestJourney::_register_both(Person& anna, Person& ben) {
+    _register(anna);
+    _register(ben);
+}
+
+void TestJourney::_befriend(Person& anna, Person& ben) {
+    STEP(anna, tap("Freunde"));
+    STEP(anna, tap("Freund hinzufügen"));
+    STEP(anna, type("Nutzername, z. B. anna_92", "@" + ben.username()));
+    STEP(anna, tap("Anfrage senden"));
+    STEP(anna, wait("@" + ben.username() + " · wartet auf Antwort"));
+
+    STEP(ben, badge("Freunde", "1"));
+    STEP(ben, tap("Freunde"));
+    STEP(ben, wait("möchte mit dir befreundet sein"));
+    STEP(ben, tap_in_row(anna.username(), 1));
+    STEP(ben, wait("Ihr seid jetzt befreundet"));
+    STEP(ben, wait("FREUNDE (1)"));
+    STEP(ben, badge("Freunde", ""));
+    STEP(anna, wait("FREUNDE (1)"));
+    STEP(anna, wait(ben.username() + " | "));
+    STEP(anna, shot("friends"));
+    STEP(ben, shot("friends"));
+}
+
+void TestJourney::_chat(Person& anna, Person& ben) {
+    const QString question = "Hallo Ben, Lust auf eine Runde?";
+    const QString answer = "Klar, fang du an!";
+    STEP(anna, tap_in_row(ben.username(), 0));
+    STEP(anna, wait("Noch keine Nachrichten. Sag hallo!"));
+    STEP(anna, type("Nachricht schreiben …", question));
+    STEP(anna, key("Return"));
+    STEP(anna, wait(question));
+
+    STEP(ben, tap("Start"));
+    STEP(ben, wait_in_row(anna.username(), "1"));
+    STEP(ben, wait(anna.username() + " | " + question));
+    STEP(ben, tap(anna.username()));
+    STEP(ben, wait(question));
+    STEP(ben, type("Nachricht schreiben …", answer));
+    STEP(ben, key("Return"));
+    STEP(ben, shot("chat"));
+    STEP(anna, wait(answer));
+    STEP(anna, shot("chat"));
+}
+
+// Anna challenges Ben from his page; Ben's home tab tells him when he is on turn, and from then on
+// each dice page follows the other's moves as they come in.
+void TestJourney::_play_match(Person& anna, Person& ben) {
+    STEP(anna, key("Escape"));
+    STEP(anna, tap(ben.username()));
+    STEP(anna, tap("Herausfordern"));
+    STEP(anna, wait("Partie mit 1 Freund starten"));
+    STEP(anna, shot("new_match"));
+    STEP(anna, tap("Partie mit 1 Freund starten"));
+    STEP(anna, turn());
+
+    STEP(ben, key("Escape"));
+    STEP(ben, tap("Start"));
+    STEP(ben, wait("Dice · " + anna.username() + " | Du bist dran"));
+    STEP(ben, tap("Dice · " + anna.username()));
+    STEP(ben, turn());
+    for (int round = 2; round <= 13; ++round) {
+        STEP(anna, roll());
+        if (round == 2) {
+            STEP(anna, shot("dice_mid_turn"));
+            STEP(ben, shot("dice_mid_turn"));
+        }
+        STEP(anna, score());
+        STEP(ben, turn());
+    }
+
+    STEP(anna, wait("Revanche"));
+    STEP(ben, wait("Revanche"));
+    const QStringList on_annas_card = result_rows(anna.texts());
+    const QStringList on_bens_card = result_rows(ben.texts());
+    QCOMPARE(on_annas_card.size(), 2);
+    QCOMPARE(on_annas_card, on_bens_card);
+    const bool anna_won = on_annas_card.first().startsWith("1. " + anna.username());
+    STEP(anna, wait(anna_won ? "Gewonnen!" : "Platz 2 von 2"));
+    STEP(ben, wait(anna_won ? "Platz 2 von 2" : "Gewonnen!"));
+    STEP(anna, shot("result"));
+    STEP(ben, shot("result"));
+}
+
+void TestJourney::two_friends_chat_and_play_a_match_to_the_end() {
+    Person anna("Anna", _server.config_path(), false);
+    Person ben("Ben", _server.config_path(), true);
+    ben.set_dark(true);
+    for (auto step : {&TestJourney::_register_both, &TestJourney::_befriend, &TestJourney::_chat,
+                      &TestJourney::_play_match}) {
+        (this->*step)(anna, ben);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--person") {
+        JourneyPerson person(argv[2], QByteArray(argv[3]) == "dark", argv[4]);
+        return QApplication::exec();
+    }
+    TestJourney test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_journey.moc"
