@@ -69,6 +69,7 @@ void populate(Backend& me, const QString& server_cfg) {
     }
     for (int i = 0; i < CHATS; ++i) {
         test_users::User other(server_cfg, QString("Freund%1").arg(i));
+        test_users::befriend(other.backend(), me);
         test_users::send_messages(other.backend(), me.user_id(), {"Noch eine Runde?"});
     }
 }
@@ -111,7 +112,8 @@ double measure_switch(AppShell& shell, QWidget& window, int tab) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    ServerFixture server;
+    // Filling the account takes more writes at once than a user's share allows.
+    ServerFixture server{{"--writes-per-minute-per-user", "100000"}};
     if (!server.start()) {
         return 1;
     }

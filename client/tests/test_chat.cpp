@@ -7,6 +7,7 @@
 #include "server_fixture.h"
 #include "signed_in_backend.h"
 #include "test_device.h"
+#include "test_users.h"
 
 class TestChat : public QObject {
     Q_OBJECT
@@ -128,6 +129,7 @@ void TestChat::friends_chat_with_each_other() {
 
 void TestChat::history_keeps_the_newest_50() {
     Pair pair(_device, _server.config_path());
+    test_users::befriend(*pair.anna, *pair.ben);
     const QString channel = join(*pair.anna, pair.ben->user_id());
     QStringList written;
     for (int i = 1; i <= 55; ++i) {

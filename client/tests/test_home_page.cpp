@@ -237,9 +237,11 @@ void TestHomePage::new_game_card_comes_first_data() {
 void TestHomePage::new_game_card_comes_first() {
     QFETCH(bool, chat);
     _sign_in(_server);
-    const auto anna = _user("Anna", false);
+    const auto anna = _user("Anna", chat);
     if (chat) {
+        // A chat starts between friends and stays after the friendship ends.
         test_users::send_messages(anna->backend(), _me().user_id(), {"Hallo!"});
+        QVERIFY(QCoro::waitFor(_me().remove_friend(anna->id())).ok);
     } else {
         test_users::cancel_match(_me(), test_users::create_match(_me(), {}));
     }

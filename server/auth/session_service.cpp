@@ -17,11 +17,12 @@ ApiError not_signed_in() {
 }  // namespace
 
 SessionService::SessionService(Database& database, TokenService tokens, std::chrono::seconds access_lifetime,
-                               std::chrono::seconds refresh_lifetime)
+                               std::chrono::seconds refresh_lifetime, QuotaLimits quota_limits)
     : database_(database),
       tokens_(std::move(tokens)),
       access_lifetime_(access_lifetime),
-      refresh_lifetime_(refresh_lifetime) {}
+      refresh_lifetime_(refresh_lifetime),
+      quota_(quota_limits) {}
 
 TokenPair SessionService::issue(const std::string& user_id, const std::string& username,
                                 const std::string& session_id, const std::string& refresh_id,
@@ -46,34 +47,56 @@ boost::asio::awaitable<TokenPair> SessionService::refresh(std::string refresh_to
     if (!claims || claims->token_id.empty()) {
         throw not_signed_in();
     }
-    std::optional<TokenPair> pair =
-        co_await database_.transact([&](soci::session& session) -> std::optional<TokenPair> {
-            std::optional<UserRow> user = UserRepository(session).find(claims->user_id);
-            std::string next_refresh_id = random_uuid();
-            if (!user ||
-                !SessionRepository(session).rotate(claims->session_id, claims->token_id, next_refresh_id,
-                                                   now + refresh_lifetime_.count())) {
-                return std::nullopt;
-            }
-            return issue(user->id, user->username, claims->session_id, next_refresh_id, now);
-        });
-    if (!pair) {
+    struct Rotation {
+        std::optional<TokenPair> pair;
+        bool reused = false;
+    };
+    Rotation rotation = co_await database_.transact([&](soci::session& session) {
+        SessionRepository sessions(session);
+        std::optional<UserRow> user = UserRepository(session).find(claims->user_id);
+        std::string next_refresh_id = random_uuid();
+        if (user && sessions.rotate(claims->session_id, claims->token_id, next_refresh_id,
+                                    now + refresh_lifetime_.count())) {
+            return Rotation{issue(user->id, user->username, claims->session_id, next_refresh_id, now), false};
+        }
+        // A genuine refresh token of a live session that has been rotated away: someone else holds a
+        // copy of it, so neither holder keeps the session.
+        std::optional<SessionRow> row = sessions.find(claims->session_id);
+        bool reused = row && !row->revoked && row->user_id == claims->user_id;
+        if (reused) {
+            sessions.revoke(claims->session_id);
+        }
+        return Rotation{std::nullopt, reused};
+    });
+    if (rotation.reused && revocation_listener_) {
+        co_await revocation_listener_(claims->session_id);
+    }
+    if (!rotation.pair) {
         throw not_signed_in();
     }
-    co_return *pair;
+    co_return *rotation.pair;
 }
 
-boost::asio::awaitable<Caller> SessionService::authenticate(std::string access_token) {
+Caller SessionService::claimed_caller(const std::string& access_token) const {
     std::optional<TokenClaims> claims = tokens_.verify(access_token, "access", unix_seconds());
     if (!claims) {
         throw not_signed_in();
     }
+    return Caller{claims->user_id, claims->username, claims->session_id};
+}
+
+boost::asio::awaitable<void> SessionService::require_live_session(Caller caller) {
     std::optional<SessionRow> row = co_await database_.run(
-        [&](soci::session& session) { return SessionRepository(session).find(claims->session_id); });
-    if (!row || row->revoked || row->user_id != claims->user_id) {
+        [&](soci::session& session) { return SessionRepository(session).find(caller.session_id); });
+    if (!row || row->revoked || row->user_id != caller.user_id) {
         throw not_signed_in();
     }
-    co_return Caller{claims->user_id, claims->username, claims->session_id};
+}
+
+boost::asio::awaitable<Caller> SessionService::authenticate(std::string access_token) {
+    Caller caller = claimed_caller(access_token);
+    co_await require_live_session(caller);
+    co_return caller;
 }
 
 boost::asio::awaitable<void> SessionService::revoke(std::string session_id) {

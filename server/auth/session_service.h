@@ -7,6 +7,7 @@
 
 #include "auth/caller.h"
 #include "auth/token_service.h"
+#include "auth/user_quota.h"
 #include "store/database.h"
 
 namespace tolvani {
@@ -24,7 +25,7 @@ class SessionService {
     using RevocationListener = std::function<boost::asio::awaitable<void>(std::string session_id)>;
 
     SessionService(Database& database, TokenService tokens, std::chrono::seconds access_lifetime,
-                   std::chrono::seconds refresh_lifetime);
+                   std::chrono::seconds refresh_lifetime, QuotaLimits quota_limits);
 
     // Opens a session for a user who has just proven who they are; runs on a database thread.
     TokenPair open(soci::session& session, const std::string& user_id, const std::string& username);
@@ -32,6 +33,11 @@ class SessionService {
     boost::asio::awaitable<TokenPair> refresh(std::string refresh_token);
     // The caller behind an access token; throws ApiError 16 for any token that is not good.
     boost::asio::awaitable<Caller> authenticate(std::string access_token);
+    // The two halves of authenticate: the token's signature and expiry, which cost no database work,
+    // and the session it names.
+    Caller claimed_caller(const std::string& access_token) const;
+    boost::asio::awaitable<void> require_live_session(Caller caller);
+    UserQuota& quota() { return quota_; }
     boost::asio::awaitable<void> revoke(std::string session_id);
     // Set before the server starts.
     void set_revocation_listener(RevocationListener listener) { revocation_listener_ = std::move(listener); }
@@ -45,6 +51,7 @@ class SessionService {
     std::chrono::seconds access_lifetime_;
     std::chrono::seconds refresh_lifetime_;
     RevocationListener revocation_listener_;
+    UserQuota quota_;
 };
 
 }  // namespace tolvani

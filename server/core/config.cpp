@@ -85,11 +85,21 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
         ("database-threads", po::value(&config.database_threads)->default_value(config.database_threads),
          "database threads and connections")  //
         ("sign-in-attempts-per-email",
-         po::value(&config.sign_in_attempts_per_email)->default_value(config.sign_in_attempts_per_email),
-         "sign-in attempts per minute for one e-mail address")  //
+         po::value(&config.sign_in_failures_per_email)->default_value(config.sign_in_failures_per_email),
+         "failed sign-ins in 15 minutes from one client address for one e-mail address")  //
         ("sign-in-attempts-per-address",
-         po::value(&config.sign_in_attempts_per_address)->default_value(config.sign_in_attempts_per_address),
-         "sign-in attempts per minute from one client address")  //
+         po::value(&config.sign_in_failures_per_address)->default_value(config.sign_in_failures_per_address),
+         "failed sign-ins in 15 minutes from one client address (IPv6: one /64)")  //
+        ("requests-in-flight-per-user",
+         po::value(&config.requests_in_flight_per_user)->default_value(config.requests_in_flight_per_user),
+         "requests one user may have in flight on one node; beyond, code 8")  //
+        ("writes-per-minute-per-user",
+         po::value(&config.writes_per_minute_per_user)->default_value(config.writes_per_minute_per_user),
+         "writes one user may make per minute on one node, in a burst of that size at most")  //
+        ("costly-reads-per-minute-per-user",
+         po::value(&config.costly_reads_per_minute_per_user)
+             ->default_value(config.costly_reads_per_minute_per_user),
+         "lists and lookups of many users one user may make per minute on one node")  //
         ("log-level", po::value(&config.log_level)->default_value(config.log_level),
          "trace, debug, info, warn, error")  //
         ("socket-idle-timeout",
@@ -100,7 +110,8 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
          "seconds between presence heartbeats; a node missing three counts as gone")  //
         ("chat-messages-per-minute",
          po::value(&config.chat_messages_per_minute)->default_value(config.chat_messages_per_minute),
-         "chat messages one user may write per minute on one node");
+         "chat messages one user may write at once on one node; the allowance refills at this rate per "
+         "minute");
     describe_match_options(options, config, seconds, push_credentials);
     return options;
 }

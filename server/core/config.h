@@ -23,14 +23,21 @@ struct Config {
     std::chrono::seconds refresh_token_lifetime{30 * 24 * 60 * 60};
     unsigned threads = 4;
     unsigned database_threads = 4;
-    // Sign-in attempts allowed per minute, per e-mail address and per client address.
-    unsigned sign_in_attempts_per_email = 10;
-    unsigned sign_in_attempts_per_address = 60;
+    // Failed sign-ins in a quarter of an hour before code 8: from one client address for one e-mail
+    // address, and from one client address (an IPv6 /64) in all.
+    unsigned sign_in_failures_per_email = 10;
+    unsigned sign_in_failures_per_address = 60;
+    // Each user's fair share: requests at once, and writes and costly reads (lists, lookups of many
+    // users) per minute, which may come in a burst of that size.
+    unsigned requests_in_flight_per_user = 16;
+    unsigned writes_per_minute_per_user = 300;
+    unsigned costly_reads_per_minute_per_user = 300;
     std::string log_level = "info";
     // Realtime sockets: a peer silent for this long is dropped; it is pinged after half of it.
     std::chrono::seconds socket_idle_timeout{30};
     // A node renews its presence this often; other nodes stop counting its users after three missed beats.
     std::chrono::seconds presence_heartbeat{5};
+    // A burst of this many chat messages, refilled at this rate per minute.
     unsigned chat_messages_per_minute = 60;
     // Matches: a week without a move cancels a match, a day reminds the player on turn once.
     std::chrono::seconds turn_timeout{7 * 24 * 60 * 60};

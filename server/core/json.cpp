@@ -1,5 +1,9 @@
 #include "core/json.h"
 
+#include <boost/json/basic_parser_impl.hpp>
+#include <unordered_set>
+#include <vector>
+
 #include "core/status.h"
 
 namespace tolvani::json {
@@ -28,7 +32,88 @@ const bj::value& required(const bj::object& object, std::string_view key) {
     return *value;
 }
 
+// A basic_parser handler that builds nothing: it only looks for repeated keys and NUL characters.
+class TextChecker {
+  public:
+    static constexpr std::size_t max_object_size = std::size_t(-1);
+    static constexpr std::size_t max_array_size = std::size_t(-1);
+    static constexpr std::size_t max_key_size = std::size_t(-1);
+    static constexpr std::size_t max_string_size = std::size_t(-1);
+
+    bool duplicate_key = false;
+    bool nul = false;
+
+    bool on_document_begin(boost::system::error_code&) { return true; }
+    bool on_document_end(boost::system::error_code&) { return true; }
+    bool on_array_begin(boost::system::error_code&) { return true; }
+    bool on_array_end(std::size_t, boost::system::error_code&) { return true; }
+    bool on_object_begin(boost::system::error_code&) {
+        keys_.emplace_back();
+        return true;
+    }
+    bool on_object_end(std::size_t, boost::system::error_code&) {
+        keys_.pop_back();
+        return true;
+    }
+    bool on_string_part(bj::string_view part, std::size_t, boost::system::error_code& error) {
+        return accept(part, error);
+    }
+    bool on_string(bj::string_view part, std::size_t, boost::system::error_code& error) {
+        return accept(part, error);
+    }
+    bool on_key_part(bj::string_view part, std::size_t, boost::system::error_code& error) {
+        key_.append(part.data(), part.size());
+        return accept(part, error);
+    }
+    bool on_key(bj::string_view part, std::size_t, boost::system::error_code& error) {
+        key_.append(part.data(), part.size());
+        if (!accept(part, error)) {
+            return false;
+        }
+        if (!keys_.back().insert(std::move(key_)).second) {
+            duplicate_key = true;
+            error = bj::error::syntax;
+            return false;
+        }
+        key_.clear();
+        return true;
+    }
+    bool on_number_part(bj::string_view, boost::system::error_code&) { return true; }
+    bool on_int64(std::int64_t, bj::string_view, boost::system::error_code&) { return true; }
+    bool on_uint64(std::uint64_t, bj::string_view, boost::system::error_code&) { return true; }
+    bool on_double(double, bj::string_view, boost::system::error_code&) { return true; }
+    bool on_bool(bool, boost::system::error_code&) { return true; }
+    bool on_null(boost::system::error_code&) { return true; }
+    bool on_comment_part(bj::string_view, boost::system::error_code&) { return true; }
+    bool on_comment(bj::string_view, boost::system::error_code&) { return true; }
+
+  private:
+    bool accept(bj::string_view part, boost::system::error_code& error) {
+        if (part.find('\0') != bj::string_view::npos) {
+            nul = true;
+            error = bj::error::syntax;
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<std::unordered_set<std::string>> keys_;
+    std::string key_;
+};
+
 }  // namespace
+
+void refuse_duplicate_keys_and_nul(std::string_view text) {
+    bj::basic_parser<TextChecker> parser(bj::parse_options{});
+    boost::system::error_code error;
+    parser.write_some(false, text.data(), text.size(), error);
+    if (parser.handler().duplicate_key) {
+        throw ApiError(StatusCode::kInvalidArgument, "Ein Feld kommt in der Anfrage doppelt vor.");
+    }
+    if (parser.handler().nul) {
+        throw ApiError(StatusCode::kInvalidArgument, "Texte dürfen kein Nullzeichen enthalten.");
+    }
+}
 
 bj::object parse_object(std::string_view text) {
     boost::system::error_code error;
@@ -39,6 +124,7 @@ bj::object parse_object(std::string_view text) {
     if (!value.is_object()) {
         throw ApiError(StatusCode::kInvalidArgument, "Die Anfrage muss ein JSON-Objekt sein.");
     }
+    refuse_duplicate_keys_and_nul(text);
     return std::move(value.as_object());
 }
 

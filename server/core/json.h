@@ -11,7 +11,11 @@ namespace tolvani::json {
 
 namespace bj = boost::json;
 
+// Refuses, besides malformed JSON, a key twice in one object (readers disagree on which one counts)
+// and NUL in any text (SQLite keeps it, PostgreSQL cuts it).
 bj::object parse_object(std::string_view text);
+// The same checks for JSON that a request carries as text (chat content); syntax is the caller's.
+void refuse_duplicate_keys_and_nul(std::string_view text);
 
 std::string required_string(const bj::object& object, std::string_view key);
 std::optional<std::string> optional_string(const bj::object& object, std::string_view key);

@@ -9,7 +9,8 @@ namespace bj = boost::json;
 namespace {
 
 bj::object summary_json(const ChatSummary& chat) {
-    return {{"userId", chat.other_user_id},
+    return {{"channelId", chat.channel_id},
+            {"userId", chat.other_user_id},
             {"unread", chat.unread},
             {"lastMessage",
              {{"text", chat.last_text},
@@ -20,16 +21,18 @@ bj::object summary_json(const ChatSummary& chat) {
 }  // namespace
 
 void add_chat_calls(RpcRegistry& rpc, Database& database, SocialApi& social) {
-    rpc.add("list_chats",
-            [&database, &social](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
-                std::vector<ChatSummary> chats = co_await database.run(
-                    [&](soci::session& session) { return social.list_chats(session, caller.user_id); });
-                bj::array summaries;
-                for (const ChatSummary& chat : chats) {
-                    summaries.push_back(summary_json(chat));
-                }
-                co_return bj::object{{"chats", std::move(summaries)}};
-            });
+    rpc.add(
+        "list_chats",
+        [&database, &social](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
+            std::vector<ChatSummary> chats = co_await database.run(
+                [&](soci::session& session) { return social.list_chats(session, caller.user_id); });
+            bj::array summaries;
+            for (const ChatSummary& chat : chats) {
+                summaries.push_back(summary_json(chat));
+            }
+            co_return bj::object{{"chats", std::move(summaries)}};
+        },
+        Cost::kCostlyRead);
     rpc.add("mark_chat_read",
             [&database, &social](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
                 std::string channel_id = json::required_string(payload, "channelId");

@@ -18,21 +18,31 @@ bj::object match_list(const std::vector<Match>& matches, const std::string& call
 }
 
 void add_match_reads(RpcRegistry& rpc, MatchService& matches) {
-    rpc.add("list_matches", [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
-        co_return match_list(co_await matches.active(caller), caller.user_id);
-    });
-    rpc.add("list_finished_matches",
-            [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
-                co_return match_list(co_await matches.closed(caller), caller.user_id);
-            });
-    rpc.add("get_match", [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-        Match match = co_await matches.get(caller, json::required_string(payload, "matchId"));
-        co_return match_view(match, caller.user_id);
-    });
-    rpc.add("get_match_history",
-            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-                co_return co_await matches.history(caller, json::required_string(payload, "matchId"));
-            });
+    rpc.add(
+        "list_matches",
+        [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
+            co_return match_list(co_await matches.active(caller), caller.user_id);
+        },
+        Cost::kCostlyRead);
+    rpc.add(
+        "list_finished_matches",
+        [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
+            co_return match_list(co_await matches.closed(caller), caller.user_id);
+        },
+        Cost::kCostlyRead);
+    rpc.add(
+        "get_match",
+        [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+            Match match = co_await matches.get(caller, json::required_string(payload, "matchId"));
+            co_return match_view(match, caller.user_id);
+        },
+        Cost::kRead);
+    rpc.add(
+        "get_match_history",
+        [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+            co_return co_await matches.history(caller, json::required_string(payload, "matchId"));
+        },
+        Cost::kRead);
 }
 
 void add_match_changes(RpcRegistry& rpc, MatchService& matches) {

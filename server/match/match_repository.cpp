@@ -202,8 +202,16 @@ std::vector<Match> MatchRepository::of_user(const std::string& user_id, const ch
     return fetch(statement);
 }
 
-std::vector<Match> MatchRepository::active_of(const std::string& user_id) {
-    return of_user(user_id, "m.status = 'active'", std::numeric_limits<int>::max());
+std::vector<Match> MatchRepository::active_of(const std::string& user_id, int limit) {
+    return of_user(user_id, "m.status = 'active'", limit);
+}
+
+int MatchRepository::active_count(const std::string& user_id) {
+    int count = 0;
+    session_ << "SELECT COUNT(*) FROM match_players p JOIN matches m ON m.id = p.match_id "
+                "WHERE p.user_id = :user_id AND m.status = 'active'",
+        soci::use(user_id), soci::into(count);
+    return count;
 }
 
 std::vector<Match> MatchRepository::closed_of(const std::string& user_id, int limit) {

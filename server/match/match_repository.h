@@ -2,6 +2,7 @@
 
 #include <soci/soci.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ class MatchRepository {
     std::vector<MoveRow> moves(const std::string& match_id);
 
     // The user's matches, most recently changed first.
-    std::vector<Match> active_of(const std::string& user_id);
+    std::vector<Match> active_of(const std::string& user_id, int limit = std::numeric_limits<int>::max());
+    int active_count(const std::string& user_id);
     std::vector<Match> closed_of(const std::string& user_id, int limit);
 
     // Ids of active matches last changed at or before `cutoff` (milliseconds), oldest first.

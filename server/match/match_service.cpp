@@ -74,6 +74,19 @@ void MatchService::require_friends(soci::session& session, const Caller& caller,
     }
 }
 
+void MatchService::require_room_for_a_match(soci::session& session, const std::vector<std::string>& players) {
+    MatchRepository matches(session, database_.dialect());
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        if (matches.active_count(players[i]) < kMaxActiveMatches) {
+            continue;
+        }
+        throw ApiError(StatusCode::kResourceExhausted,
+                       i == 0 ? "Du hast schon 300 laufende Spiele. Beende zuerst eines davon."
+                              : "Ein Mitspieler hat schon zu viele laufende Spiele. Versuche es später noch "
+                                "einmal.");
+    }
+}
+
 Match MatchService::owned_match(soci::session& session, const std::string& match_id,
                                 const std::string& user_id, bool lock) {
     MatchRepository matches(session, database_.dialect());
@@ -109,6 +122,7 @@ boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string ga
     match.updated_at = unix_millis();
     Change change = co_await database_.transact([&](soci::session& session) {
         require_friends(session, caller, opponents);
+        require_room_for_a_match(session, match.players);
         MatchRepository(session, database_.dialect()).insert(match);
         std::vector<Notification> invites = notices::invites(match, caller.user_id);
         notices_.store(session, invites);
@@ -213,7 +227,7 @@ boost::asio::awaitable<Match> MatchService::cancel(Caller caller, std::string ma
 
 boost::asio::awaitable<std::vector<Match>> MatchService::active(Caller caller) {
     co_return co_await database_.run([&](soci::session& session) {
-        return MatchRepository(session, database_.dialect()).active_of(caller.user_id);
+        return MatchRepository(session, database_.dialect()).active_of(caller.user_id, kMaxActiveMatches);
     });
 }
 

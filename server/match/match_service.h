@@ -22,6 +22,8 @@ namespace tolvani {
 class MatchService {
   public:
     static constexpr int kClosedListLength = 50;
+    // Far more than anyone plays at once; keeps one user from burying another in invitations.
+    static constexpr int kMaxActiveMatches = 300;
 
     MatchService(Database& database, SocialApi& social, NoticeSender& notices);
 
@@ -68,6 +70,8 @@ class MatchService {
     // After the commit: pushes the change's notifications and gives its match.
     Match committed(Change change);
 
+    // Throws ApiError 8 when a player (the creator first) has kMaxActiveMatches already.
+    void require_room_for_a_match(soci::session& session, const std::vector<std::string>& players);
     void require_friends(soci::session& session, const Caller& caller,
                          const std::vector<std::string>& opponents);
 

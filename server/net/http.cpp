@@ -4,6 +4,7 @@
 #include <boost/url/url_view.hpp>
 
 #include "core/json.h"
+#include "core/text.h"
 
 namespace tolvani {
 
@@ -15,9 +16,14 @@ std::vector<std::string> RequestContext::query_values(std::string_view name) con
     }
     std::vector<std::string> values;
     for (auto param : url->params()) {
-        if (param.key == name) {
-            values.push_back(param.value);
+        if (param.key != name) {
+            continue;
         }
+        // Checked here, so that no database sees bytes it cannot store (PostgreSQL refuses them).
+        if (!is_clean_text(param.value)) {
+            throw ApiError(StatusCode::kInvalidArgument, "Die Adresse der Anfrage ist ungültig.");
+        }
+        values.push_back(param.value);
     }
     return values;
 }

@@ -2,6 +2,7 @@
 
 #include <boost/beast/http.hpp>
 #include <boost/json.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct RequestContext {
     const Request& request;
     std::string client_address;
     std::vector<std::string> path_parameters;  // the parts of the path that matched "{}"
+    std::shared_ptr<void> held;                // what the request holds until it is answered
 
     // The values of a query parameter given (possibly several times) as name=value.
     std::vector<std::string> query_values(std::string_view name) const;

@@ -2,6 +2,8 @@
 
 #include <boost/algorithm/string/split.hpp>
 
+#include "core/text.h"
+
 namespace tolvani {
 namespace {
 
@@ -20,6 +22,9 @@ bool matches(const std::vector<std::string>& pattern, const std::vector<std::str
     parameters.clear();
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == "{}") {
+            if (!is_clean_text(path[i])) {
+                throw ApiError(StatusCode::kInvalidArgument, "Die Adresse der Anfrage ist ungültig.");
+            }
             parameters.push_back(path[i]);
         } else if (pattern[i] != path[i]) {
             return false;

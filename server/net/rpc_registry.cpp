@@ -8,27 +8,33 @@
 
 namespace tolvani {
 
-void RpcRegistry::add(std::string id, Handler handler) {
-    if (!handlers_.emplace(std::move(id), std::move(handler)).second) {
+void RpcRegistry::add(std::string id, Handler handler, Cost cost) {
+    if (!calls_.emplace(std::move(id), Call{std::move(handler), cost}).second) {
         throw std::logic_error("remote call registered twice");
     }
 }
 
+Cost RpcRegistry::cost_of(std::string_view id) const {
+    auto call = calls_.find(id);
+    return call == calls_.end() ? Cost::kRead : call->second.cost;
+}
+
 boost::asio::awaitable<std::string> RpcRegistry::call(const std::string& id, const Caller& caller,
                                                       std::string_view payload_text) const {
-    auto handler = handlers_.find(id);
-    if (handler == handlers_.end()) {
+    auto call = calls_.find(id);
+    if (call == calls_.end()) {
         throw ApiError(StatusCode::kNotFound, "Diese Funktion gibt es auf dem Server nicht.");
     }
     boost::json::object payload = json::parse_object(payload_text.empty() ? "{}" : payload_text);
-    boost::json::value answer = co_await handler->second(caller, std::move(payload));
+    boost::json::value answer = co_await call->second.handler(caller, std::move(payload));
     co_return answer.is_null() ? std::string() : boost::json::serialize(answer);
 }
 
 void add_rpc_route(Router& router, const RpcRegistry& registry, SessionService& sessions) {
     router.add(http::verb::post, "/v1/rpc/{}",
                [&registry, &sessions](RequestContext& context) -> boost::asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions,
+                                                         registry.cost_of(context.path_parameters.at(0)));
                    boost::json::object body = context.json_body();
                    std::string payload = json::optional_string(body, "payload").value_or("{}");
                    std::string answer =

@@ -19,14 +19,22 @@ class RpcRegistry {
     using Handler = std::function<boost::asio::awaitable<boost::json::value>(const Caller& caller,
                                                                              boost::json::object payload)>;
 
-    void add(std::string id, Handler handler);
+    // Calls are writes unless registered as reads.
+    void add(std::string id, Handler handler, Cost cost = Cost::kWrite);
+    // What a call costs its caller; an unknown id costs a read (it is refused).
+    Cost cost_of(std::string_view id) const;
 
     // The answer's payload text; throws ApiError 5 for an unknown id, and whatever the handler throws.
     boost::asio::awaitable<std::string> call(const std::string& id, const Caller& caller,
                                              std::string_view payload_text) const;
 
   private:
-    std::map<std::string, Handler, std::less<>> handlers_;
+    struct Call {
+        Handler handler;
+        Cost cost;
+    };
+
+    std::map<std::string, Call, std::less<>> calls_;
 };
 
 // POST /v1/rpc/<call id> with {"payload": text}, answered {"payload": text}.

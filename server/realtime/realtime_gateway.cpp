@@ -153,6 +153,7 @@ asio::awaitable<bj::object> RealtimeGateway::answer(Socket& socket, const std::s
     const std::string& user_id = socket.caller().user_id;
     if (type == "join_chat") {
         check_join_options(request);
+        sessions_.quota().charge(user_id, Cost::kWrite);
         std::string channel_id =
             co_await chats_.join_direct(user_id, json::required_string(request, "target_user_id"));
         socket.join(channel_id);

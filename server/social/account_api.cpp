@@ -48,14 +48,14 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
 
     router.add(http::verb::post, "/v1/auth/logout",
                [&sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
                    co_await sessions.revoke(caller.session_id);
                    co_return ok(context, bj::object());
                });
 
     router.add(http::verb::get, "/v1/account",
                [&accounts, &sessions, &presence](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions);
                    UserRow user = co_await accounts.account(caller);
                    std::vector<std::string> self(1, caller.user_id);
                    std::set<std::string> online = co_await presence.online_among(std::move(self));
@@ -65,7 +65,7 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
 
     router.add(http::verb::put, "/v1/account",
                [&accounts, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
                    bj::object body = context.json_body();
                    ProfileChange change{json::optional_string(body, "username"),
                                         json::optional_string(body, "display_name"),
@@ -76,7 +76,7 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
 
     router.add(http::verb::get, "/v1/users",
                [&accounts, &sessions, &presence](RequestContext& context) -> asio::awaitable<Response> {
-                   co_await sessions.authenticate(bearer_token(context.request));
+                   co_await authenticate(context, sessions, Cost::kCostlyRead);
                    std::vector<std::string> ids = context.query_values("ids");
                    if (ids.size() > kMaxUsersPerLookup) {
                        throw ApiError(StatusCode::kInvalidArgument,

@@ -10,6 +10,8 @@ constexpr std::size_t kMinPasswordLength = 8;
 constexpr std::size_t kMaxPasswordBytes = 1024;
 constexpr std::size_t kMaxDisplayNameLength = 32;
 constexpr std::size_t kMaxAvatarBytes = 64;
+// Marks stacked on one letter; enough for any language's accents, too few to paint over other rows.
+constexpr std::size_t kMaxCombiningMarks = 3;
 
 // Trimmed and in lower case.
 std::string email(std::string_view text);

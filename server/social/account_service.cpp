@@ -40,18 +40,7 @@ std::string available_generated_username(UserRepository& users) {
 
 AccountService::AccountService(Database& database, PasswordHasher& hasher, SessionService& sessions,
                                SignInLimits limits)
-    : database_(database),
-      hasher_(hasher),
-      sessions_(sessions),
-      attempts_per_email_(limits.per_email_per_minute),
-      attempts_per_address_(limits.per_address_per_minute) {}
-
-void AccountService::check_attempt_allowed(const std::string& email, const std::string& client_address) {
-    if (!attempts_per_address_.try_acquire(client_address) || !attempts_per_email_.try_acquire(email)) {
-        throw ApiError(StatusCode::kResourceExhausted,
-                       "Zu viele Anmeldeversuche. Bitte warte eine Minute und versuche es dann erneut.");
-    }
-}
+    : database_(database), hasher_(hasher), sessions_(sessions), throttle_(database, limits) {}
 
 boost::asio::awaitable<SignInResult> AccountService::sign_in(EmailSignIn request) {
     request.email = account_rules::email(request.email);
@@ -59,22 +48,53 @@ boost::asio::awaitable<SignInResult> AccountService::sign_in(EmailSignIn request
     if (request.create && request.username && !request.username->empty()) {
         request.username = account_rules::username(*request.username);
     }
-    check_attempt_allowed(request.email, request.client_address);
+    co_await throttle_.admit(request.email, request.client_address);
 
-    std::optional<Credentials> credentials = co_await database_.run(
-        [&](soci::session& session) { return UserRepository(session).credentials_by_email(request.email); });
-    if (!credentials) {
-        if (!request.create) {
-            throw no_account();
+    std::optional<Credentials> credentials = co_await credentials_of(request.email);
+    if (!credentials && request.create) {
+        bool name_taken = false;
+        std::optional<SignInResult> registered;
+        try {
+            registered = co_await register_account(request);
+        } catch (const ApiError& error) {
+            if (error.code() != StatusCode::kAlreadyExists) {
+                throw;
+            }
+            name_taken = true;
         }
-        co_return co_await register_account(request);
+        if (name_taken) {
+            // Choosing a username is no password guess.
+            co_await throttle_.forgive(request.email, request.client_address, false);
+            throw username_taken();
+        }
+        if (registered) {
+            co_await throttle_.forgive(request.email, request.client_address, true);
+            co_return *registered;
+        }
+        // A registration with this e-mail address got in first: the password decides, as for any account.
+        credentials = co_await credentials_of(request.email);
     }
-    bool password_matches = co_await hasher_.verify(credentials->password_hash, request.password);
+    if (!credentials) {
+        throw no_account();
+    }
+    SignInResult result = co_await sign_in_existing(request, *credentials);
+    co_await throttle_.forgive(request.email, request.client_address, true);
+    co_return result;
+}
+
+boost::asio::awaitable<std::optional<Credentials>> AccountService::credentials_of(const std::string& email) {
+    co_return co_await database_.run(
+        [&](soci::session& session) { return UserRepository(session).credentials_by_email(email); });
+}
+
+boost::asio::awaitable<SignInResult> AccountService::sign_in_existing(const EmailSignIn& request,
+                                                                      const Credentials& credentials) {
+    bool password_matches = co_await hasher_.verify(credentials.password_hash, request.password);
     if (!password_matches) {
         throw wrong_password();
     }
     TokenPair tokens = co_await database_.run([&](soci::session& session) {
-        std::optional<UserRow> user = UserRepository(session).find(credentials->user_id);
+        std::optional<UserRow> user = UserRepository(session).find(credentials.user_id);
         if (!user) {
             throw wrong_password();
         }
@@ -83,22 +103,29 @@ boost::asio::awaitable<SignInResult> AccountService::sign_in(EmailSignIn request
     co_return SignInResult{std::move(tokens), false};
 }
 
-boost::asio::awaitable<SignInResult> AccountService::register_account(const EmailSignIn& request) {
+boost::asio::awaitable<std::optional<SignInResult>> AccountService::register_account(
+    const EmailSignIn& request) {
     std::string password_hash = co_await hasher_.hash(request.password);
     UserRow user{random_uuid(), request.username.value_or(""), "", "", request.email};
     std::optional<TokenPair> tokens;
+    bool conflict = false;
     try {
         tokens = co_await database_.transact(
             [&](soci::session& session) { return insert_account(session, user, password_hash); });
     } catch (const soci::soci_error&) {
         // A registration that ran at the same moment took the e-mail address or the username.
+        conflict = true;
+    }
+    if (conflict) {
+        co_await explain_conflict(user);
     }
     if (!tokens) {
-        co_await explain_conflict(user);
+        co_return std::nullopt;
     }
     co_return SignInResult{std::move(*tokens), true};
 }
 
+// Returns when the e-mail address is the one taken; throws when the username is.
 boost::asio::awaitable<void> AccountService::explain_conflict(const UserRow& user) {
     auto [email_taken, name_taken] = co_await database_.run([&](soci::session& session) {
         UserRepository users(session);
@@ -106,7 +133,7 @@ boost::asio::awaitable<void> AccountService::explain_conflict(const UserRow& use
                          !user.username.empty() && users.username_taken(user.username));
     });
     if (email_taken) {
-        throw wrong_password();
+        co_return;
     }
     if (name_taken) {
         throw username_taken();
@@ -114,12 +141,11 @@ boost::asio::awaitable<void> AccountService::explain_conflict(const UserRow& use
     throw std::runtime_error("registration failed");
 }
 
-TokenPair AccountService::insert_account(soci::session& session, UserRow user,
-                                         const std::string& password_hash) {
+std::optional<TokenPair> AccountService::insert_account(soci::session& session, UserRow user,
+                                                        const std::string& password_hash) {
     UserRepository users(session);
     if (users.credentials_by_email(user.email)) {
-        // Registered meanwhile, with a password we have not checked.
-        throw wrong_password();
+        return std::nullopt;
     }
     if (user.username.empty()) {
         user.username = available_generated_username(users);

@@ -7,8 +7,8 @@
 
 #include "auth/caller.h"
 #include "auth/password_hasher.h"
-#include "auth/rate_limiter.h"
 #include "auth/session_service.h"
+#include "auth/sign_in_throttle.h"
 #include "store/database.h"
 #include "store/user_repository.h"
 
@@ -27,11 +27,6 @@ struct SignInResult {
     bool created = false;
 };
 
-struct SignInLimits {
-    unsigned per_email_per_minute;
-    unsigned per_address_per_minute;
-};
-
 // E-mail accounts: sign-in and registration, the account record and its changes, users by id.
 class AccountService {
   public:
@@ -43,16 +38,19 @@ class AccountService {
     boost::asio::awaitable<std::vector<UserRow>> users(std::vector<std::string> ids);
 
   private:
-    void check_attempt_allowed(const std::string& email, const std::string& client_address);
-    boost::asio::awaitable<SignInResult> register_account(const EmailSignIn& request);
+    boost::asio::awaitable<std::optional<Credentials>> credentials_of(const std::string& email);
+    boost::asio::awaitable<SignInResult> sign_in_existing(const EmailSignIn& request,
+                                                          const Credentials& credentials);
+    // None when the e-mail address has an account by now (a registration at the same moment).
+    boost::asio::awaitable<std::optional<SignInResult>> register_account(const EmailSignIn& request);
     boost::asio::awaitable<void> explain_conflict(const UserRow& user);
-    TokenPair insert_account(soci::session& session, UserRow user, const std::string& password_hash);
+    std::optional<TokenPair> insert_account(soci::session& session, UserRow user,
+                                            const std::string& password_hash);
 
     Database& database_;
     PasswordHasher& hasher_;
     SessionService& sessions_;
-    RateLimiter attempts_per_email_;
-    RateLimiter attempts_per_address_;
+    SignInThrottle throttle_;
 };
 
 }  // namespace tolvani

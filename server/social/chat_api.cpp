@@ -16,7 +16,7 @@ constexpr int kDefaultLimit = 50;
 void add_chat_routes(Router& router, ChatService& chats, SessionService& sessions) {
     router.add(http::verb::get, "/v1/chats/{}/messages",
                [&chats, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions);
                    std::vector<ChatMessageRow> rows =
                        co_await chats.history(caller.user_id, context.path_parameters.at(0),
                                               query_int(context, "limit", kDefaultLimit));

@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 
+#include "core/json.h"
 #include "core/status.h"
 #include "core/text.h"
 
@@ -31,6 +32,7 @@ void check(std::string_view content) {
     if (!text) {
         throw refused("Der Inhalt der Nachricht muss ein JSON-Objekt mit einem Text „text“ sein.");
     }
+    json::refuse_duplicate_keys_and_nul(content);
     if (trim(*text).empty()) {
         throw refused("Die Nachricht ist leer.");
     }

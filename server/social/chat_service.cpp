@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/status.h"
 #include "social/chat_content.h"
+#include "social/chat_rules.h"
 #include "social/record_json.h"
 #include "store/user_repository.h"
 
@@ -37,7 +38,10 @@ boost::asio::awaitable<std::string> ChatService::join_direct(std::string user_id
         if (!UserRepository(session).find(target_id)) {
             throw ApiError(StatusCode::kNotFound, "Diesen Nutzer gibt es nicht.");
         }
-        return ChatRepository(session).direct_channel(user_id, target_id, unix_seconds());
+        ChatRepository chats(session);
+        std::optional<ChannelRow> existing = chats.channel_of_pair(user_id, target_id);
+        chat_rules::require_may_chat(session, user_id, target_id, existing && existing->last_seq > 0);
+        return existing ? existing->id : chats.direct_channel(user_id, target_id, unix_seconds());
     });
 }
 

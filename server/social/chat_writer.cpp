@@ -7,7 +7,9 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/ids.h"
+#include "core/status.h"
 #include "core/timestamp.h"
+#include "social/chat_rules.h"
 
 namespace tolvani {
 namespace asio = boost::asio;
@@ -59,11 +61,17 @@ asio::awaitable<void> ChatWriter::write_batches() {
     }
 }
 
-std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session, const std::vector<Pending>& batch) {
+std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
+                                                   const std::vector<Pending>& batch) {
     std::vector<Outcome> outcomes(batch.size());
     auto all = [&](soci::session& session) {
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            outcomes[i].appended = append_one(session, batch[i].request);
+            try {
+                outcomes[i].appended = append_one(session, batch[i].request);
+            } catch (const ApiError&) {
+                // Refused before anything was written: the rest of the batch goes on.
+                outcomes[i].failure = std::current_exception();
+            }
         }
     };
     try {
@@ -78,6 +86,11 @@ std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session, const
 }
 
 ChatWriter::Appended ChatWriter::append_one(soci::session& session, const ChatAppend& request) {
+    std::optional<ChannelRow> channel = ChatRepository(session).channel(request.channel_id);
+    if (channel && channel->has_participant(request.sender_id)) {
+        chat_rules::require_may_chat(session, request.sender_id, channel->other_than(request.sender_id),
+                                     channel->last_seq > 0);
+    }
     return ChatRepository(session).append(request.channel_id, request.sender_id, request.content,
                                           random_uuid(), unix_micros());
 }

@@ -27,7 +27,7 @@ Response ok(const RequestContext& context, const bj::value& body) {
 void add_friend_routes(Router& router, FriendService& friends, SessionService& sessions) {
     router.add(http::verb::get, "/v1/friends",
                [&friends, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions, Cost::kCostlyRead);
                    std::vector<FriendEntry> listed = co_await friends.list(caller.user_id);
                    bj::array entries;
                    for (const FriendEntry& entry : listed) {
@@ -39,21 +39,21 @@ void add_friend_routes(Router& router, FriendService& friends, SessionService& s
 
     router.add(http::verb::post, "/v1/friends",
                [&friends, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
                    co_await friends.add(caller.user_id, targets_of(context.json_body()));
                    co_return ok(context, bj::object());
                });
 
     router.add(http::verb::delete_, "/v1/friends",
                [&friends, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
                    co_await friends.remove(caller.user_id, context.query_values("ids"));
                    co_return ok(context, bj::object());
                });
 
     router.add(http::verb::post, "/v1/friends/block",
                [&friends, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
                    co_await friends.block(caller.user_id, targets_of(context.json_body()));
                    co_return ok(context, bj::object());
                });

@@ -90,6 +90,8 @@ std::optional<BusMessage> FriendService::add_one(soci::session& session, const U
     }
     friends.set(me.id, other.id, FriendState::kInviteSent, now);
     friends.set(other.id, me.id, FriendState::kInviteReceived, now);
+    // Requesting, withdrawing and requesting again leaves the other one request to answer.
+    NotificationRepository(session).remove_sent_by(other.id, me.id, kFriendRequestCode);
     return notifications_.store(
         session, {other.id, kFriendRequestCode, name_of(me) + " möchte mit dir befreundet sein.", content,
                   me.id, true});

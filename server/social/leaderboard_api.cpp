@@ -23,7 +23,7 @@ bj::array records_json(const std::vector<LeaderboardRow>& rows) {
 void add_leaderboard_routes(Router& router, LeaderboardService& leaderboards, SessionService& sessions) {
     router.add(http::verb::get, "/v1/leaderboards/{}",
                [&leaderboards, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   co_await sessions.authenticate(bearer_token(context.request));
+                   co_await authenticate(context, sessions, Cost::kCostlyRead);
                    LeaderboardPage page = co_await leaderboards.list(
                        context.path_parameters.at(0), query_int(context, "limit", kDefaultLimit),
                        context.query_values("owner_ids"));

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxDeletedAtOnce = 100;
 void add_notification_routes(Router& router, NotificationService& notifications, SessionService& sessions) {
     router.add(http::verb::get, "/v1/notifications",
                [&notifications, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions);
                    int limit = query_int(context, "limit", NotificationService::kMaxListed);
                    std::vector<NotificationRow> rows = co_await notifications.list(caller.user_id, limit);
                    bj::array listed;
@@ -30,7 +30,7 @@ void add_notification_routes(Router& router, NotificationService& notifications,
 
     router.add(http::verb::delete_, "/v1/notifications",
                [&notifications, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await sessions.authenticate(bearer_token(context.request));
+                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
                    std::vector<std::string> ids = context.query_values("ids");
                    if (ids.size() > kMaxDeletedAtOnce) {
                        throw ApiError(

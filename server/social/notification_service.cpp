@@ -46,6 +46,10 @@ boost::asio::awaitable<void> NotificationService::send(Notification notification
 
 boost::asio::awaitable<std::vector<NotificationRow>> NotificationService::list(std::string user_id,
                                                                                int limit) {
+    if (limit < 1 || limit > kMaxListed) {
+        throw ApiError(StatusCode::kInvalidArgument,
+                       "Es können 1 bis 100 Benachrichtigungen abgefragt werden.");
+    }
     co_return co_await database_.run(
         [&](soci::session& session) { return NotificationRepository(session).newest(user_id, limit); });
 }

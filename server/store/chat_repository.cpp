@@ -20,8 +20,20 @@ std::string ChatRepository::direct_channel(const std::string& user_a, const std:
 
 std::optional<ChannelRow> ChatRepository::channel(const std::string& channel_id) {
     ChannelRow row;
-    session_ << "SELECT id, user_low, user_high FROM chat_channels WHERE id = :id", soci::use(channel_id),
-        soci::into(row.id), soci::into(row.user_low), soci::into(row.user_high);
+    session_ << "SELECT id, user_low, user_high, last_seq FROM chat_channels WHERE id = :id",
+        soci::use(channel_id), soci::into(row.id), soci::into(row.user_low), soci::into(row.user_high),
+        soci::into(row.last_seq);
+    if (!session_.got_data()) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+std::optional<ChannelRow> ChatRepository::channel_of_pair(const std::string& user_a,
+                                                          const std::string& user_b) {
+    ChannelRow row{"", std::min(user_a, user_b), std::max(user_a, user_b)};
+    session_ << "SELECT id, last_seq FROM chat_channels WHERE user_low = :low AND user_high = :high",
+        soci::use(row.user_low), soci::use(row.user_high), soci::into(row.id), soci::into(row.last_seq);
     if (!session_.got_data()) {
         return std::nullopt;
     }

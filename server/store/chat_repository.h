@@ -12,6 +12,7 @@ struct ChannelRow {
     std::string id;
     std::string user_low;
     std::string user_high;
+    long long last_seq = 0;  // 0: no message yet
 
     bool has_participant(const std::string& user_id) const {
         return user_id == user_low || user_id == user_high;
@@ -47,6 +48,7 @@ class ChatRepository {
     // The channel of the pair, made on first use; the same id from both sides.
     std::string direct_channel(const std::string& user_a, const std::string& user_b, long long now);
     std::optional<ChannelRow> channel(const std::string& channel_id);
+    std::optional<ChannelRow> channel_of_pair(const std::string& user_a, const std::string& user_b);
     // Appends a message from `sender_id`, who must be a participant, and gives the other participant;
     // none when the channel is unknown or the sender is not in it.
     std::optional<std::pair<ChatMessageRow, std::string>> append(const std::string& channel_id,

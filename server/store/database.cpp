@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/status.h"
 #include "store/postgres_url.h"
 
 namespace tolvani {
@@ -20,6 +21,17 @@ Dialect dialect_of(const std::string& url) {
 
 // SQLite counts its memory under one global mutex on every allocation, which many database threads
 // contend for. The setting must come before SQLite's first use.
+ApiError database_unavailable() {
+    return ApiError(StatusCode::kUnavailable,
+                    "Der Server ist gerade nicht erreichbar. Bitte versuche es gleich noch einmal.");
+}
+
+bool is_sqlite_busy(const soci::soci_error& error) {
+    const auto* sqlite_error = dynamic_cast<const soci::sqlite3_soci_error*>(&error);
+    int primary = sqlite_error ? (sqlite_error->result() & 0xFF) : 0;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 void disable_sqlite_memory_statistics() {
     static std::once_flag once;
     std::call_once(once, [] { sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
@@ -55,7 +67,9 @@ void Database::open_connection(soci::session& session, const std::string& url) {
         std::filesystem::create_directories(path.parent_path());
     }
     // The path is quoted so that spaces in it survive SOCI's connect-string parsing.
-    session.open(soci::sqlite3, "db=\"" + path.string() + "\" timeout=30 synchronous=full");
+    // Writers of this process queue before SQLite sees them, so the busy timeout only waits for another
+    // process; past it the request fails with 14 instead of hanging.
+    session.open(soci::sqlite3, "db=\"" + path.string() + "\" timeout=5 synchronous=full");
     session << "PRAGMA journal_mode=WAL";
     // The WalCheckpointer copies the log into the database, so that no commit has to.
     session << "PRAGMA wal_autocheckpoint=0";
@@ -63,9 +77,22 @@ void Database::open_connection(soci::session& session, const std::string& url) {
 }
 
 void Database::reconnect_if_lost(soci::session& session) {
-    if (!session.is_connected()) {
-        spdlog::warn("database: connection lost, reconnecting");
+    if (session.is_connected()) {
+        return;
+    }
+    spdlog::warn("database: connection lost, reconnecting");
+    try {
         session.reconnect();
+    } catch (const soci::soci_error& error) {
+        spdlog::error("database: cannot reconnect: {}", error.what());
+        throw database_unavailable();
+    }
+}
+
+void Database::refuse_if_unavailable(soci::session& session, const soci::soci_error& error) {
+    if (is_sqlite_busy(error) || !session.is_connected()) {
+        spdlog::warn("database: unavailable: {}", error.what());
+        throw database_unavailable();
     }
 }
 

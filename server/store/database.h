@@ -49,14 +49,24 @@ class Database {
     auto with_session(Work& work) {
         soci::session session(pool_);
         reconnect_if_lost(session);
-        return work(session);
+        try {
+            return work(session);
+        } catch (const soci::soci_error& error) {
+            refuse_if_unavailable(session, error);
+            throw;
+        }
     }
 
     template <class Work>
     auto with_transaction(Work& work) {
         soci::session session(pool_);
         reconnect_if_lost(session);
-        return in_transaction(session, work);
+        try {
+            return in_transaction(session, work);
+        } catch (const soci::soci_error& error) {
+            refuse_if_unavailable(session, error);
+            throw;
+        }
     }
 
     // The blocking form of transact.
@@ -106,8 +116,11 @@ class Database {
 
     void open_connection(soci::session& session, const std::string& url);
     // A PostgreSQL restart breaks pooled connections; the request that notices fails, the next ones
-    // get a fresh connection.
+    // get a fresh connection. Throws ApiError 14 while the database cannot be reached.
     static void reconnect_if_lost(soci::session& session);
+    // Throws ApiError 14 when `error` means that the database is out of reach for now (connection lost,
+    // SQLite locked by another process) rather than a fault of the request.
+    static void refuse_if_unavailable(soci::session& session, const soci::soci_error& error);
 
     Dialect dialect_;
     std::mutex sqlite_writer_;

@@ -146,6 +146,16 @@ const std::vector<Migration>& migrations() {
                   updated_at BIGINT NOT NULL))",
              "CREATE INDEX push_tokens_by_user ON push_tokens (user_id)",
          }},
+        {4,
+         "sign-in failures",
+         {
+             // Keys name an e-mail with a client address, an address (IPv6 by /64) or an e-mail alone.
+             R"(CREATE TABLE sign_in_failures (
+                  key TEXT PRIMARY KEY,
+                  failures INTEGER NOT NULL,
+                  window_start BIGINT NOT NULL))",
+             "CREATE INDEX sign_in_failures_by_start ON sign_in_failures (window_start)",
+         }},
     };
     return list;
 }

@@ -7,6 +7,18 @@ void NotificationRepository::insert(const NotificationRow& row) {
                 "VALUES (:id, :user_id, :code, :subject, :content, :sender_id, :created_at)",
         soci::use(row.id), soci::use(row.user_id), soci::use(row.code), soci::use(row.subject),
         soci::use(row.content), soci::use(row.sender_id), soci::use(row.created_at);
+    int kept = kMaxStoredPerUser;
+    session_ << "DELETE FROM notifications WHERE user_id = :user_id AND id NOT IN "
+                "(SELECT id FROM notifications WHERE user_id = :same_user "
+                "ORDER BY created_at DESC, id DESC LIMIT :kept)",
+        soci::use(row.user_id), soci::use(row.user_id), soci::use(kept);
+}
+
+void NotificationRepository::remove_sent_by(const std::string& user_id, const std::string& sender_id,
+                                            int code) {
+    session_
+        << "DELETE FROM notifications WHERE user_id = :user_id AND sender_id = :sender_id AND code = :code",
+        soci::use(user_id), soci::use(sender_id), soci::use(code);
 }
 
 std::vector<NotificationRow> NotificationRepository::newest(const std::string& user_id, int limit) {

@@ -22,7 +22,13 @@ class NotificationRepository {
   public:
     explicit NotificationRepository(soci::session& session) : session_(session) {}
 
+    // Stored notifications a user keeps; beyond, the oldest go, so others cannot fill the account.
+    static constexpr int kMaxStoredPerUser = 200;
+
+    // Inserts and drops the user's oldest beyond kMaxStoredPerUser.
     void insert(const NotificationRow& row);
+    // Drops what `sender_id` sent the user with `code` before (a repeated friend request, for one).
+    void remove_sent_by(const std::string& user_id, const std::string& sender_id, int code);
     std::vector<NotificationRow> newest(const std::string& user_id, int limit);
     // Deletes those of `ids` that belong to the user; others are left alone.
     void remove(const std::string& user_id, const std::vector<std::string>& ids);

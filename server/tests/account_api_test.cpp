@@ -73,6 +73,31 @@ TEST_P(AccountApi, LimitsOfProfileFields) {
     EXPECT_EQ(update(anna, {{"username", std::string(20, 'a')}}).status, 200u);
 }
 
+TEST_P(AccountApi, DisplayNamesWithoutControlsOrOverridesOrPilesOfMarks) {
+    TestUser anna = server_->sign_up("anna");
+    struct Case {
+        std::string name;  // as JSON text
+        int code;
+    };
+    const Case cases[] = {
+        {"Nguyễn Thị", 0},  // precomposed and stacked accents of real names stay possible
+        {"e\\u0302\\u0301 x", 0},
+        {"a\\u0301\\u0302\\u0303", 0},
+        {"a\\u0301\\u0302\\u0303\\u0304", 3},
+        {"Anna\\u0007", 3},
+        {"Anna\\u0085", 3},
+        {"Anna\\u202Eanna", 3},
+        {"Anna\\u2066x\\u2069", 3},
+        {"Zeile\\nzwei", 3},
+    };
+    for (const Case& c : cases) {
+        HttpAnswer answer =
+            server_->http().send(boost::beast::http::verb::put, "/v1/account",
+                                 R"({"display_name": ")" + c.name + R"("})", bearer(anna.token));
+        EXPECT_EQ(answer.code(), c.code) << c.name << ": " << answer.body;
+    }
+}
+
 TEST_P(AccountApi, UsersByIdGivesKnownUsersOnce) {
     TestUser anna = server_->sign_up("anna");
     TestUser bob = server_->sign_up("bob");

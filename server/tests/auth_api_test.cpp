@@ -1,9 +1,12 @@
 // Sign-in, registration and sessions through the real HTTP API.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "auth/sign_in_throttle.h"
 #include "auth/token_service.h"
 #include "core/clock.h"
 #include "support/test_server.h"
@@ -123,9 +126,8 @@ TEST_P(AuthApi, RefreshRotatesTheRefreshToken) {
     EXPECT_NE(next_refresh, anna.refresh_token);
     EXPECT_EQ(account(std::string(first.json.at("token").as_string())).status, 200u);
 
-    EXPECT_EQ(refresh(anna.refresh_token).code(), 16);
-    EXPECT_EQ(refresh(next_refresh).status, 200u);
     EXPECT_EQ(refresh(anna.token).code(), 16) << "an access token is no refresh token";
+    EXPECT_EQ(refresh(next_refresh).status, 200u);
 }
 
 TEST_P(AuthApi, RefreshNeedsTheServerKey) {
@@ -183,21 +185,129 @@ TEST_P(AuthApi, AccessTokenLifetimeIsASetting) {
     EXPECT_EQ(claims.at("exp").as_int64() - claims.at("iat").as_int64(), 45);
 }
 
-TEST_P(AuthApi, SignInAttemptsAreLimitedPerEmail) {
-    TestServer limited(GetParam(), [](Config& config) { config.sign_in_attempts_per_email = 3; });
-    TestUser anna = limited.sign_up();
-    bj::object wrong{{"email", anna.email}, {"password", "falsch-123"}};
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_EQ(limited.http().post_with_key("/v1/auth/email", wrong).code(), 16);
+class SignInThrottling : public AuthApi {
+  protected:
+    void adjust(Config& config) override {
+        config.sign_in_failures_per_email = 3;
+        config.sign_in_failures_per_address = 5;
     }
-    HttpAnswer limited_answer = limited.http().post_with_key("/v1/auth/email", wrong);
-    EXPECT_EQ(limited_answer.code(), 8);
-    EXPECT_EQ(limited_answer.status, 429u);
-    bj::object other{{"email", "other@example.org"}, {"password", "12345678"}, {"create", true}};
-    EXPECT_EQ(limited.http().post_with_key("/v1/auth/email", other).status, 200u) << "other addresses go on";
+
+    static HttpAnswer attempt(const HttpClient& client, const std::string& email,
+                              const std::string& password) {
+        return client.post_with_key("/v1/auth/email", bj::object{{"email", email}, {"password", password}});
+    }
+};
+
+TEST_P(SignInThrottling, FailuresElsewhereNeverRefuseTheRightPasswordFromHere) {
+    TestUser victim = server_->sign_up();
+    HttpClient attacker = server_->http().from("127.0.0.2");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(attempt(attacker, victim.email, "falsch-123").code(), 16);
+    }
+    EXPECT_EQ(attempt(attacker, victim.email, "falsch-123").code(), 8);
+    HttpAnswer refused = attempt(attacker, victim.email, victim.password);
+    EXPECT_EQ(refused.code(), 8) << "the guessing address is refused even with the right password";
+    EXPECT_EQ(refused.status, 429u);
+
+    EXPECT_EQ(attempt(server_->http(), victim.email, victim.password).code(), 0)
+        << "the owner's address has no failures of its own";
+}
+
+TEST_P(SignInThrottling, GuessesSentInParallelCannotPassTheLimit) {
+    TestUser victim = server_->sign_up();
+    HttpClient attacker = server_->http().from("127.0.0.4");
+    std::vector<int> codes(12);
+    std::vector<std::thread> threads;
+    for (int& code : codes) {
+        threads.emplace_back([&] { code = attempt(attacker, victim.email, "falsch-123").code(); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 16), 3) << "only as many guesses as the limit";
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 8), 9);
+}
+
+TEST_P(SignInThrottling, TakenUsernamesAreNoGuesses) {
+    server_->sign_up("taken");
+    bj::object body{
+        {"email", "new@example.org"}, {"password", "richtig-123"}, {"username", "taken"}, {"create", true}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(sign_in(body).code(), 6);
+    }
+    body["username"] = "free";
+    EXPECT_EQ(sign_in(body).code(), 0);
+}
+
+TEST_P(SignInThrottling, AnAddressIsRefusedForItsFailuresOverManyEmails) {
+    HttpClient attacker = server_->http().from("127.0.0.3");
+    for (int i = 0; i < 5; ++i) {
+        TestUser user = server_->sign_up();
+        EXPECT_EQ(attempt(attacker, user.email, "falsch-123").code(), 16);
+    }
+    TestUser next = server_->sign_up();
+    EXPECT_EQ(attempt(attacker, next.email, next.password).code(), 8);
+    EXPECT_EQ(attempt(server_->http(), next.email, next.password).code(), 0);
+}
+
+TEST_P(SignInThrottling, RightPasswordForgivesTheAddressItsFailures) {
+    TestUser anna = server_->sign_up();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(attempt(server_->http(), anna.email, "falsch-123").code(), 16);
+        }
+        EXPECT_EQ(attempt(server_->http(), anna.email, anna.password).code(), 0) << "round " << round;
+    }
+}
+
+TEST(SignInThrottleAddresses, IPv6CountsByItsSlash64) {
+    struct Case {
+        const char* address;
+        const char* group;
+    };
+    const Case cases[] = {
+        {"192.0.2.7", "192.0.2.7"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SignInThrottle::address_group(c.address), c.group) << c.address;
+    }
+}
+
+TEST_P(AuthApi, ParallelRegistrationsWithTheRightPasswordAllSignIn) {
+    constexpr int kRegistrations = 8;  // within the failures allowed: each counts until it succeeds
+    bj::object body{{"email", "parallel@example.org"}, {"password", "richtig-123"}, {"create", true}};
+    std::vector<HttpAnswer> answers(kRegistrations);
+    std::vector<std::thread> threads;
+    for (HttpAnswer& answer : answers) {
+        threads.emplace_back([&] { answer = sign_in(body); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    int created = 0;
+    for (const HttpAnswer& answer : answers) {
+        ASSERT_EQ(answer.code(), 0) << answer.message();
+        created += answer.json.at("created").as_bool() ? 1 : 0;
+    }
+    EXPECT_EQ(created, 1);
+}
+
+TEST_P(AuthApi, ReusedRefreshTokenRevokesTheSession) {
+    TestUser anna = server_->sign_up();
+    HttpAnswer rotated = refresh(anna.refresh_token);
+    ASSERT_EQ(rotated.code(), 0);
+    EXPECT_EQ(refresh(anna.refresh_token).code(), 16) << "the old token, used by whoever copied it";
+    EXPECT_EQ(refresh(text(rotated.json.at("refresh_token"))).code(), 16);
+    EXPECT_EQ(account(text(rotated.json.at("token"))).code(), 16);
+    EXPECT_EQ(account(anna.token).code(), 16);
 }
 
 TOLVANI_ON_EVERY_BACKEND(AuthApi);
+TOLVANI_ON_EVERY_BACKEND(SignInThrottling);
 
 }  // namespace
 }  // namespace tolvani::testing

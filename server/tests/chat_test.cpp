@@ -5,6 +5,7 @@
 #include <set>
 
 #include "store/chat_repository.h"
+#include "support/social_setup.h"
 #include "support/socket_client.h"
 #include "support/test_server.h"
 
@@ -26,12 +27,34 @@ class Chat : public ServerTest {
         }
         anna_ = server_->sign_up("anna");
         bob_ = server_->sign_up("bob");
+        befriend(server_->server(), anna_.id, bob_.id);
         anna_socket_ = connect(anna_);
         bob_socket_ = connect(bob_);
     }
 
     std::unique_ptr<SocketClient> connect(const TestUser& user) {
         return std::make_unique<SocketClient>(server_->port(), user.token);
+    }
+
+    // A user who is a mutual friend of `friend_of`.
+    TestUser sign_up_friend(const std::string& username, const TestUser& friend_of) {
+        TestUser user = server_->sign_up(username);
+        befriend(server_->server(), user.id, friend_of.id);
+        return user;
+    }
+
+    int write_code(SocketClient& socket, const std::string& channel_id) {
+        return static_cast<int>(
+            socket
+                .request(
+                    {{"type", "write_chat"}, {"channel_id", channel_id}, {"content", R"({"text":"Hi"})"}})
+                .at("code")
+                .as_int64());
+    }
+
+    int join_code(SocketClient& socket, const TestUser& target) {
+        return static_cast<int>(
+            socket.request({{"type", "join_chat"}, {"target_user_id", target.id}}).at("code").as_int64());
     }
 
     HttpAnswer history(const std::string& channel_id, const TestUser& caller, const std::string& query = "") {
@@ -88,7 +111,7 @@ TEST_P(Chat, MessageReachesTheJoinedSocketsOfBoth) {
 
 TEST_P(Chat, OnlyTheTwoParticipantsTakePart) {
     std::string channel_id = anna_socket_->join_chat(bob_.id);
-    TestUser cara = server_->sign_up("cara");
+    TestUser cara = sign_up_friend("cara", anna_);
     std::unique_ptr<SocketClient> cara_socket = connect(cara);
     std::string cara_anna = cara_socket->join_chat(anna_.id);
     EXPECT_NE(cara_anna, channel_id);
@@ -157,6 +180,8 @@ TEST_P(Chat, ContentRules) {
         {R"({"text":5})", false},
         {R"({"message":"hi"})", false},
         {"hallo", false},
+        {R"({"text":"a\u0000b"})", false},
+        {R"({"text":"geprüft","text":"ungeprüft"})", false},
     };
     for (const Case& c : cases) {
         bj::object answer = anna_socket_->request(
@@ -181,6 +206,9 @@ TEST_P(Chat, ConcurrentWritesAreEachStoredOnceAndAnsweredToTheirWriter) {
     for (int i = 0; i < 2 * kPairs; ++i) {
         TestUser user = server_->sign_up();
         writers.push_back({user, connect(user), ""});
+    }
+    for (int i = 0; i < 2 * kPairs; i += 2) {
+        befriend(server_->server(), writers[i].user.id, writers[i + 1].user.id);
     }
     for (int i = 0; i < 2 * kPairs; ++i) {
         writers[i].channel_id = writers[i].socket->join_chat(writers[i ^ 1].user.id);
@@ -216,6 +244,50 @@ TEST_P(Chat, ConcurrentWritesAreEachStoredOnceAndAnsweredToTheirWriter) {
     }
 }
 
+TEST_P(Chat, BlockingClosesTheChatBothWays) {
+    std::string channel_id = anna_socket_->join_chat(bob_.id);
+    bob_socket_->write_chat(channel_id, "Hallo");
+    ASSERT_TRUE(anna_socket_->take_push("notification"));
+    ASSERT_TRUE(anna_socket_->take(is_chat_message));
+    ASSERT_EQ(server_->http()
+                  .post("/v1/friends/block", bj::object{{"ids", bj::array{bob_.id}}}, anna_.token)
+                  .code(),
+              0);
+
+    EXPECT_EQ(write_code(*bob_socket_, channel_id), 7) << "the blocked one";
+    EXPECT_EQ(join_code(*bob_socket_, anna_), 7);
+    EXPECT_EQ(write_code(*anna_socket_, channel_id), 7) << "the one who blocked";
+    EXPECT_EQ(join_code(*anna_socket_, bob_), 7);
+    settle(*anna_socket_);
+    EXPECT_FALSE(anna_socket_->holds([](const bj::object& envelope) {
+        return text(envelope.at("type")) == "notification" || text(envelope.at("type")) == "chat_message";
+    }));
+    EXPECT_EQ(history(channel_id, anna_).json.at("messages").as_array().size(), 1u);
+}
+
+TEST_P(Chat, NewChatsNeedFriendsWhileChatsWithMessagesStayOpen) {
+    TestUser cara = server_->sign_up("cara");
+    std::unique_ptr<SocketClient> cara_socket = connect(cara);
+    EXPECT_EQ(join_code(*cara_socket, anna_), 7) << "a stranger";
+    request_friendship(server_->server(), cara.id, anna_.id);
+    EXPECT_EQ(join_code(*cara_socket, anna_), 7) << "a request is no friendship yet";
+
+    std::string talked = anna_socket_->join_chat(bob_.id);
+    anna_socket_->write_chat(talked, "Hallo");
+    TestUser dora = sign_up_friend("dora", anna_);
+    std::string silent = connect(dora)->join_chat(anna_.id);
+    for (const TestUser* other : {&bob_, &dora}) {
+        ASSERT_EQ(server_->http()
+                      .send(boost::beast::http::verb::delete_, "/v1/friends?ids=" + other->id, "",
+                            bearer(anna_.token))
+                      .code(),
+                  0);
+    }
+    EXPECT_EQ(bob_socket_->join_chat(anna_.id), talked) << "former friends keep their chat";
+    bob_socket_->write_chat(talked, "Immer noch da");
+    EXPECT_EQ(write_code(*anna_socket_, silent), 7) << "a chat without messages starts nothing";
+}
+
 class RateLimitedChat : public Chat {
   protected:
     void adjust(Config& config) override { config.chat_messages_per_minute = 3; }
@@ -236,7 +308,7 @@ TEST_P(RateLimitedChat, WritesBeyondTheLimitGetCode8) {
 
 TEST_P(Chat, SummariesCountTheOthersMessagesAfterTheReadMark) {
     std::string channel_id = anna_socket_->join_chat(bob_.id);
-    TestUser cara = server_->sign_up("cara");
+    TestUser cara = sign_up_friend("cara", bob_);
     std::unique_ptr<SocketClient> cara_socket = connect(cara);
     cara_socket->join_chat(bob_.id);  // a chat without messages is no summary
     for (const char* line : {"eins", "zwei", "drei"}) {

@@ -1,6 +1,8 @@
 // Friend requests, friendships and blocks, with the notifications they send.
 #include <gtest/gtest.h>
 
+#include "store/notification_repository.h"
+#include "support/social_setup.h"
 #include "support/test_server.h"
 
 namespace tolvani::testing {
@@ -178,6 +180,52 @@ TEST_P(Friends, RefusedTargetsWriteNothing) {
         << "bob's request went with the refused one";
     EXPECT_EQ(server_->http().get("/v1/notifications", bob.token).json.at("notifications").as_array().size(),
               0u);
+}
+
+TEST_P(Friends, RepeatedRequestsLeaveOneNotificationAndStoredOnesAreCapped) {
+    TestUser anna = server_->sign_up("anna");
+    TestUser bob = server_->sign_up("bob");
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_EQ(
+            server_->http().post("/v1/friends", bj::object{{"ids", bj::array{bob.id}}}, anna.token).code(),
+            0);
+        ASSERT_EQ(
+            server_->http()
+                .send(boost::beast::http::verb::delete_, "/v1/friends?ids=" + bob.id, "", bearer(anna.token))
+                .code(),
+            0);
+    }
+    ASSERT_EQ(server_->http().post("/v1/friends", bj::object{{"ids", bj::array{bob.id}}}, anna.token).code(),
+              0);
+    EXPECT_EQ(notification_codes(server_->server(), bob.id), std::vector<int>{-2});
+
+    // Others fill the account: the newest stay.
+    constexpr int kSent = NotificationRepository::kMaxStoredPerUser + 5;
+    auto flood = [&](soci::session& session) {
+        NotificationRepository notifications(session);
+        for (int i = 0; i < kSent; ++i) {
+            notifications.insert(
+                {"n" + std::to_string(i), bob.id, 1, "Einladung", "", anna.id, 2000000000000000 + i});
+        }
+    };
+    server_->server().database().with_transaction(flood);
+    auto count = [&](soci::session& session) {
+        int stored = 0;
+        session << "SELECT COUNT(*) FROM notifications WHERE user_id = :user_id", soci::use(bob.id),
+            soci::into(stored);
+        return stored;
+    };
+    EXPECT_EQ(server_->server().database().with_session(count), NotificationRepository::kMaxStoredPerUser);
+    EXPECT_EQ(text(server_->http()
+                       .get("/v1/notifications?limit=1", bob.token)
+                       .json.at("notifications")
+                       .at(0)
+                       .at("id")),
+              "n" + std::to_string(kSent - 1));
+    for (const char* limit : {"0", "-1", "101", "100000"}) {
+        EXPECT_EQ(server_->http().get(std::string("/v1/notifications?limit=") + limit, bob.token).code(), 3)
+            << limit;
+    }
 }
 
 TOLVANI_ON_EVERY_BACKEND(Friends);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "match/dice_rules.h"
+#include "match/match_service.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"
 #include "support/socket_client.h"
@@ -109,6 +110,30 @@ TEST_P(FriendsMatch, OnlyMutualFriendsCanBeInvited) {
     EXPECT_TRUE(notification_codes(server(), ben_->id()).empty());
 }
 
+TEST_P(FriendsMatch, ActiveMatchesPerPlayerAreCapped) {
+    auto fill = [&](soci::session& session) {
+        // Bob's account as a flood of invitations leaves it.
+        for (int i = 0; i < MatchService::kMaxActiveMatches; ++i) {
+            std::string id = "flood-" + std::to_string(i);
+            session
+                << "INSERT INTO matches (id, game_id, status, players, current_player, move_count, state, "
+                   "created_at, updated_at) VALUES (:id, 'dice', 'active', '[]', NULL, 0, '{}', 1, 1)",
+                soci::use(id);
+            session << "INSERT INTO match_players (user_id, match_id, seat) VALUES (:user_id, :match_id, 1)",
+                soci::use(ben_->id()), soci::use(id);
+        }
+    };
+    server().database().with_transaction(fill);
+    RpcResult refused = anna_->create({ben_->id()});
+    EXPECT_EQ(refused.code, 8);
+    EXPECT_EQ(refused.message,
+              "Ein Mitspieler hat schon zu viele laufende Spiele. Versuche es später noch einmal.");
+    RpcResult own = ben_->create({});
+    EXPECT_EQ(own.code, 8);
+    EXPECT_EQ(own.message, "Du hast schon 300 laufende Spiele. Beende zuerst eines davon.");
+    EXPECT_TRUE(anna_->create({}).ok()) << "anna's own count is hers";
+}
+
 TEST_P(FriendsMatch, CancellingTellsTheOthers) {
     bj::value view = started();
     RpcResult cancelled = ben_->cancel(match_id_of(view));
@@ -172,6 +197,7 @@ TEST_P(FriendsMatch, ChatsShowUnreadMessagesUntilRead) {
     ASSERT_TRUE(chats.ok()) << chats.message;
     ASSERT_EQ(chats.data.at("chats").as_array().size(), 1u);
     const bj::value& chat = chats.data.at("chats").at(0);
+    EXPECT_EQ(text(chat.at("channelId")), channel) << "so that a client can read the listed chat";
     EXPECT_EQ(text(chat.at("userId")), ben_->id());
     EXPECT_EQ(chat.at("unread"), 2);
     EXPECT_EQ(chat.at("lastMessage").at("text"), "Gern");

@@ -44,6 +44,17 @@ std::optional<bj::object> notification_with_code(SocketClient& socket, int code)
     });
 }
 
+TEST_F(TwoNodes, SignInFailuresCountOnEveryNode) {
+    TestUser anna = first_->sign_up("anna");
+    bj::object wrong{{"email", anna.email}, {"password", "falsch-123"}};
+    for (unsigned i = 0; i < first_->config().sign_in_failures_per_email; ++i) {
+        ASSERT_EQ(first_->http().post_with_key("/v1/auth/email", wrong).code(), 16);
+    }
+    bj::object right{{"email", anna.email}, {"password", anna.password}};
+    EXPECT_EQ(HttpClient(second_port_).post_with_key("/v1/auth/email", right).code(), 8)
+        << "the guessing address is refused on the other node too";
+}
+
 TEST_F(TwoNodes, FriendsAndChatAcrossNodes) {
     TestUser anna = first_->sign_up("anna");
     TestUser bob = first_->sign_up("bob");

@@ -25,10 +25,20 @@ std::string HttpAnswer::message() const {
                : std::string();
 }
 
+HttpClient HttpClient::from(std::string source_address) const {
+    HttpClient client(port_);
+    client.source_address_ = std::move(source_address);
+    return client;
+}
+
 HttpAnswer HttpClient::send(http::verb method, const std::string& target, const std::string& body,
                             const std::string& authorization) const {
     asio::io_context io;
     beast::tcp_stream stream(io);
+    if (!source_address_.empty()) {
+        stream.socket().open(asio::ip::tcp::v4());
+        stream.socket().bind(asio::ip::tcp::endpoint(asio::ip::make_address(source_address_), 0));
+    }
     stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_));
     http::request<http::string_body> request(method, target, 11);
     request.set(http::field::host, "127.0.0.1");

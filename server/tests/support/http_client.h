@@ -22,6 +22,9 @@ class HttpClient {
   public:
     explicit HttpClient(std::uint16_t port) : port_(port) {}
 
+    // The same client connecting from another loopback address (127.0.0.2 …), as another device would.
+    HttpClient from(std::string source_address) const;
+
     HttpAnswer send(boost::beast::http::verb method, const std::string& target, const std::string& body = "",
                     const std::string& authorization = "") const;
 
@@ -35,6 +38,7 @@ class HttpClient {
 
   private:
     std::uint16_t port_;
+    std::string source_address_;
 };
 
 std::string bearer(const std::string& token);

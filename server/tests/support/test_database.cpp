@@ -50,6 +50,14 @@ TestDatabase::TestDatabase(Backend backend, const std::filesystem::path& folder)
     url_ = with_database(cluster_url(), name_);
 }
 
+void TestDatabase::set_reachable(bool reachable) {
+    run_on_cluster("ALTER DATABASE " + name_ + " ALLOW_CONNECTIONS " + (reachable ? "true" : "false"));
+    if (!reachable) {
+        run_on_cluster("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name_ +
+                       "'");
+    }
+}
+
 TestDatabase::~TestDatabase() {
     if (backend_ == Backend::kPostgres) {
         try {

@@ -21,6 +21,9 @@ class TestDatabase {
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     const std::string& url() const { return url_; }
+    // PostgreSQL: drops every connection to the database and refuses new ones until reachable again,
+    // as when the database server is down.
+    void set_reachable(bool reachable);
 
     // Whether tests of `backend` can run here; PostgreSQL needs TOLVANI_TEST_POSTGRES.
     static bool available(Backend backend);

@@ -25,8 +25,8 @@ TestServer::TestServer(Backend backend, Adjust adjust, Prepare prepare)
     config_.database = database_.url();
     config_.threads = 2;
     config_.database_threads = 2;
-    // Tests sign many users up from one address.
-    config_.sign_in_attempts_per_address = 100000;
+    // Tests fail many sign-ins from one address.
+    config_.sign_in_failures_per_address = 100000;
     if (adjust) {
         adjust(config_);
     }

@@ -52,6 +52,7 @@ class TestServer {
     const Config& config() const { return config_; }
     HttpClient http() const { return HttpClient(port_); }
     std::uint16_t port() const { return port_; }
+    TestDatabase& database() { return database_; }
 
     // Registers a new account, by default with a unique e-mail address; the username is generated
     // when empty.

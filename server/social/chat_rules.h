@@ -1,0 +1,15 @@
+#pragma once
+
+#include <soci/soci.h>
+
+#include <string>
+
+namespace tolvani::chat_rules {
+
+// Who may join and write a direct chat: never while either has blocked the other; a chat that has
+// messages stays open to both (also after a friendship ended), a new one starts between mutual friends
+// only. Throws ApiError 7 otherwise.
+void require_may_chat(soci::session& session, const std::string& user_id, const std::string& other_id,
+                      bool chat_has_messages);
+
+}  // namespace tolvani::chat_rules

@@ -1,0 +1,60 @@
+// A database out of reach answers 14 (HTTP 503) within seconds, and service resumes once it is back.
+#include <gtest/gtest.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include "core/ids.h"
+#include "store/database.h"
+#include "store/migrations.h"
+#include "support/test_server.h"
+
+namespace tolvani::testing {
+namespace {
+
+void expect_unavailable(const HttpAnswer& answer) {
+    EXPECT_EQ(answer.code(), 14) << answer.body;
+    EXPECT_EQ(answer.status, 503u);
+}
+
+// Another process holds SQLite's write lock (a second server on the same file, a tool): a write waits for
+// the busy timeout, then gives 14 rather than a fault of the server's.
+TEST(UnavailableDatabase, SqliteWriteLockHeldByAnotherProcess) {
+    TempFolder folder;
+    std::string path = (folder.path() / "locked.db").string();
+    Database database("sqlite:" + path, 1);
+    apply_migrations(database);
+    auto write = [](soci::session& session) {
+        session << "INSERT INTO realtime_nodes (id, heartbeat_at) VALUES ('" + random_token(8) + "', 0)";
+    };
+    {
+        soci::session locker(soci::sqlite3, "db=" + path);
+        locker << "BEGIN IMMEDIATE";
+        locker << "INSERT INTO realtime_nodes (id, heartbeat_at) VALUES ('locker', 0)";
+        try {
+            database.with_transaction(write);
+            ADD_FAILURE() << "wrote through the lock";
+        } catch (const ApiError& error) {
+            EXPECT_EQ(error.code(), StatusCode::kUnavailable);
+        }
+        locker << "ROLLBACK";
+    }
+    EXPECT_NO_THROW(database.with_transaction(write));
+}
+
+TEST(UnavailableDatabase, PostgresDown) {
+    if (!TestDatabase::available(Backend::kPostgres)) {
+        GTEST_SKIP() << "TOLVANI_TEST_POSTGRES is not set";
+    }
+    TestServer server(Backend::kPostgres);
+    TestUser anna = server.sign_up();
+    server.database().set_reachable(false);
+    for (int request = 0; request < 2; ++request) {
+        SCOPED_TRACE(request == 0 ? "the request that finds the connection broken"
+                                  : "a reconnect that fails");
+        expect_unavailable(server.http().get("/v1/account", anna.token));
+    }
+    server.database().set_reachable(true);
+    EXPECT_EQ(server.http().get("/v1/account", anna.token).code(), 0);
+}
+
+}  // namespace
+}  // namespace tolvani::testing
