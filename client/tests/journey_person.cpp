@@ -1,12 +1,13 @@
 #include "journey_person.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTest>
-#include <unistd.h>
 
 #include "kit_support.h"
 #include "page_texts.h"
@@ -16,7 +17,9 @@
 #include "scenes/main/tab_button.h"
 #include "scenes/start/start_screen.h"
 #include "signed_in_app.h"
+#include "ui/avatar.h"
 #include "ui/popup_menu.h"
+#include "ui/row.h"
 
 namespace {
 
@@ -86,18 +89,36 @@ QString JourneyPerson::_run(const QStringList& command) {
     const QString& name = command.value(0);
     const QString one = command.value(1);
     const QString two = command.value(2);
-    if (name == "tap") return _tap(one);
-    if (name == "tap_in_row") return _tap_in_row(one, two.toInt());
-    if (name == "type") return _type(one, two);
-    if (name == "key") return _key(one);
-    if (name == "wait") return _wait(one, true);
-    if (name == "wait_gone") return _wait(one, false);
-    if (name == "badge") return _badge(one) == two ? "ok" : _failure("badge " + one + " is " + _badge(one));
-    if (name == "shot") return _screenshot(one);
-    if (name == "roll") return _roll();
-    if (name == "score") return _score();
-    if (name == "wait_in_row") return _wait_in_row(one, two);
-    if (name == "texts") return "ok " + _texts().join(" ¦ ");
+    if (name == "tap")
+        return _tap(one);
+    if (name == "tap_in_row")
+        return _tap_in_row(one, two.toInt());
+    if (name == "type")
+        return _type(one, two);
+    if (name == "key")
+        return _key(one);
+    if (name == "wait")
+        return _wait(one, true);
+    if (name == "wait_gone")
+        return _wait(one, false);
+    if (name == "badge")
+        return _badge(one) == two ? "ok" : _failure("badge " + one + " is " + _badge(one));
+    if (name == "shot")
+        return _screenshot(one);
+    if (name == "roll")
+        return _roll();
+    if (name == "score")
+        return _score(true);
+    if (name == "wait_in_row")
+        return _wait_in_row(one, two);
+    if (name == "wait_avatar")
+        return _wait_avatar(one);
+    if (name == "tap_icon")
+        return _tap_icon(one.toInt());
+    if (name == "try_score")
+        return _score(false);
+    if (name == "texts")
+        return "ok " + _texts().join(" ¦ ");
     return "fail unknown command " + name;
 }
 
@@ -133,6 +154,12 @@ QString JourneyPerson::_tap(const QString& text) {
         QList<QWidget*> found = widgets_showing(_screen(), text);
         // The tab bar lies outside a pushed page.
         found << widgets_showing(_window->current_screen(), text);
+        // Painted buttons, such as the avatar picker's motif tiles, show their text themselves.
+        for (QAbstractButton* button : _screen()->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->text() == text) {
+                found << button;
+            }
+        }
         for (TabButton* tab : _window->findChildren<TabButton*>()) {
             if (tab->accessibleName() == text) {
                 found << tab;
@@ -158,7 +185,26 @@ QString JourneyPerson::_tap_in_row(const QString& row_title, int button) {
     if (button >= buttons.size()) {
         return _failure("no button " + QString::number(button) + " in row \"" + row_title + "\"");
     }
-    return app_support::tap_in_view(buttons[button]) ? "ok" : _failure("the row's button never came into view");
+    return app_support::tap_in_view(buttons[button]) ? "ok"
+                                                     : _failure("the row's button never came into view");
+}
+
+QString JourneyPerson::_tap_icon(int index) {
+    QList<QAbstractButton*> icons;
+    wait_until([&] {
+        app_support::settle_layouts();
+        icons.clear();
+        for (QAbstractButton* button : _screen()->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->text().isEmpty() && !qobject_cast<Row*>(button)) {
+                icons << button;
+            }
+        }
+        return index < icons.size() && icons[index]->isEnabled();
+    });
+    if (index >= icons.size()) {
+        return _failure("no icon button " + QString::number(index));
+    }
+    return app_support::tap_in_view(icons[index]) ? "ok" : _failure("the icon button never came into view");
 }
 
 QString JourneyPerson::_type(const QString& placeholder, const QString& text) {
@@ -214,6 +260,21 @@ QString JourneyPerson::_wait_in_row(const QString& row_title, const QString& tex
     return wait_until(shows) ? "ok" : _failure("the row \"" + row_title + "\" never showed \"" + text + "\"");
 }
 
+QString JourneyPerson::_wait_avatar(const QString& row_title) {
+    const auto has_motif = [&] {
+        for (QWidget* row : widgets_showing(_screen(), row_title)) {
+            for (Avatar* avatar : row->findChildren<Avatar*>()) {
+                if (!avatar->avatar_url().isEmpty()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    return wait_until(has_motif) ? "ok"
+                                 : _failure("the row \"" + row_title + "\" never showed a chosen avatar");
+}
+
 QString JourneyPerson::_badge(const QString& tab) {
     for (TabButton* button : _window->findChildren<TabButton*>()) {
         if (button->accessibleName() != tab) {
@@ -229,6 +290,9 @@ QString JourneyPerson::_badge(const QString& tab) {
 }
 
 QString JourneyPerson::_screenshot(const QString& name) {
+    // A toast left from an earlier step would cover the screen in the picture.
+    auto* shell = qobject_cast<AppShell*>(_window->current_screen());
+    wait_until([&] { return !shell || app_support::toast_text(shell).isEmpty(); });
     app_support::settle_layouts();
     QDir().mkpath(_screenshot_dir);
     return _window->grab().save(QDir(_screenshot_dir).filePath(name + ".png")) ? "ok" : "fail screenshot";
@@ -248,27 +312,34 @@ QString JourneyPerson::_roll() {
         return _failure("the roll button never came into view");
     }
     return wait_until([&] {
-               QWidget* page = _screen();
-               return enabled_button(page, [](const QString& text) { return text.startsWith(ROLL + " ("); }) &&
-                      selectable_row(page);
-           })
+        QWidget* page = _screen();
+        return enabled_button(page, [](const QString& text) { return text.startsWith(ROLL + " ("); }) &&
+               selectable_row(page);
+    })
                ? "ok"
                : _failure("the roll never landed");
 }
 
-// Picks the first row the dice may fill, taps it again to score, and waits until the turn has passed.
-QString JourneyPerson::_score() {
+// Picks the first row the dice may fill and taps it again to score; when asked, waits until the turn
+// has passed.
+QString JourneyPerson::_score(bool until_passed) {
     SheetRow* row = nullptr;
     if (!wait_until([&] { return (row = selectable_row(_screen())) != nullptr; })) {
         return _failure("no row to score");
     }
     const QString key = row->key();
-    if (!app_support::tap_in_view(row) ||
-        !wait_until([&] { return (row = selectable_row(_screen(), key)) && row->selected(); })) {
+    // A row picked before a failed score is still picked.
+    if (!row->selected() && (!app_support::tap_in_view(row) || !wait_until([&] {
+            return (row = selectable_row(_screen(), key)) && row->selected();
+        }))) {
         return _failure("the row " + key + " was not picked");
     }
     if (!app_support::tap_in_view(row)) {
         return _failure("the picked row " + key + " never came into view");
     }
-    return wait_until([&] { return !selectable_row(_screen()); }) ? "ok" : _failure("the score " + key + " stayed");
+    if (!until_passed) {
+        return "ok";
+    }
+    return wait_until([&] { return !selectable_row(_screen()); }) ? "ok"
+                                                                  : _failure("the score " + key + " stayed");
 }

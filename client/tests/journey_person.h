@@ -34,10 +34,12 @@ class JourneyPerson : public QObject {
     QString _key(const QString& name);
     QString _wait(const QString& text, bool shown);
     QString _wait_in_row(const QString& row_title, const QString& text);
+    QString _tap_icon(int index);
+    QString _wait_avatar(const QString& row_title);
     QString _badge(const QString& tab);
     QString _screenshot(const QString& name);
     QString _roll();
-    QString _score();
+    QString _score(bool until_passed);
 
     TestDevice _device;
     QTemporaryDir _dir;

@@ -39,7 +39,9 @@ class Person {
 
     bool tap(const QString& text) { return _do({"tap", text}); }
     // The button-th button inside the row with that title or subtitle.
-    bool tap_in_row(const QString& row, int button) { return _do({"tap_in_row", row, QString::number(button)}); }
+    bool tap_in_row(const QString& row, int button) {
+        return _do({"tap_in_row", row, QString::number(button)});
+    }
     bool type(const QString& placeholder, const QString& text) { return _do({"type", placeholder, text}); }
     bool key(const QString& name) { return _do({"key", name}); }
     bool wait(const QString& text) { return _do({"wait", text}); }
@@ -50,6 +52,18 @@ class Person {
     bool roll() { return _do({"roll"}); }
     bool score() { return _do({"score"}); }
     bool turn() { return roll() && score(); }
+    // Scores without waiting for the answer.
+    bool try_score() { return _do({"try_score"}); }
+    // The index-th button without a text on the page, in the order they were made.
+    bool tap_icon(int index) { return _do({"tap_icon", QString::number(index)}); }
+    bool wait_avatar(const QString& row) { return _do({"wait_avatar", row}); }
+    // Back as far as it goes, then the home tab.
+    bool go_home() {
+        for (int step = 0; step < 4; ++step) {
+            key("Escape");
+        }
+        return tap("Start");
+    }
     QStringList texts() {
         _do({"texts"});
         return _answer.mid(3).split(" ¦ ");
@@ -74,7 +88,8 @@ class Person {
 };
 
 // Each step names the person and what their screen showed when it failed.
-#define STEP(person, action) QVERIFY2((person).action, qPrintable((person).name() + ": " + (person).failure()))
+#define STEP(person, action) \
+    QVERIFY2((person).action, qPrintable((person).name() + ": " + (person).failure()))
 
 // The result card's lines as "1. Name | 123 Punkte", the same for everyone.
 QStringList result_rows(const QStringList& texts) {
@@ -99,6 +114,11 @@ class TestJourney : public QObject {
     void _befriend(Person& anna, Person& ben);
     void _chat(Person& anna, Person& ben);
     void _play_match(Person& anna, Person& ben);
+    void _look_back(Person& anna, Person& ben);
+    void _rematch(Person& anna, Person& ben);
+    void _restart_mid_turn(Person& anna, Person& ben);
+    void _profile(Person& anna, Person& ben);
+    void _delete_account(Person& anna, Person& ben);
 
     ServerFixture _server;
 };
@@ -124,6 +144,12 @@ void TestJourney::_register(Person& person) {
 void TestJourney::_register_both(Person& anna, Person& ben) {
     _register(anna);
     _register(ben);
+    for (Person* person : {&anna, &ben}) {
+        STEP(*person, tap("Spiele"));
+        STEP(*person, wait("Weitere Spiele sind in Arbeit."));
+        STEP(*person, shot("games"));
+        STEP(*person, tap("Start"));
+    }
 }
 
 void TestJourney::_befriend(Person& anna, Person& ben) {
@@ -206,12 +232,120 @@ void TestJourney::_play_match(Person& anna, Person& ben) {
     STEP(ben, shot("result"));
 }
 
+// Anna finds the whole match in its history; both home tabs show how it ended.
+void TestJourney::_look_back(Person& anna, Person& ben) {
+    const QStringList card = result_rows(anna.texts());
+    QCOMPARE(card.size(), 2);
+    STEP(anna, tap_icon(1));
+    STEP(anna, wait("RUNDE 13"));
+    static const QRegularExpression scored_turn(R"(^.+ · \d+$)");
+    QTRY_COMPARE_WITH_TIMEOUT(anna.texts().filter(scored_turn).size(), 26, 20000);
+    STEP(anna, shot("history"));
+    STEP(anna, key("Escape"));
+
+    // "1. anna | 36 Punkte" and "2. ben | 33 Punkte", in either order.
+    static const QRegularExpression points(R"(^\d\. (\S+) \| (\d+) Punkte$)");
+    QHash<QString, int> scores;
+    for (const QString& row : card) {
+        const auto match = points.match(row);
+        scores[match.captured(1)] = match.captured(2).toInt();
+    }
+    const auto outcome = [&](const Person& me, const Person& other) {
+        const int mine = scores.value(me.username());
+        const int theirs = scores.value(other.username());
+        const QString word = mine == theirs ? "Unentschieden" : mine > theirs ? "Gewonnen" : "Verloren";
+        return QString("Dice · %1 | %2 %3:%4").arg(other.username(), word).arg(mine).arg(theirs);
+    };
+    STEP(anna, go_home());
+    STEP(anna, wait(outcome(anna, ben)));
+    STEP(ben, go_home());
+    STEP(ben, wait(outcome(ben, anna)));
+}
+
+void TestJourney::_rematch(Person& anna, Person& ben) {
+    STEP(ben, tap("Dice · " + anna.username()));
+    STEP(ben, tap("Revanche"));
+    STEP(ben, wait("Partie mit 1 Freund starten"));
+    STEP(ben, wait_in_row(anna.username(), "@" + anna.username()));
+    STEP(ben, shot("new_match"));
+    STEP(ben, tap("Partie mit 1 Freund starten"));
+    STEP(ben, wait("Noch 13 Runden"));
+}
+
+// Ben has rolled when the server goes away: scoring fails, and once the server is back the turn
+// goes through, and the chat that Anna kept open hears Ben again.
+void TestJourney::_restart_mid_turn(Person& anna, Person& ben) {
+    STEP(anna, go_home());
+    STEP(anna, tap("Freunde"));
+    STEP(anna, tap_in_row(ben.username(), 0));
+    STEP(anna, wait("Klar, fang du an!"));
+
+    STEP(ben, roll());
+    _server.stop();
+    STEP(ben, try_score());
+    STEP(ben, wait("nicht erreichbar"));
+    QVERIFY(_server.start());
+    STEP(ben, score());
+    STEP(ben, wait("Noch 13 Runden"));
+
+    const QString after = "Bin wieder da.";
+    STEP(ben, go_home());
+    STEP(ben, tap(anna.username()));
+    STEP(ben, wait("Klar, fang du an!"));
+    STEP(ben, type("Nachricht schreiben …", after));
+    STEP(ben, key("Return"));
+    STEP(anna, wait(after));
+}
+
+// Anna renames herself and picks an avatar, which Ben sees; she tries the dark look and goes back.
+void TestJourney::_profile(Person& anna, Person& ben) {
+    const QString new_name = "Anna Berg";
+    STEP(anna, go_home());
+    STEP(anna, tap("Profil"));
+    STEP(anna, type("So sehen dich andere", new_name));
+    STEP(anna, tap("Speichern"));
+    STEP(anna, wait("Gespeichert"));
+    STEP(anna, tap("Avatar ändern"));
+    STEP(anna, wait("MOTIV"));
+    // After the header's back button come the colour discs.
+    STEP(anna, tap_icon(1 + 2));
+    STEP(anna, tap("🐯"));
+    STEP(anna, shot("avatar_picker"));
+    STEP(anna, tap("Speichern"));
+    STEP(anna, wait("DARSTELLUNG"));
+    STEP(anna, shot("profile"));
+    STEP(anna, tap("Dunkel"));
+    anna.set_dark(true);
+    STEP(anna, wait("DARSTELLUNG"));
+    STEP(anna, shot("profile"));
+    STEP(anna, tap("Hell"));
+    anna.set_dark(false);
+    STEP(anna, wait("DARSTELLUNG"));
+
+    STEP(ben, go_home());
+    STEP(ben, tap("Freunde"));
+    STEP(ben, wait(new_name + " | "));
+    STEP(ben, wait_avatar(new_name));
+}
+
+void TestJourney::_delete_account(Person& anna, Person& ben) {
+    STEP(anna, tap("Konto löschen"));
+    STEP(anna, type("Dein Passwort", test_accounts::PASSWORD));
+    STEP(anna, tap("Konto endgültig löschen"));
+    STEP(anna, wait("Dein Konto wurde gelöscht."));
+
+    STEP(ben, tap("Start"));
+    STEP(ben, wait("Dice · Gelöschtes Konto | Abgebrochen · "));
+}
+
 void TestJourney::two_friends_chat_and_play_a_match_to_the_end() {
     Person anna("Anna", _server.config_path(), false);
     Person ben("Ben", _server.config_path(), true);
     ben.set_dark(true);
-    for (auto step : {&TestJourney::_register_both, &TestJourney::_befriend, &TestJourney::_chat,
-                      &TestJourney::_play_match}) {
+    for (auto step :
+         {&TestJourney::_register_both, &TestJourney::_befriend, &TestJourney::_chat,
+          &TestJourney::_play_match, &TestJourney::_look_back, &TestJourney::_rematch,
+          &TestJourney::_restart_mid_turn, &TestJourney::_profile, &TestJourney::_delete_account}) {
         (this->*step)(anna, ben);
         if (QTest::currentTestFailed()) {
             return;
