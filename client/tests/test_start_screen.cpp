@@ -281,8 +281,8 @@ void TestStartScreen::switching_mode_keeps_the_fields() {
     QVERIFY(_button("Jetzt anmelden"));
 }
 
-// The window keeps the size it has, the default one and one too small for the form, which then
-// scrolls so that every part of it can be reached.
+// The window keeps the size it has, the default one and one too low for the form, which then
+// scrolls so that every part of it can be reached; the form is never wider than the window.
 void TestStartScreen::switching_mode_keeps_the_window_size() {
     _open();
     QTRY_VERIFY(_form()->isVisible());
@@ -295,6 +295,7 @@ void TestStartScreen::switching_mode_keeps_the_window_size() {
             QTest::mouseClick(_button(mode), Qt::LeftButton);
             QCoreApplication::sendPostedEvents();
             QCOMPARE(_window->size(), size);
+            QVERIFY(_screen()->width() <= size.width());
         }
     }
     QPushButton* submit = _button("Jetzt anmelden");
