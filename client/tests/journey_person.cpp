@@ -86,40 +86,28 @@ void JourneyPerson::_read_commands() {
 }
 
 QString JourneyPerson::_run(const QStringList& command) {
-    const QString& name = command.value(0);
-    const QString one = command.value(1);
-    const QString two = command.value(2);
-    if (name == "tap")
-        return _tap(one);
-    if (name == "tap_in_row")
-        return _tap_in_row(one, two.toInt());
-    if (name == "type")
-        return _type(one, two);
-    if (name == "key")
-        return _key(one);
-    if (name == "wait")
-        return _wait(one, true);
-    if (name == "wait_gone")
-        return _wait(one, false);
-    if (name == "badge")
-        return _badge(one) == two ? "ok" : _failure("badge " + one + " is " + _badge(one));
-    if (name == "shot")
-        return _screenshot(one);
-    if (name == "roll")
-        return _roll();
-    if (name == "score")
-        return _score(true);
-    if (name == "wait_in_row")
-        return _wait_in_row(one, two);
-    if (name == "wait_avatar")
-        return _wait_avatar(one);
-    if (name == "tap_icon")
-        return _tap_icon(one.toInt());
-    if (name == "try_score")
-        return _score(false);
-    if (name == "texts")
-        return "ok " + _texts().join(" ¦ ");
-    return "fail unknown command " + name;
+    using Command = std::function<QString(const QString&, const QString&)>;
+    const QHash<QString, Command> commands = {
+        {"tap", [this](const QString& text, const QString&) { return _tap(text); }},
+        {"tap_in_row",
+         [this](const QString& row, const QString& index) { return _tap_in_row(row, index.toInt()); }},
+        {"tap_icon", [this](const QString& index, const QString&) { return _tap_icon(index.toInt()); }},
+        {"type",
+         [this](const QString& placeholder, const QString& text) { return _type(placeholder, text); }},
+        {"key", [this](const QString& key, const QString&) { return _key(key); }},
+        {"wait", [this](const QString& text, const QString&) { return _wait(text, true); }},
+        {"wait_gone", [this](const QString& text, const QString&) { return _wait(text, false); }},
+        {"wait_in_row", [this](const QString& row, const QString& text) { return _wait_in_row(row, text); }},
+        {"wait_avatar", [this](const QString& row, const QString&) { return _wait_avatar(row); }},
+        {"badge", [this](const QString& tab, const QString& count) { return _wait_badge(tab, count); }},
+        {"shot", [this](const QString& name, const QString&) { return _screenshot(name); }},
+        {"roll", [this](const QString&, const QString&) { return _roll(); }},
+        {"score", [this](const QString&, const QString&) { return _score(true); }},
+        {"try_score", [this](const QString&, const QString&) { return _score(false); }},
+        {"texts", [this](const QString&, const QString&) { return "ok " + _texts().join(" ¦ "); }},
+    };
+    const Command run = commands.value(command.value(0));
+    return run ? run(command.value(1), command.value(2)) : "fail unknown command " + command.value(0);
 }
 
 QWidget* JourneyPerson::_screen() const {
@@ -275,7 +263,13 @@ QString JourneyPerson::_wait_avatar(const QString& row_title) {
                                  : _failure("the row \"" + row_title + "\" never showed a chosen avatar");
 }
 
-QString JourneyPerson::_badge(const QString& tab) {
+QString JourneyPerson::_wait_badge(const QString& tab, const QString& count) {
+    return wait_until([&] { return _badge(tab) == count; })
+               ? "ok"
+               : _failure("the badge on " + tab + " is " + _badge(tab));
+}
+
+QString JourneyPerson::_badge(const QString& tab) const {
     for (TabButton* button : _window->findChildren<TabButton*>()) {
         if (button->accessibleName() != tab) {
             continue;

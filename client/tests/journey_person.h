@@ -36,7 +36,8 @@ class JourneyPerson : public QObject {
     QString _wait_in_row(const QString& row_title, const QString& text);
     QString _tap_icon(int index);
     QString _wait_avatar(const QString& row_title);
-    QString _badge(const QString& tab);
+    QString _wait_badge(const QString& tab, const QString& count);
+    QString _badge(const QString& tab) const;
     QString _screenshot(const QString& name);
     QString _roll();
     QString _score(bool until_passed);

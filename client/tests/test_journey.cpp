@@ -99,6 +99,17 @@ QStringList result_rows(const QStringList& texts) {
     return rows;
 }
 
+// Each player's points on the result card, by username.
+QHash<QString, int> points_on(const QStringList& rows) {
+    static const QRegularExpression row(R"(^\d\. (\S+) \| (\d+) Punkte$)");
+    QHash<QString, int> points;
+    for (const QString& line : rows) {
+        const QRegularExpressionMatch match = row.match(line);
+        points[match.captured(1)] = match.captured(2).toInt();
+    }
+    return points;
+}
+
 }  // namespace
 
 class TestJourney : public QObject {
@@ -156,6 +167,7 @@ void TestJourney::_befriend(Person& anna, Person& ben) {
     STEP(anna, tap("Freunde"));
     STEP(anna, tap("Freund hinzufügen"));
     STEP(anna, type("Nutzername, z. B. anna_92", "@" + ben.username()));
+    STEP(anna, shot("add_friend"));
     STEP(anna, tap("Anfrage senden"));
     STEP(anna, wait("@" + ben.username() + " · wartet auf Antwort"));
 
@@ -191,6 +203,10 @@ void TestJourney::_chat(Person& anna, Person& ben) {
     STEP(ben, shot("chat"));
     STEP(anna, wait(answer));
     STEP(anna, shot("chat"));
+    // Read, so nothing is counted any more.
+    STEP(ben, key("Escape"));
+    STEP(ben, wait(anna.username() + " | Du: " + answer));
+    STEP(ben, badge("Start", ""));
 }
 
 // Anna challenges Ben from his page; Ben's home tab tells him when he is on turn, and from then on
@@ -198,68 +214,60 @@ void TestJourney::_chat(Person& anna, Person& ben) {
 void TestJourney::_play_match(Person& anna, Person& ben) {
     STEP(anna, key("Escape"));
     STEP(anna, tap(ben.username()));
+    STEP(anna, wait("Herausfordern"));
+    STEP(anna, shot("friend"));
     STEP(anna, tap("Herausfordern"));
     STEP(anna, wait("Partie mit 1 Freund starten"));
     STEP(anna, shot("new_match"));
     STEP(anna, tap("Partie mit 1 Freund starten"));
     STEP(anna, turn());
 
-    STEP(ben, key("Escape"));
     STEP(ben, tap("Start"));
     STEP(ben, wait("Dice · " + anna.username() + " | Du bist dran"));
     STEP(ben, tap("Dice · " + anna.username()));
     STEP(ben, turn());
     for (int round = 2; round <= 13; ++round) {
-        STEP(anna, roll());
-        if (round == 2) {
-            STEP(anna, shot("dice_mid_turn"));
-            STEP(ben, shot("dice_mid_turn"));
+        for (Person* person : {&anna, &ben}) {
+            STEP(*person, roll());
+            if (round == 2) {
+                STEP(*person, shot("dice_mid_turn"));
+            }
+            STEP(*person, score());
         }
-        STEP(anna, score());
-        STEP(ben, turn());
     }
 
     STEP(anna, wait("Revanche"));
     STEP(ben, wait("Revanche"));
-    const QStringList on_annas_card = result_rows(anna.texts());
-    const QStringList on_bens_card = result_rows(ben.texts());
-    QCOMPARE(on_annas_card.size(), 2);
-    QCOMPARE(on_annas_card, on_bens_card);
-    const bool anna_won = on_annas_card.first().startsWith("1. " + anna.username());
-    STEP(anna, wait(anna_won ? "Gewonnen!" : "Platz 2 von 2"));
-    STEP(ben, wait(anna_won ? "Platz 2 von 2" : "Gewonnen!"));
-    STEP(anna, shot("result"));
-    STEP(ben, shot("result"));
-}
-
-// Anna finds the whole match in its history; both home tabs show how it ended.
-void TestJourney::_look_back(Person& anna, Person& ben) {
     const QStringList card = result_rows(anna.texts());
     QCOMPARE(card.size(), 2);
-    STEP(anna, tap_icon(1));
-    STEP(anna, wait("RUNDE 13"));
-    static const QRegularExpression scored_turn(R"(^.+ · \d+$)");
-    QTRY_COMPARE_WITH_TIMEOUT(anna.texts().filter(scored_turn).size(), 26, 20000);
-    STEP(anna, shot("history"));
-    STEP(anna, key("Escape"));
-
-    // "1. anna | 36 Punkte" and "2. ben | 33 Punkte", in either order.
-    static const QRegularExpression points(R"(^\d\. (\S+) \| (\d+) Punkte$)");
-    QHash<QString, int> scores;
-    for (const QString& row : card) {
-        const auto match = points.match(row);
-        scores[match.captured(1)] = match.captured(2).toInt();
+    QCOMPARE(result_rows(ben.texts()), card);
+    const QHash<QString, int> points = points_on(card);
+    QVERIFY2(points.value(card.first().section(' ', 1, 1)) >= points.value(card.last().section(' ', 1, 1)),
+             qPrintable(card.join(", ")));
+    // Both win a tie.
+    for (auto [me, other] : {std::pair(&anna, &ben), std::pair(&ben, &anna)}) {
+        const bool won = points.value(me->username()) >= points.value(other->username());
+        STEP(*me, wait(won ? "Gewonnen!" : "Platz 2 von 2"));
+        STEP(*me, shot("result"));
     }
-    const auto outcome = [&](const Person& me, const Person& other) {
-        const int mine = scores.value(me.username());
-        const int theirs = scores.value(other.username());
+}
+
+// Both find the whole match in its history, and their home tabs show how it ended.
+void TestJourney::_look_back(Person& anna, Person& ben) {
+    const QHash<QString, int> points = points_on(result_rows(anna.texts()));
+    for (auto [me, other] : {std::pair(&anna, &ben), std::pair(&ben, &anna)}) {
+        STEP(*me, tap_icon(1));
+        STEP(*me, wait("RUNDE 13"));
+        static const QRegularExpression scored_turn(R"(^.+ · \d+$)");
+        QTRY_COMPARE_WITH_TIMEOUT(me->texts().filter(scored_turn).size(), 26, 20000);
+        STEP(*me, shot("history"));
+
+        const int mine = points.value(me->username());
+        const int theirs = points.value(other->username());
         const QString word = mine == theirs ? "Unentschieden" : mine > theirs ? "Gewonnen" : "Verloren";
-        return QString("Dice · %1 | %2 %3:%4").arg(other.username(), word).arg(mine).arg(theirs);
-    };
-    STEP(anna, go_home());
-    STEP(anna, wait(outcome(anna, ben)));
-    STEP(ben, go_home());
-    STEP(ben, wait(outcome(ben, anna)));
+        STEP(*me, go_home());
+        STEP(*me, wait(QString("Dice · %1 | %2 %3:%4").arg(other->username(), word).arg(mine).arg(theirs)));
+    }
 }
 
 void TestJourney::_rematch(Person& anna, Person& ben) {
@@ -284,6 +292,7 @@ void TestJourney::_restart_mid_turn(Person& anna, Person& ben) {
     _server.stop();
     STEP(ben, try_score());
     STEP(ben, wait("nicht erreichbar"));
+    STEP(ben, shot("dice_unreachable"));
     QVERIFY(_server.start());
     STEP(ben, score());
     STEP(ben, wait("Noch 13 Runden"));
@@ -297,7 +306,8 @@ void TestJourney::_restart_mid_turn(Person& anna, Person& ben) {
     STEP(anna, wait(after));
 }
 
-// Anna renames herself and picks an avatar, which Ben sees; she tries the dark look and goes back.
+// Anna renames herself and picks an avatar, which Ben sees once his pages load again. She looks
+// through the pages she uses in the dark look, and goes back.
 void TestJourney::_profile(Person& anna, Person& ben) {
     const QString new_name = "Anna Berg";
     STEP(anna, go_home());
@@ -314,10 +324,24 @@ void TestJourney::_profile(Person& anna, Person& ben) {
     STEP(anna, tap("Speichern"));
     STEP(anna, wait("DARSTELLUNG"));
     STEP(anna, shot("profile"));
+
     STEP(anna, tap("Dunkel"));
     anna.set_dark(true);
     STEP(anna, wait("DARSTELLUNG"));
     STEP(anna, shot("profile"));
+    STEP(anna, tap("Avatar ändern"));
+    STEP(anna, wait("MOTIV"));
+    STEP(anna, shot("avatar_picker"));
+    STEP(anna, key("Escape"));
+    STEP(anna, tap("Konto löschen"));
+    STEP(anna, wait("Konto endgültig löschen"));
+    STEP(anna, shot("delete_account"));
+    STEP(anna, key("Escape"));
+    STEP(anna, tap("Freunde"));
+    STEP(anna, tap("Freund hinzufügen"));
+    STEP(anna, shot("add_friend"));
+    STEP(anna, go_home());
+    STEP(anna, tap("Profil"));
     STEP(anna, tap("Hell"));
     anna.set_dark(false);
     STEP(anna, wait("DARSTELLUNG"));
@@ -326,16 +350,23 @@ void TestJourney::_profile(Person& anna, Person& ben) {
     STEP(ben, tap("Freunde"));
     STEP(ben, wait(new_name + " | "));
     STEP(ben, wait_avatar(new_name));
+    STEP(ben, tap(new_name));
+    STEP(ben, wait("Herausfordern"));
+    STEP(ben, shot("friend"));
 }
 
+// Ben's rematch ends with Anna's account, and his app calls her what she is now.
 void TestJourney::_delete_account(Person& anna, Person& ben) {
     STEP(anna, tap("Konto löschen"));
     STEP(anna, type("Dein Passwort", test_accounts::PASSWORD));
+    STEP(anna, shot("delete_account"));
     STEP(anna, tap("Konto endgültig löschen"));
     STEP(anna, wait("Dein Konto wurde gelöscht."));
+    STEP(anna, shot("start_deleted"));
 
-    STEP(ben, tap("Start"));
+    STEP(ben, go_home());
     STEP(ben, wait("Dice · Gelöschtes Konto | Abgebrochen · "));
+    STEP(ben, shot("home_cancelled"));
 }
 
 void TestJourney::two_friends_chat_and_play_a_match_to_the_end() {
