@@ -288,6 +288,10 @@ QString JourneyPerson::_screenshot(const QString& name) {
     auto* shell = qobject_cast<AppShell*>(_window->current_screen());
     wait_until([&] { return !shell || app_support::toast_text(shell).isEmpty(); });
     app_support::settle_layouts();
+    // A screen the window would have to scroll sideways does not fit a phone.
+    if (const int width = _window->current_screen()->width(); width > _window->width()) {
+        return _failure(QString("the screen is %1 wide, the window %2").arg(width).arg(_window->width()));
+    }
     QDir().mkpath(_screenshot_dir);
     return _window->grab().save(QDir(_screenshot_dir).filePath(name + ".png")) ? "ok" : "fail screenshot";
 }

@@ -200,6 +200,7 @@ void TestJourney::_chat(Person& anna, Person& ben) {
     STEP(ben, wait(question));
     STEP(ben, type("Nachricht schreiben …", answer));
     STEP(ben, key("Return"));
+    STEP(ben, wait(answer));
     STEP(ben, shot("chat"));
     STEP(anna, wait(answer));
     STEP(anna, shot("chat"));
