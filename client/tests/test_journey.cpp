@@ -268,6 +268,7 @@ void TestJourney::_look_back(Person& anna, Person& ben) {
         const QString word = mine == theirs ? "Unentschieden" : mine > theirs ? "Gewonnen" : "Verloren";
         STEP(*me, go_home());
         STEP(*me, wait(QString("Dice · %1 | %2 %3:%4").arg(other->username(), word).arg(mine).arg(theirs)));
+        STEP(*me, shot("home_played"));
     }
 }
 
