@@ -26,7 +26,8 @@ asio::awaitable<bool> BenchSocket::connect(std::uint16_t port, std::string token
     stream_.set_option(websocket::stream_base::decorator([token](websocket::request_type& request) {
         request.set(beast::http::field::authorization, "Bearer " + token);
     }));
-    auto [handshake_error] = co_await stream_.async_handshake("127.0.0.1", "/v1/socket?status=true", tuple_awaitable);
+    auto [handshake_error] =
+        co_await stream_.async_handshake("127.0.0.1", "/v1/socket?status=true", tuple_awaitable);
     co_return !handshake_error;
 }
 

@@ -1,12 +1,12 @@
 #include "bench_users.h"
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/json.hpp>
-#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -44,7 +44,8 @@ BenchUser sign_up(std::uint16_t port, const std::string& name) {
     std::string token(bj::parse(response.body()).at("token").as_string());
     std::size_t first = token.find('.');
     std::size_t second = token.find('.', first + 1);
-    std::string claims = base64_decode(token.substr(first + 1, second - first - 1), Base64::kUrlSafeUnpadded).value();
+    std::string claims =
+        base64_decode(token.substr(first + 1, second - first - 1), Base64::kUrlSafeUnpadded).value();
     return {std::string(bj::parse(claims).at("sub").as_string()), token};
 }
 

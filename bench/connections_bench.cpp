@@ -1,11 +1,11 @@
 // How many authenticated idle sockets one node holds, and its resident memory per socket.
 //   bench_connections [sockets (20000)] [users (1000)]
 // Sockets are spread over the users (a user may hold several); all show the online status.
+#include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
     fs::path folder = fs::temp_directory_path() / ("tolvani-bench-" + tolvani::random_token(8));
     {
-        ServerProcess server(folder, {"--threads", "4"});
+        ServerProcess server(folder, {"--threads", "4", "--sockets-per-user", "1000"});
         std::vector<BenchUser> users = sign_up_users(server.port(), user_count);
         long before = settled_resident_kib(server);
 

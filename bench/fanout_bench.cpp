@@ -3,13 +3,13 @@
 //   bench_fanout [nodes (1)] [seconds (10)] [users (1000)] [messages per second in all (1000)]
 // With TOLVANI_BENCH_DATABASE set to a PostgreSQL URL the nodes share it; without, one node on SQLite.
 // On two nodes each pair has one user on each node.
+#include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/json.hpp>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +89,8 @@ asio::awaitable<void> take_part(Participant& participant, Run& run) {
     participant.on_text = [&participant, &run](std::string_view text) { receive(participant, run, text); };
     asio::co_spawn(co_await asio::this_coro::executor, participant.socket->read_loop(participant.on_text),
                    asio::detached);
-    bj::object join{{"request_id", "join"}, {"type", "join_chat"}, {"target_user_id", participant.partner_id}};
+    bj::object join{
+        {"request_id", "join"}, {"type", "join_chat"}, {"target_user_id", participant.partner_id}};
     co_await participant.socket->send(bj::serialize(join));
 }
 
@@ -147,8 +148,8 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<ServerProcess>> servers;
     servers.push_back(std::make_unique<ServerProcess>(folder / "node1", node_options(database, {})));
     if (nodes == 2) {
-        servers.push_back(
-            std::make_unique<ServerProcess>(folder / "node2", node_options(database, folder / "node1" / "token_secret")));
+        servers.push_back(std::make_unique<ServerProcess>(
+            folder / "node2", node_options(database, folder / "node1" / "token_secret")));
     }
     std::vector<BenchUser> users = sign_up_users(servers.front()->port(), user_count);
 
@@ -177,10 +178,11 @@ int main(int argc, char** argv) {
         asio::co_spawn(participants[i].strand, write_messages(participants[i], run, offset), asio::detached);
     }
     int expected = run.messages_per_user * user_count;
-    wait_for([&] { return static_cast<int>(run.latency.count()) >= expected; }, std::chrono::seconds(seconds + 30));
+    wait_for([&] { return static_cast<int>(run.latency.count()) >= expected; },
+             std::chrono::seconds(seconds + 30));
 
-    std::printf("sent %d, received %zu by the other participant, %d errors\n", run.sent.load(), run.latency.count(),
-                run.errors.load());
+    std::printf("sent %d, received %zu by the other participant, %d errors\n", run.sent.load(),
+                run.latency.count(), run.errors.load());
     std::printf("delivery latency: %s\n", run.latency.summary().c_str());
     for (auto& server : servers) {
         server->stop();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -48,12 +49,17 @@ bool healthy(std::uint16_t port) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> options)
+ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> options,
+                             long open_files)
     : port_(free_port()) {
     std::vector<std::string> arguments = {TOLVANI_SERVER_BINARY, "--data-dir", data_dir.string(), "--port",
                                           std::to_string(port_), "--log-level", "warn",
                                           // A benchmark signs up all its users from one address.
                                           "--sign-in-attempts-per-address", "1000000"};
+    // ... and opens all its connections from there.
+    if (std::find(options.begin(), options.end(), "--connections-per-address") == options.end()) {
+        arguments.insert(arguments.end(), {"--connections-per-address", "1000000"});
+    }
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
@@ -64,6 +70,10 @@ ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<
     if (pid_ == 0) {
         // The server goes with the benchmark, also when the benchmark fails.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (open_files > 0) {
+            rlimit limit{static_cast<rlim_t>(open_files), static_cast<rlim_t>(open_files)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }

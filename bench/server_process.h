@@ -13,8 +13,10 @@ namespace tolvani::bench {
 // stopped with SIGTERM when the object goes.
 class ServerProcess {
   public:
-    // `options` are further command-line options; the data folder and port are chosen here.
-    ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> options);
+    // `options` are further command-line options; the data folder and port are chosen here. With
+    // `open_files`, the server runs with that open-file limit.
+    ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> options,
+                  long open_files = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

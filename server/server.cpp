@@ -53,7 +53,7 @@ Server::Server(Config config)
       accounts_(database_, hasher_, sessions_,
                 SignInLimits{config_.sign_in_failures_per_email, config_.sign_in_failures_per_address}),
       presence_(database_, io_, random_uuid(), config_.presence_heartbeat),
-      sockets_(presence_),
+      sockets_(presence_, config_.sockets_per_user),
       bus_(make_bus(config_, database_, io_, sockets_, presence_.node_id())),
       notifications_(database_, *bus_),
       friends_(database_, *bus_, notifications_, presence_),
@@ -67,10 +67,13 @@ Server::Server(Config config)
       sweeper_(io_, database_, matches_,
                SweepSettings{config_.turn_timeout, config_.turn_reminder, config_.sweep_interval}),
       deletion_(database_, matches_, social_, notices_),
-      gateway_(sessions_, sockets_, chats_, config_.socket_idle_timeout),
-      http_(io_, router_, [this](boost::beast::tcp_stream stream, Request request, std::string client) {
-          return gateway_.serve(std::move(stream), std::move(request), std::move(client));
-      }) {
+      gateway_(sessions_, sockets_, chats_, config_.socket_idle_timeout, config_.session_check_interval),
+      http_(
+          io_, router_,
+          [this](boost::beast::tcp_stream stream, Request request, std::string client) {
+              return gateway_.serve(std::move(stream), std::move(request), std::move(client));
+          },
+          HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout}) {
     sessions_.set_revocation_listener(
         [this](std::string session_id) { return close_session_sockets(std::move(session_id)); });
     add_routes();

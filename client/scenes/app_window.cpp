@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/accessibility.h"
+
 namespace {
 
 // Laid out at one layout unit per device-independent pixel: Qt 6.4 paints scale factors below
@@ -15,6 +17,7 @@ constexpr QSize DEFAULT_SIZE(720, 1280);
 
 AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Tolvani");
+    Accessibility::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The screen sits in a scroll area, so its minimum size never becomes the window's: the window

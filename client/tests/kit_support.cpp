@@ -69,4 +69,14 @@ QImage picture(QWidget* widget) {
     return image;
 }
 
+int pixels_of(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 }  // namespace kit_support

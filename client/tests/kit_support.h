@@ -8,6 +8,7 @@
 #include "services/services.h"
 #include "test_device.h"
 
+class QColor;
 class QImage;
 class QWidget;
 
@@ -40,5 +41,7 @@ void touch_drag(QWidget* widget, QPoint from, QPoint to);
 
 // The widget as drawn now, on a transparent ground, in its own pixels.
 QImage picture(QWidget* widget);
+// How many pixels of the image have exactly that colour.
+int pixels_of(const QImage& image, const QColor& colour);
 
 }  // namespace kit_support

@@ -347,6 +347,8 @@ void TestNewMatchPage::empty_board_and_failed_loads() {
     QTRY_VERIFY(_loaded(page));
     QCOMPARE(page_texts(page->_leaderboard_area),
              QStringList({"Noch keine Ergebnisse. Sei die oder der Erste!"}));
+    app_support::settle_layouts();
+    app.save_screenshot(SCREENSHOT_DIR, "new_match_empty_board.png");
     app.shell()->pop();
     QVERIFY(app.wait_for_socket());
     server.stop();

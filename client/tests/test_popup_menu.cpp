@@ -1,4 +1,5 @@
 // The popup menu: where it opens, and what taps inside and outside it do.
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -6,27 +7,19 @@
 #include <QTest>
 
 #include "kit_support.h"
+#include "ui/accessibility.h"
 #include "ui/palette.h"
 #include "ui/popup_menu.h"
 #include "ui/ui.h"
 
 using kit_support::picture;
+using kit_support::pixels_of;
 using kit_support::tap;
 
 namespace {
 
 constexpr int W = 720;
 constexpr int H = 1280;
-
-int pixels_of(const QImage& image, const QColor& colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -42,6 +35,7 @@ class TestPopupMenu : public QObject {
     void note_tap_does_nothing();
     void entry_closes_the_menu_before_its_action();
     void menu_of_a_page_that_goes_closes();
+    void keyboard_stays_in_the_menu_and_escape_closes_it();
     void danger_entry_is_drawn_in_danger_data();
     void danger_entry_is_drawn_in_danger();
 
@@ -172,27 +166,56 @@ void TestPopupMenu::menu_of_a_page_that_goes_closes() {
     QVERIFY(_ran.isEmpty());
 }
 
+// Tab goes round the entries only, Enter runs the focused one; Escape closes the menu and the focus
+// goes back to the anchor, without reaching what lies beneath.
+void TestPopupMenu::keyboard_stays_in_the_menu_and_escape_closes_it() {
+    Accessibility::install();
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+    _anchor->setFocus();
+    const QList<PopupItem> items = {{.text = "Partie wirklich beenden?", .label = true},
+                                    {.text = "Verlauf", .callback = [this] { _ran << "verlauf"; }},
+                                    {.text = "Weiterspielen", .callback = [this] { _ran << "weiter"; }}};
+    QPointer<PopupMenu> menu = _open(_anchor, items);
+    const QList<QPushButton*> entries = menu->panel()->findChildren<QPushButton*>();
+    QCOMPARE(QApplication::focusWidget(), entries[0]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), entries[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), entries[0]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!menu || !menu->isVisible());
+    QCOMPARE(QApplication::focusWidget(), _anchor);
+
+    menu = _open(_anchor, items);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(_ran, QStringList{"weiter"});
+    QVERIFY(!menu || !menu->isVisible());
+}
+
 void TestPopupMenu::danger_entry_is_drawn_in_danger_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
     QTest::newRow("dark") << true;
 }
 
-// Text and icon keep the danger colour whether the entry rests or is pressed.
+// Text and icon keep the danger colour whether the entry rests or is pressed. The danger entry comes
+// second, since the first takes the focus and with it a ring in PRIMARY.
 void TestPopupMenu::danger_entry_is_drawn_in_danger() {
     QFETCH(bool, dark);
     _app.set_dark(dark);
     PopupMenu* menu =
-        _open(_anchor, {{.text = "Ja, Partie beenden", .icon = "close", .danger = true, .callback = [] {}},
-                        {.text = "Weiterspielen", .callback = [] {}}});
+        _open(_anchor, {{.text = "Weiterspielen", .callback = [] {}},
+                        {.text = "Ja, Partie beenden", .icon = "close", .danger = true, .callback = [] {}}});
     const QList<QPushButton*> entries = menu->panel()->findChildren<QPushButton*>();
-    QPushButton* danger = entries[0];
+    QPushButton* danger = entries[1];
     QCOMPARE(danger->minimumHeight(), 84);
     QVERIFY(pixels_of(picture(danger), Palette::DANGER) > 100);
     QCOMPARE(pixels_of(picture(danger), Palette::PRIMARY), 0);
     danger->setDown(true);
     QVERIFY(pixels_of(picture(danger), Palette::DANGER) > 100);
-    QVERIFY(pixels_of(picture(entries[1]), Palette::PRIMARY) > 100);
+    QVERIFY(pixels_of(picture(entries[0]), Palette::PRIMARY) > 100);
 }
 
 QTEST_MAIN(TestPopupMenu)

@@ -112,6 +112,7 @@ class TestWidgetKit : public QObject {
     void page_header_keeps_room_for_a_trailing_control();
     void empty_state_data();
     void empty_state();
+    void empty_state_added_to_a_shown_list_is_not_clipped();
     void list_drag_scrolls_only_past_the_threshold_data();
     void list_drag_scrolls_only_past_the_threshold();
     void press_during_a_fling_stops_it_and_taps_nothing();
@@ -292,6 +293,23 @@ void TestWidgetKit::empty_state() {
         tap(buttons[0]);
         QCOMPARE(calls, 1);
     }
+}
+
+// As a page shows what its load found: the list is on screen before the state enters it.
+void TestWidgetKit::empty_state_added_to_a_shown_list_is_not_clipped() {
+    Window window;
+    auto* page = new QWidget;
+    window.add(page);
+    QWidget* list = UI::scroll_list(page);
+    QVERIFY(window.show());
+    QWidget* state =
+        UI::empty_state("Noch keine Ergebnisse. Sei die oder der Erste!", "Freunde finden", [] {});
+    list->layout()->addWidget(state);
+    auto* message = state->findChild<QLabel*>();
+    auto* button = state->findChild<QPushButton*>();
+    QTRY_VERIFY(button->isVisible());
+    QTRY_VERIFY(message->height() >= message->heightForWidth(message->width()));
+    QVERIFY(button->height() >= button->sizeHint().height());
 }
 
 void TestWidgetKit::list_drag_scrolls_only_past_the_threshold_data() {

@@ -24,6 +24,8 @@ void fill_circle(QPainter& painter, QPointF centre, double radius, const QColor&
 
 }  // namespace
 
+const QString Avatar::OWN_PROFILE = QStringLiteral("Dein Profil");
+
 Avatar::Avatar(QWidget* parent) : QWidget(parent) {
     setMinimumSize(_diameter, _diameter);
 }
@@ -37,6 +39,13 @@ Avatar* Avatar::create(const UserRecord& user, int size) {
     avatar->set_online(user.online && user.id != Services::backend().user_id());
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     return avatar;
+}
+
+QString Avatar::profile_button_name(const UserRecord& user) {
+    if (!user.id.isEmpty() && user.id == Services::backend().user_id()) {
+        return OWN_PROFILE;
+    }
+    return QString("Profil von %1").arg(Backend::name_of(user));
 }
 
 void Avatar::set_diameter(int diameter) {

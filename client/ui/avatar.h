@@ -15,12 +15,16 @@ class Avatar : public QWidget {
     Q_PROPERTY(bool online READ online WRITE set_online)
   public:
     static constexpr int DEFAULT_DIAMETER = 80;
+    // The name of a button that shows the signed-in user's own avatar.
+    static const QString OWN_PROFILE;
 
     explicit Avatar(QWidget* parent = nullptr);
 
     // The avatar of a user as every list shows it; taps go through to what holds it. The signed-in
     // user never sees an online dot on their own avatar.
     static Avatar* create(const UserRecord& user, int size = DEFAULT_DIAMETER);
+    // The name of a button that shows the user's avatar: "Profil von Anna", or OWN_PROFILE.
+    static QString profile_button_name(const UserRecord& user);
 
     int diameter() const { return _diameter; }
     const QString& display_name() const { return _display_name; }

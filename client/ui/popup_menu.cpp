@@ -1,10 +1,13 @@
 #include "ui/popup_menu.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "ui/accessibility.h"
 #include "ui/palette.h"
 #include "ui/rounded_panel.h"
 #include "ui/tinted_button.h"
@@ -24,14 +27,22 @@ constexpr int SHADOW_DROP = 4;
 
 }  // namespace
 
-PopupMenu::PopupMenu(QWidget* anchor, const QList<PopupItem>& items) : QWidget(anchor->window()) {
+// Keyboard users land on the first entry and, when the menu closes, back on the anchor.
+PopupMenu::PopupMenu(QWidget* anchor, const QList<PopupItem>& items)
+    : QWidget(anchor->window()), _anchor(anchor) {
     setGeometry(parentWidget()->rect());
+    Accessibility::set_layer(this);
     _build_panel(items);
     _place_under(anchor);
     // An entry of a page that is gone must not run.
-    connect(anchor, &QObject::destroyed, this, &PopupMenu::dismiss);
+    connect(anchor, &QObject::destroyed, this, [this] {
+        // Half destroyed already, it can no longer take the focus.
+        _anchor = nullptr;
+        dismiss();
+    });
     show();
     raise();
+    Accessibility::focus_first(this);
 }
 
 QWidget* PopupMenu::panel() const {
@@ -39,8 +50,22 @@ QWidget* PopupMenu::panel() const {
 }
 
 void PopupMenu::dismiss() {
+    const bool had_focus = isAncestorOf(QApplication::focusWidget());
     hide();
     deleteLater();
+    if (had_focus && _anchor && _anchor->isVisible()) {
+        _anchor->setFocus(Qt::PopupFocusReason);
+    }
+}
+
+// Escape closes the menu as a tap outside it does, and goes no further back.
+void PopupMenu::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // Presses on the panel that no entry takes arrive here too; they keep the menu open.

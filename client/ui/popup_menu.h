@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include "ui/popup_item.h"
@@ -24,6 +25,7 @@ class PopupMenu : public QWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void _build_panel(const QList<PopupItem>& items);
@@ -32,4 +34,5 @@ class PopupMenu : public QWidget {
     void _place_under(QWidget* anchor);
 
     RoundedPanel* _panel = nullptr;
+    QPointer<QWidget> _anchor;
 };

@@ -16,6 +16,10 @@ constexpr double PRESSED_DARKEN = 0.06;
 constexpr double HOVER_OPACITY = 0.6;
 constexpr double DISABLED_OPACITY = 0.45;
 constexpr double GRABBER_OPACITY = 0.35;
+// On a fill of the ring's own colour a plain ring would not show: a double line leaves a clear gap.
+constexpr int FOCUS_GAP_WIDTH = 3 * ThemeBuilder::FOCUS_RING;
+
+double text_scale = 1.0;
 
 // Each of red, green and blue moved this share of the way towards full intensity.
 QColor lightened(const QColor& colour, double share) {
@@ -52,6 +56,10 @@ QString px(int units) {
     return QString::number(units) + "px";
 }
 
+QString font_size(int units) {
+    return "font-size: " + px(qRound(units * text_scale));
+}
+
 // One rule: the selectors, then the declarations, one a line.
 QString rule(const QStringList& selectors, const QStringList& declarations) {
     return selectors.join(",\n") + " {\n    " + declarations.join(";\n    ") + ";\n}\n";
@@ -71,7 +79,8 @@ const QStringList HOVER_PRESSED = {":hover:pressed", ":hover:checked"};
 
 }  // namespace
 
-QString ThemeBuilder::build() {
+QString ThemeBuilder::build(double scale) {
+    text_scale = scale;
     return _base() + _labels() + _buttons() + _button_exceptions() + _panels() + _text_field() +
            _lines_and_scrolling();
 }
@@ -81,7 +90,7 @@ QString ThemeBuilder::_base() {
     for (const QString& name : FONT_NAMES) {
         families.append('"' + name + '"');
     }
-    return rule({"*"}, {"font-family: " + families.join(", "), "font-size: " + px(SIZE_BODY)});
+    return rule({"*"}, {"font-family: " + families.join(", "), font_size(SIZE_BODY)});
 }
 
 QString ThemeBuilder::_labels() {
@@ -102,9 +111,9 @@ QString ThemeBuilder::_labels() {
     };
     QString sheet;
     for (const LabelLook& look : looks) {
-        sheet += rule({look.selector}, {"background-color: transparent", "color: " + css(look.colour),
-                                        "font-size: " + px(look.size),
-                                        QString("font-weight: ") + (look.bold ? "bold" : "normal")});
+        sheet += rule({look.selector},
+                      {"background-color: transparent", "color: " + css(look.colour), font_size(look.size),
+                       QString("font-weight: ") + (look.bold ? "bold" : "normal")});
     }
     return sheet;
 }
@@ -126,6 +135,7 @@ QString ThemeBuilder::_buttons() {
         {"QPushButton[variant=\"RowButton\"]", Palette::SURFACE, Palette::PRIMARY_SOFT, Palette::INK, 0, 24,
          18},
     };
+    // Qt's own dotted focus frame gives way to the ring of each style.
     QString sheet = rule({"QPushButton"}, {"font-weight: bold", "border: none", "outline: none"});
     for (const ButtonLook& look : looks) {
         sheet += _button(look);
@@ -133,7 +143,7 @@ QString ThemeBuilder::_buttons() {
     return sheet;
 }
 
-// Resting, hovered, pressed, hovered while pressed and disabled; focus draws nothing.
+// Resting, hovered, pressed, hovered while pressed, disabled and focused.
 QString ThemeBuilder::_button(const ButtonLook& look) {
     const QColor hovered =
         look.rest.alpha() == 0 ? faded(look.pressed, HOVER_OPACITY) : lightened(look.rest, HOVER_LIGHTEN);
@@ -146,7 +156,22 @@ QString ThemeBuilder::_button(const ButtonLook& look) {
            rule(state(look.selector, HOVER_PRESSED), {"background-color: " + css(look.pressed), foreground}) +
            rule({look.selector + ":disabled"},
                 {"background-color: " + css(faded(look.rest, DISABLED_OPACITY)),
-                 "color: " + css(faded(look.foreground, DISABLED_OPACITY))});
+                 "color: " + css(faded(look.foreground, DISABLED_OPACITY))}) +
+           _focus_ring(look);
+}
+
+// The ring takes its width from the inner margin, so that a control keeps its size and its content
+// stays in place when it gains the focus.
+QString ThemeBuilder::_focus_ring(const ButtonLook& look) {
+    const bool on_own_colour = look.rest == Palette::PRIMARY;
+    const int width = on_own_colour ? FOCUS_GAP_WIDTH : FOCUS_RING;
+    QStringList declarations = {
+        "border: " + px(width) + (on_own_colour ? " double " : " solid ") + css(Palette::PRIMARY),
+        "padding: " + px(look.margin_y - width) + " " + px(look.margin_x - width)};
+    if (on_own_colour) {
+        declarations.append("background-clip: padding");
+    }
+    return rule({look.selector + ":focus"}, declarations);
 }
 
 QString ThemeBuilder::_button_exceptions() {
@@ -154,7 +179,7 @@ QString ThemeBuilder::_button_exceptions() {
     const QString row = "QPushButton[variant=\"RowButton\"]";
     const QString icon = "QPushButton[variant=\"IconButton\"]";
     const QString selected = "background-color: " + css(Palette::PRIMARY_SOFT);
-    return rule({nav}, {"font-size: " + px(SIZE_TINY)}) +
+    return rule({nav}, {font_size(SIZE_TINY)}) +
            rule({nav + ":hover"},
                 {"background-color: " + css(faded(Palette::SURFACE_HOVER, HOVER_OPACITY))}) +
            rule(state(nav, PRESSED) + state(nav, HOVER_PRESSED),
@@ -184,7 +209,7 @@ QString ThemeBuilder::_panels() {
 QString ThemeBuilder::_text_field() {
     return rule({"QLineEdit"},
                 {"background-color: " + css(Palette::SURFACE), "border: 2px solid " + css(Palette::LINE),
-                 "border-radius: " + px(RADIUS), "padding: 20px 26px", "font-size: " + px(SIZE_BODY),
+                 "border-radius: " + px(RADIUS), "padding: 20px 26px", font_size(SIZE_BODY),
                  "font-weight: normal", "selection-background-color: " + css(Palette::PRIMARY_SOFT),
                  "selection-color: " + css(Palette::INK)}) +
            rule({"QLineEdit:focus"}, {"border: 3px solid " + css(Palette::PRIMARY)}) +

@@ -15,8 +15,12 @@ class ThemeBuilder {
     static constexpr int SIZE_TITLE = 36;
     static constexpr int RADIUS = 22;
 
-    // A sheet from the current Palette values; apply the wanted palette first.
-    static QString build();
+    // The ring round the control that has the keyboard focus.
+    static constexpr int FOCUS_RING = 3;
+
+    // A sheet from the current Palette values; apply the wanted palette first. A text_scale above 1
+    // enlarges every text size of the sheet alone, as large-text settings do.
+    static QString build(double text_scale = 1.0);
 
     ThemeBuilder() = delete;
 
@@ -35,6 +39,7 @@ class ThemeBuilder {
     static QString _labels();
     static QString _buttons();
     static QString _button(const ButtonLook& look);
+    static QString _focus_ring(const ButtonLook& look);
     static QString _button_exceptions();
     static QString _panels();
     static QString _text_field();

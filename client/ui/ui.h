@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -41,6 +42,9 @@ class UI {
     // Pointer travel before a press on a list becomes a scroll.
     static constexpr int DRAG_THRESHOLD = 12;
 
+    // What each icon means, said by screen readers for the controls and badges that show only it.
+    static const QHash<QString, QString> ICON_NAMES;
+
     static const QStringList WEEKDAYS;
     // Index 0 is January.
     static const QStringList MONTHS;
@@ -52,6 +56,8 @@ class UI {
     static Row* row(const QString& title, const QString& subtitle = {}, QWidget* leading = nullptr,
                     QWidget* trailing = nullptr);
     static QLabel* count_badge(int count);
+    // A control's name with the count of its badge: "Start, 3 neu".
+    static QString with_count(const QString& name, int count);
     // bg and fg default to the current PRIMARY_SOFT and PRIMARY.
     static QWidget* icon_badge(const QString& icon_name, int size = 80, std::optional<QColor> bg = {},
                                std::optional<QColor> fg = {});

@@ -17,6 +17,7 @@
 
 namespace {
 
+const QString COUNT_BADGE = QStringLiteral("CountBadge");
 constexpr int BADGE_MIN_SIZE = 34;
 constexpr int BADGE_TEXT_SIZE = 20;
 constexpr int BADGE_SIDE_INSET = 9;
@@ -26,6 +27,31 @@ constexpr double GAME_BADGE_INSET_SHARE = 0.16;
 constexpr int EMPTY_STATE_SPACING = 20;
 constexpr int EMPTY_STATE_INSET = 40;
 constexpr int HEADER_SPACING = 12;
+
+}  // namespace
+
+const QHash<QString, QString> UI::ICON_NAMES = {
+    {"back", "Zurück"},
+    {"home", "Start"},
+    {"games", "Spiele"},
+    {"people", "Freunde"},
+    {"profile", "Profil"},
+    {"plus", "Neues Spiel"},
+    {"play", "Herausfordern"},
+    {"add-person", "Freund hinzufügen"},
+    {"chat", "Nachricht schreiben"},
+    {"check", "Annehmen"},
+    {"close", "Ablehnen"},
+    {"send", "Senden"},
+    {"history", "Verlauf"},
+    {"menu", "Menü"},
+    {"rematch", "Revanche"},
+    {"lock", "Gehalten"},
+    {"edit", "Avatar ändern"},
+    {"logout", "Abmelden"},
+};
+
+namespace {
 
 QString count_text(int count) {
     return count < 10 ? QString::number(count) : "9+";
@@ -104,12 +130,30 @@ QFrame* UI::card(const QList<QWidget*>& rows) {
     return panel;
 }
 
+// Screen readers get the row's texts when the row does not name itself, and hear the counts of
+// badges in its trailing place with them: "Anna, Hallo!, 2 neu".
 Row* UI::row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing) {
-    return new Row(title, subtitle, leading, trailing);
+    auto* row = new Row(title, subtitle, leading, trailing);
+    QString name = row->accessibleName();
+    if (name.isEmpty()) {
+        name = subtitle.isEmpty() ? title : title + ", " + subtitle;
+    }
+    if (trailing) {
+        QList<QLabel*> badges = trailing->findChildren<QLabel*>(COUNT_BADGE);
+        if (trailing->objectName() == COUNT_BADGE) {
+            badges.prepend(static_cast<QLabel*>(trailing));
+        }
+        for (const QLabel* badge : badges) {
+            name += ", " + badge->accessibleName();
+        }
+    }
+    row->setAccessibleName(name);
+    return row;
 }
 
 QLabel* UI::count_badge(int count) {
     auto* badge = new QLabel(count_text(count));
+    badge->setObjectName(COUNT_BADGE);
     badge->setAlignment(Qt::AlignCenter);
     badge->setMinimumSize(BADGE_MIN_SIZE, BADGE_MIN_SIZE);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -119,7 +163,12 @@ QLabel* UI::count_badge(int count) {
                              .arg(Palette::RED.name())
                              .arg(BADGE_MIN_SIZE / 2)
                              .arg(BADGE_SIDE_INSET));
+    badge->setAccessibleName(count_text(count) + " neu");
     return badge;
+}
+
+QString UI::with_count(const QString& name, int count) {
+    return name + ", " + count_text(count) + " neu";
 }
 
 QWidget* UI::icon_badge(const QString& icon_name, int size, std::optional<QColor> bg,
@@ -127,7 +176,9 @@ QWidget* UI::icon_badge(const QString& icon_name, int size, std::optional<QColor
     const int icon_size = qRound(size * ICON_BADGE_ICON_SHARE);
     const QPixmap image =
         SvgImage::tinted(icon_path(icon_name), {icon_size, icon_size}, fg.value_or(Palette::PRIMARY));
-    return image_badge(bg.value_or(Palette::PRIMARY_SOFT), size, size, image);
+    RoundedPanel* badge = image_badge(bg.value_or(Palette::PRIMARY_SOFT), size, size, image);
+    badge->setAccessibleName(ICON_NAMES.value(icon_name));
+    return badge;
 }
 
 QWidget* UI::game_badge(const QString& game_id, int size) {
@@ -139,6 +190,7 @@ QWidget* UI::game_badge(const QString& game_id, int size) {
 
 QPushButton* UI::icon_button(const QString& icon_name, Callback callback, const QString& variation) {
     auto* button = new TintedButton(icon_name, {});
+    button->setAccessibleName(ICON_NAMES.value(icon_name));
     set_variant(button, variation);
     button->setMinimumSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
     QObject::connect(button, &QPushButton::clicked, button, std::move(callback));
@@ -159,7 +211,6 @@ QWidget* UI::empty_state(const QString& text, const QString& button_text, Callba
     auto* group = new QVBoxLayout(panel);
     group->setContentsMargins(EMPTY_STATE_INSET, EMPTY_STATE_INSET, EMPTY_STATE_INSET, EMPTY_STATE_INSET);
     group->setSpacing(EMPTY_STATE_SPACING);
-    group->setAlignment(Qt::AlignCenter);
     auto* message = new QLabel(text);
     set_variant(message, "MutedLabel");
     message->setAlignment(Qt::AlignCenter);

@@ -85,10 +85,16 @@ Caller SessionService::claimed_caller(const std::string& access_token) const {
     return Caller{claims->user_id, claims->username, claims->session_id};
 }
 
-boost::asio::awaitable<void> SessionService::require_live_session(Caller caller) {
+boost::asio::awaitable<bool> SessionService::is_live(Caller caller) {
     std::optional<SessionRow> row = co_await database_.run(
         [&](soci::session& session) { return SessionRepository(session).find(caller.session_id); });
-    if (!row || row->revoked || row->user_id != caller.user_id) {
+    co_return row && !row->revoked && row->user_id == caller.user_id;
+}
+
+boost::asio::awaitable<void> SessionService::require_live_session(Caller caller) {
+    // Awaited apart from the condition: GCC 12 miscompiles a throw after `if (!co_await ...)`.
+    bool live = co_await is_live(caller);
+    if (!live) {
         throw not_signed_in();
     }
 }

@@ -38,6 +38,8 @@ class SessionService {
     Caller claimed_caller(const std::string& access_token) const;
     boost::asio::awaitable<void> require_live_session(Caller caller);
     UserQuota& quota() { return quota_; }
+    // Whether the caller's session still stands (not revoked, not deleted with its account).
+    boost::asio::awaitable<bool> is_live(Caller caller);
     boost::asio::awaitable<void> revoke(std::string session_id);
     // Set before the server starts.
     void set_revocation_listener(RevocationListener listener) { revocation_listener_ = std::move(listener); }

@@ -34,6 +34,8 @@ struct Seconds {
     std::int64_t access_token = 0;
     std::int64_t refresh_token = 0;
     std::int64_t socket_idle = 0;
+    std::int64_t http_idle = 0;
+    std::int64_t session_check = 0;
     std::int64_t presence_heartbeat = 0;
     std::int64_t turn_timeout = 0;
     std::int64_t turn_reminder = 0;
@@ -56,6 +58,22 @@ void describe_match_options(po::options_description& options, Config& config, Se
          "base URL of the FCM HTTP v1 API")  //
         ("push-token-url", po::value(&config.push_token_url),
          "OAuth2 token endpoint (default: the token_uri of the key file)");
+}
+
+void describe_connection_options(po::options_description& options, Config& config, Seconds& seconds) {
+    options.add_options()  //
+        ("max-connections", po::value(&config.max_connections)->default_value(config.max_connections),
+         "open connections in all (0: the open-file limit less a reserve)")  //
+        ("connections-per-address",
+         po::value(&config.connections_per_address)->default_value(config.connections_per_address),
+         "open connections from one client address")  //
+        ("http-idle-timeout", po::value(&seconds.http_idle)->default_value(config.http_idle_timeout.count()),
+         "seconds a kept-alive HTTP connection may wait for its next request")  //
+        ("sockets-per-user", po::value(&config.sockets_per_user)->default_value(config.sockets_per_user),
+         "realtime sockets one user may hold on one node")  //
+        ("session-check-interval",
+         po::value(&seconds.session_check)->default_value(config.session_check_interval.count()),
+         "seconds between two checks of an open realtime socket's session");
 }
 
 po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,
@@ -112,6 +130,7 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
          po::value(&config.chat_messages_per_minute)->default_value(config.chat_messages_per_minute),
          "chat messages one user may write at once on one node; the allowance refills at this rate per "
          "minute");
+    describe_connection_options(options, config, seconds);
     describe_match_options(options, config, seconds, push_credentials);
     return options;
 }
@@ -158,6 +177,10 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     require_positive(seconds.socket_idle, "socket-idle-timeout");
     require_positive(seconds.presence_heartbeat, "presence-heartbeat");
     require_positive(config.chat_messages_per_minute, "chat-messages-per-minute");
+    require_positive(config.connections_per_address, "connections-per-address");
+    require_positive(seconds.http_idle, "http-idle-timeout");
+    require_positive(config.sockets_per_user, "sockets-per-user");
+    require_positive(seconds.session_check, "session-check-interval");
     require_positive(seconds.turn_timeout, "turn-timeout");
     require_positive(seconds.turn_reminder, "turn-reminder");
     require_positive(seconds.sweep_interval_ms, "sweep-interval-ms");
@@ -170,6 +193,8 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     config.access_token_lifetime = std::chrono::seconds(seconds.access_token);
     config.refresh_token_lifetime = std::chrono::seconds(seconds.refresh_token);
     config.socket_idle_timeout = std::chrono::seconds(seconds.socket_idle);
+    config.http_idle_timeout = std::chrono::seconds(seconds.http_idle);
+    config.session_check_interval = std::chrono::seconds(seconds.session_check);
     config.presence_heartbeat = std::chrono::seconds(seconds.presence_heartbeat);
     config.data_dir = data_dir;
     config.token_secret_file = secret_file;

@@ -39,6 +39,15 @@ struct Config {
     std::chrono::seconds presence_heartbeat{5};
     // A burst of this many chat messages, refilled at this rate per minute.
     unsigned chat_messages_per_minute = 60;
+    // Connections: 0 means as many as the open-file limit allows, less a reserve.
+    unsigned max_connections = 0;
+    unsigned connections_per_address = 256;
+    // A kept-alive HTTP connection waits this long for its next request.
+    std::chrono::seconds http_idle_timeout{15};
+    // Realtime sockets one user may hold on one node (a few devices, each reconnecting).
+    unsigned sockets_per_user = 16;
+    // A realtime socket's session is looked up again this often, and the socket closed once it is gone.
+    std::chrono::seconds session_check_interval{60};
     // Matches: a week without a move cancels a match, a day reminds the player on turn once.
     std::chrono::seconds turn_timeout{7 * 24 * 60 * 60};
     std::chrono::seconds turn_reminder{24 * 60 * 60};

@@ -33,4 +33,9 @@ ApiError internal_error() {
                     "Auf dem Server ist ein Fehler aufgetreten. Bitte versuche es später noch einmal.");
 }
 
+ApiError storage_unavailable() {
+    return ApiError(StatusCode::kUnavailable,
+                    "Der Server kann gerade nichts speichern. Bitte versuche es später noch einmal.");
+}
+
 }  // namespace tolvani

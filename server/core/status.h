@@ -36,5 +36,7 @@ unsigned http_status_for(StatusCode code);
 
 // The one text for a fault of the server's own; what went wrong stays in the server's log.
 ApiError internal_error();
+// The database cannot take writes (disk full, locked, I/O error); worth trying again later.
+ApiError storage_unavailable();
 
 }  // namespace tolvani

@@ -18,22 +18,26 @@ using asio::ip::tcp;
 
 namespace {
 
-constexpr auto kIdleTimeout = std::chrono::seconds(60);
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
+constexpr auto kAcceptWarningInterval = std::chrono::seconds(10);
+// A shed connection gets this long to take its answer.
+constexpr auto kShedTimeout = std::chrono::seconds(5);
 
-Response too_large(const http::request_parser<http::string_body>& parser) {
-    Request request(parser.get().method(), parser.get().target(), parser.get().version());
-    Response response =
-        error_response(request, ApiError(StatusCode::kInvalidArgument, "Die Anfrage ist zu groß."));
-    response.result(http::status::payload_too_large);
-    response.keep_alive(false);
-    return response;
+template <class Socket>
+std::string address_of(const Socket& socket) {
+    boost::system::error_code error;
+    return socket.remote_endpoint(error).address().to_string();
 }
 
 }  // namespace
 
-HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandler upgrade)
-    : io_(io), router_(router), upgrade_(std::move(upgrade)), acceptor_(io) {}
+HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits)
+    : io_(io),
+      router_(router),
+      upgrade_(std::move(upgrade)),
+      acceptor_(io),
+      limits_(ConnectionLimits::descriptor_budget(limits.max_connections), limits.connections_per_address),
+      reader_(limits.idle_timeout) {}
 
 std::uint16_t HttpServer::listen(const std::string& address, std::uint16_t port) {
     tcp::endpoint endpoint(asio::ip::make_address(address), port);
@@ -58,43 +62,61 @@ asio::awaitable<void> HttpServer::accept_loop() {
         }
         if (error) {
             // Out of file descriptors and the like: wait a moment instead of spinning.
-            spdlog::warn("accept failed: {}", error.message());
+            auto now = std::chrono::steady_clock::now();
+            if (now - last_accept_warning_ >= kAcceptWarningInterval) {
+                spdlog::warn("accept failed: {}", error.message());
+                last_accept_warning_ = now;
+            }
             asio::steady_timer pause(io_, std::chrono::milliseconds(50));
             co_await pause.async_wait(tuple_awaitable);
             continue;
         }
         auto executor = socket.get_executor();
-        asio::co_spawn(executor, serve(std::move(socket)), [](std::exception_ptr failure) {
-            if (failure) {
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const std::exception& exception) {
-                    spdlog::error("connection failed: {}", exception.what());
-                }
-            }
-        });
+        std::optional<ConnectionLimits::Ticket> ticket = limits_.admit(address_of(socket));
+        if (!ticket) {
+            asio::co_spawn(executor, shed(std::move(socket)), asio::detached);
+            continue;
+        }
+        asio::co_spawn(executor, serve(std::move(socket), std::move(*ticket)),
+                       [](std::exception_ptr failure) {
+                           if (failure) {
+                               try {
+                                   std::rethrow_exception(failure);
+                               } catch (const std::exception& exception) {
+                                   spdlog::error("connection failed: {}", exception.what());
+                               }
+                           }
+                       });
     }
 }
 
-asio::awaitable<void> HttpServer::serve(tcp::socket socket) {
-    boost::system::error_code endpoint_error;
-    std::string client = socket.remote_endpoint(endpoint_error).address().to_string();
+asio::awaitable<void> HttpServer::shed(tcp::socket socket) {
+    beast::tcp_stream stream(std::move(socket));
+    stream.expires_after(kShedTimeout);
+    Response response =
+        closing_answer(http::status::service_unavailable,
+                       ApiError(StatusCode::kUnavailable,
+                                "Der Server ist ausgelastet. Bitte versuche es gleich noch einmal."));
+    co_await http::async_write(stream, response, tuple_awaitable);
+    boost::system::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+}
+
+asio::awaitable<void> HttpServer::serve(tcp::socket socket,
+                                        [[maybe_unused]] ConnectionLimits::Ticket ticket) {
+    std::string client = address_of(socket);
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
-        http::request_parser<http::string_body> parser;
-        parser.body_limit(kMaxBodyBytes);
-        stream.expires_after(kIdleTimeout);
-        auto [read_error, read_bytes] = co_await http::async_read(stream, buffer, parser, tuple_awaitable);
-        if (read_error == http::error::body_limit) {
-            Response response = too_large(parser);
-            co_await http::async_write(stream, response, tuple_awaitable);
+        ReadRequest read = co_await reader_.read(stream, buffer);
+        if (read.refusal) {
+            co_await http::async_write(stream, *read.refusal, tuple_awaitable);
             break;
         }
-        if (read_error) {
+        if (!read.request) {
             break;
         }
-        Request request = parser.release();
+        Request request = std::move(*read.request);
         if (beast::websocket::is_upgrade(request) && upgrade_) {
             stream.expires_never();
             co_await upgrade_(std::move(stream), std::move(request), std::move(client));

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "net/connection_limits.h"
+#include "net/request_reader.h"
 #include "net/router.h"
 
 namespace tolvani {
@@ -15,13 +17,18 @@ namespace tolvani {
 using UpgradeHandler = std::function<boost::asio::awaitable<void>(boost::beast::tcp_stream stream,
                                                                   Request request, std::string client)>;
 
+struct HttpLimits {
+    std::size_t max_connections = 0;  // 0: as many as the open-file limit allows
+    std::size_t connections_per_address = 256;
+    std::chrono::seconds idle_timeout{15};  // for the next request on a kept-alive connection
+};
+
 // HTTP/1.1 with keep-alive. Each connection runs as one coroutine on a strand of its own; bodies over
-// 64 KiB are refused, every failure answers the JSON error object.
+// 64 KiB are refused, every failure answers the JSON error object. Past its connection limits it
+// answers 503 and closes.
 class HttpServer {
   public:
-    static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
-
-    HttpServer(boost::asio::io_context& io, const Router& router, UpgradeHandler upgrade);
+    HttpServer(boost::asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits);
 
     // Binds and starts accepting; gives the bound port (useful with port 0).
     std::uint16_t listen(const std::string& address, std::uint16_t port);
@@ -29,13 +36,17 @@ class HttpServer {
 
   private:
     boost::asio::awaitable<void> accept_loop();
-    boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket);
+    boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket, ConnectionLimits::Ticket ticket);
+    static boost::asio::awaitable<void> shed(boost::asio::ip::tcp::socket socket);
     boost::asio::awaitable<Response> answer(const Request& request, const std::string& client) const;
 
     boost::asio::io_context& io_;
     const Router& router_;
     UpgradeHandler upgrade_;
     boost::asio::ip::tcp::acceptor acceptor_;
+    ConnectionLimits limits_;
+    std::chrono::steady_clock::time_point last_accept_warning_{};
+    RequestReader reader_;
 };
 
 }  // namespace tolvani

@@ -16,7 +16,12 @@ LocalBus::LocalBus(Database& database, asio::io_context& io, SocketRegistry& soc
 
 void LocalBus::start() {
     auto clear = [](soci::session& session) { session << "DELETE FROM bus_messages"; };
-    database_.with_session(clear);
+    try {
+        database_.with_session(clear);
+    } catch (const std::exception& error) {
+        // On a full disk the server still serves reads; the leftovers go out with the next delivery.
+        spdlog::warn("bus: could not clear the deliveries of the last run: {}", error.what());
+    }
 }
 
 void LocalBus::publish(soci::session& session, const BusMessage& message) {

@@ -33,7 +33,13 @@ void PresenceTracker::start() {
         presence.remove_nodes_before(cutoff());
         presence.add_node(node_id_, unix_seconds());
     };
-    database_.with_session(add);
+    try {
+        database_.with_session(add);
+    } catch (const std::exception& error) {
+        // A full disk must not keep the server from serving reads; the heartbeat registers it later.
+        spdlog::warn("presence: could not register this node, trying again at the next heartbeat: {}",
+                     error.what());
+    }
     asio::co_spawn(io_, heartbeat_loop(), asio::detached);
 }
 

@@ -3,6 +3,9 @@
 #include <spdlog/spdlog.h>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
 
@@ -15,10 +18,14 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace bj = boost::json;
+using namespace boost::asio::experimental::awaitable_operators;
 
 namespace {
 
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
+// Closes with 4000 + the status code, as refused upgrades do.
+constexpr auto kTooManySockets = static_cast<websocket::close_code>(4008);
+constexpr auto kSignedOut = static_cast<websocket::close_code>(4016);
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 
 struct UpgradeTarget {
@@ -55,11 +62,13 @@ void check_join_options(const bj::object& request) {
 }  // namespace
 
 RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatService& chats,
-                                 std::chrono::seconds idle_timeout)
+                                 std::chrono::seconds idle_timeout,
+                                 std::chrono::seconds session_check_interval)
     : sessions_(sessions),
       sockets_(sockets),
       chats_(chats),
       idle_timeout_(idle_timeout),
+      session_check_interval_(session_check_interval),
       handler_([this](Socket& socket, std::string text) { return handle(socket, std::move(text)); }) {}
 
 void RealtimeGateway::configure(WebSocketStream& stream) const {
@@ -67,6 +76,9 @@ void RealtimeGateway::configure(WebSocketStream& stream) const {
     // Socket reads in steps and refuses messages over its own limit with a reason; this is the backstop
     // for a single frame that claims to be huge.
     stream.read_message_max(4 * Socket::kMaxMessageBytes);
+    // The library names itself and its version in the upgrade answer unless a Server field is set.
+    stream.set_option(websocket::stream_base::decorator(
+        [](websocket::response_type& response) { response.set(http::field::server, "tolvani"); }));
 }
 
 asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request request, std::string client) {
@@ -116,13 +128,40 @@ asio::awaitable<void> RealtimeGateway::refuse(WebSocketStream& stream, const Api
 }
 
 asio::awaitable<void> RealtimeGateway::run(std::shared_ptr<Socket> socket) {
-    sockets_.add(socket);
+    if (!sockets_.add(socket)) {
+        socket->close(kTooManySockets, "Zu viele offene Verbindungen für dieses Konto.");
+        // Lets the close handshake finish; what arrives meanwhile is not answered.
+        co_await socket->read_loop([](Socket&, std::string) -> asio::awaitable<void> { co_return; });
+        co_return;
+    }
     try {
-        co_await socket->read_loop(handler_);
+        // The watch waits for ever; it is cancelled when the read loop ends.
+        co_await (socket->read_loop(handler_) || watch_session(*socket));
     } catch (const std::exception& error) {
         spdlog::error("realtime: socket of user {} failed: {}", socket->caller().user_id, error.what());
     }
     sockets_.remove(socket);
+}
+
+asio::awaitable<void> RealtimeGateway::watch_session(Socket& socket) {
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    for (;;) {
+        bool live = true;
+        try {
+            live = co_await sessions_.is_live(socket.caller());
+        } catch (const std::exception& error) {
+            // The database is down for a moment: not a reason to drop the user.
+            spdlog::warn("realtime: cannot check a socket's session: {}", error.what());
+        }
+        if (!live) {
+            socket.close(kSignedOut, "Du wurdest abgemeldet.");
+        }
+        timer.expires_after(session_check_interval_);
+        auto [error] = co_await timer.async_wait(tuple_awaitable);
+        if (error) {
+            co_return;
+        }
+    }
 }
 
 asio::awaitable<void> RealtimeGateway::handle(Socket& socket, std::string text) {

@@ -24,7 +24,7 @@ class RealtimeGateway {
     static constexpr std::string_view kPath = "/v1/socket";
 
     RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatService& chats,
-                    std::chrono::seconds idle_timeout);
+                    std::chrono::seconds idle_timeout, std::chrono::seconds session_check_interval);
 
     // The HTTP server's upgrade handler.
     boost::asio::awaitable<void> serve(boost::beast::tcp_stream stream, Request request, std::string client);
@@ -40,6 +40,9 @@ class RealtimeGateway {
     static boost::asio::awaitable<void> refuse(WebSocketStream& stream, const ApiError& error);
     // Keeps the socket in the registry while it is up.
     boost::asio::awaitable<void> run(std::shared_ptr<Socket> socket);
+    // Closes the socket once its session is gone: checked at once, as a revocation published before
+    // the socket was registered missed it, and then periodically.
+    boost::asio::awaitable<void> watch_session(Socket& socket);
     boost::asio::awaitable<void> handle(Socket& socket, std::string text);
     boost::asio::awaitable<boost::json::object> answer(Socket& socket, const std::string& type,
                                                        const boost::json::object& request);
@@ -49,6 +52,7 @@ class RealtimeGateway {
     SocketRegistry& sockets_;
     ChatService& chats_;
     std::chrono::seconds idle_timeout_;
+    std::chrono::seconds session_check_interval_;
     Socket::Handler handler_;
 };
 

@@ -20,7 +20,10 @@ constexpr std::size_t kReadStep = 4096;
 }  // namespace
 
 Socket::Socket(WebSocketStream stream, Caller caller, bool shows_status)
-    : stream_(std::move(stream)), caller_(std::move(caller)), shows_status_(shows_status) {}
+    : stream_(std::move(stream)),
+      caller_(std::move(caller)),
+      shows_status_(shows_status),
+      close_deadline_(stream_.get_executor()) {}
 
 void Socket::send(Text text) {
     enqueue({std::move(text), std::nullopt});
@@ -46,18 +49,35 @@ void Socket::enqueue(Outgoing outgoing) {
         if (self->closing_) {
             return;
         }
-        if (outgoing.close) {
-            self->closing_ = true;
-        } else if (self->queue_.size() >= kMaxQueuedMessages) {
+        if (!outgoing.close && self->queue_.size() >= kMaxQueuedMessages) {
             spdlog::warn("realtime: closing a socket of user {} that does not read", self->caller_.user_id);
-            self->closing_ = true;
-            self->queue_.clear();
+            self->drop_unsent();
             outgoing = {nullptr, websocket::close_reason(websocket::close_code::policy_error,
                                                          "Die Verbindung liest keine Nachrichten.")};
+        }
+        if (outgoing.close) {
+            self->start_closing();
         }
         self->queue_.push_back(std::move(outgoing));
         if (!self->writing_) {
             self->write_next();
+        }
+    });
+}
+
+void Socket::drop_unsent() {
+    // The message at the front may be in the middle of a write, which reads from it until it completes.
+    auto unsent = writing_ ? std::next(queue_.begin()) : queue_.begin();
+    queue_.erase(unsent, queue_.end());
+}
+
+void Socket::start_closing() {
+    closing_ = true;
+    // A peer that never reads again would hold the pending write, and with it the connection, forever.
+    close_deadline_.expires_after(kCloseDeadline);
+    close_deadline_.async_wait([self = shared_from_this()](beast::error_code error) {
+        if (!error) {
+            beast::get_lowest_layer(self->stream_).close();
         }
     });
 }
@@ -74,8 +94,9 @@ void Socket::write_next() {
         if (error) {
             // The connection is gone; the read loop ends with it.
             self->queue_.clear();
-            self->writing_ = false;
-            return;
+        }
+        if (self->queue_.empty() && self->closing_) {
+            self->close_deadline_.cancel();
         }
         self->write_next();
     };

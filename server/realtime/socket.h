@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -24,6 +25,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
   public:
     static constexpr std::size_t kMaxMessageBytes = 16 * 1024;
     static constexpr std::size_t kMaxQueuedMessages = 1024;
+    // How long a close may wait for the peer to take what is still being written.
+    static constexpr std::chrono::seconds kCloseDeadline{10};
 
     using Text = std::shared_ptr<const std::string>;
     // Handles one received message; runs on the strand, and the next message waits for it.
@@ -54,6 +57,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
     };
 
     void enqueue(Outgoing outgoing);
+    void drop_unsent();
+    void start_closing();
     void write_next();
     boost::asio::awaitable<bool> read_message(std::string& text);
 
@@ -64,6 +69,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
     std::deque<Outgoing> queue_;
     bool writing_ = false;
     bool closing_ = false;
+    boost::asio::steady_timer close_deadline_;
     boost::beast::flat_buffer buffer_;
 };
 

@@ -12,13 +12,17 @@ constexpr auto kClosedByServer = static_cast<websocket::close_code>(4016);
 
 }  // namespace
 
-void SocketRegistry::add(const std::shared_ptr<Socket>& socket) {
+bool SocketRegistry::add(const std::shared_ptr<Socket>& socket) {
     std::lock_guard lock(mutex_);
     UserSockets& user = users_[socket->caller().user_id];
+    if (user.sockets.size() >= per_user_) {
+        return false;
+    }
     user.sockets.push_back(socket);
     if (socket->shows_status() && ++user.showing_status == 1) {
         presence_.set_online(socket->caller().user_id, true);
     }
+    return true;
 }
 
 void SocketRegistry::remove(const std::shared_ptr<Socket>& socket) {

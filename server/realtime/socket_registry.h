@@ -12,13 +12,15 @@
 
 namespace tolvani {
 
-// The sockets connected to this node, by user. Tells presence when a user's first socket with the
-// status shown comes and their last one goes. Thread-safe.
+// The sockets connected to this node, by user, at most `per_user` each. Tells presence when a user's
+// first socket with the status shown comes and their last one goes. Thread-safe.
 class SocketRegistry {
   public:
-    explicit SocketRegistry(PresenceTracker& presence) : presence_(presence) {}
+    SocketRegistry(PresenceTracker& presence, std::size_t per_user)
+        : presence_(presence), per_user_(per_user) {}
 
-    void add(const std::shared_ptr<Socket>& socket);
+    // False when the user holds as many sockets as allowed already.
+    bool add(const std::shared_ptr<Socket>& socket);
     void remove(const std::shared_ptr<Socket>& socket);
 
     // Serves a bus message to the sockets it names on this node.
@@ -33,6 +35,7 @@ class SocketRegistry {
     std::vector<std::shared_ptr<Socket>> sockets_of(const BusMessage& message) const;
 
     PresenceTracker& presence_;
+    const std::size_t per_user_;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, UserSockets> users_;
 };

@@ -1,5 +1,7 @@
 #include "social/chat_writer.h"
 
+#include <spdlog/spdlog.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -76,10 +78,12 @@ std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
     };
     try {
         database_.in_transaction(session, all);
-    } catch (...) {
-        // Nothing of the batch was stored; every writer in it learns why.
+    } catch (const std::exception& error) {
+        // Nothing of the batch was stored. Each writer resumes on a thread of its own, so each gets an
+        // error object of its own.
+        spdlog::error("chat: a batch of {} messages failed: {}", batch.size(), error.what());
         for (Outcome& outcome : outcomes) {
-            outcome = {std::current_exception(), std::nullopt};
+            outcome = {std::make_exception_ptr(storage_unavailable()), std::nullopt};
         }
     }
     return outcomes;

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/status.h"
+
 namespace tolvani {
 namespace {
 
@@ -48,6 +50,9 @@ void CommitGroup::run(const Work& work) {
         committing_ = false;
         committed_.notify_all();
     }
+    if (mine.commit_failed) {
+        throw storage_unavailable();
+    }
     if (mine.failure) {
         std::rethrow_exception(mine.failure);
     }
@@ -62,12 +67,12 @@ void CommitGroup::commit(const std::vector<Write*>& group) {
             run_in_savepoint(session, *write->work, write->failure);
         }
         session << "COMMIT";
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // The error object stays on this thread: its waiters each get a copy of their own.
+        spdlog::error("database: a group of {} writes failed: {}", group.size(), error.what());
         roll_back(session);
         for (Write* write : group) {
-            if (!write->failure) {
-                write->failure = std::current_exception();
-            }
+            write->commit_failed = !write->failure;
         }
     }
 }

@@ -22,13 +22,15 @@ class CommitGroup {
     CommitGroup(soci::session& session, std::mutex& writer) : session_(session), writer_(writer) {}
 
     // Returns once the transaction holding `work` has committed. Rethrows what `work` threw (its
-    // savepoint rolled back, the others unharmed) or what the commit threw.
+    // savepoint rolled back, the others unharmed); when the commit itself fails, throws
+    // storage_unavailable(), a fresh error for each write.
     void run(const Work& work);
 
   private:
     struct Write {
         const Work* work;
-        std::exception_ptr failure;
+        std::exception_ptr failure;  // thrown by this write's own work, so rethrown by its thread only
+        bool commit_failed = false;
         bool done = false;
     };
 

@@ -49,7 +49,8 @@ Database::Database(const std::string& url, unsigned connections)
     }
     if (dialect_ == Dialect::kSqlite) {
         open_connection(group_session_, url);
-        checkpointer_.emplace([&](soci::session& session) { open_connection(session, url); });
+        checkpointer_.emplace(url.substr(kSqlitePrefix.size()) + "-wal", sqlite_writer_,
+                              [&](soci::session& session) { open_connection(session, url); });
     }
 }
 
@@ -73,6 +74,8 @@ void Database::open_connection(soci::session& session, const std::string& url) {
     session << "PRAGMA journal_mode=WAL";
     // The WalCheckpointer copies the log into the database, so that no commit has to.
     session << "PRAGMA wal_autocheckpoint=0";
+    // A log that a checkpoint restarts is cut back to this size instead of keeping its largest.
+    session << "PRAGMA journal_size_limit=" << WalCheckpointer::kTruncateBytes;
     session << "PRAGMA foreign_keys=ON";
 }
 

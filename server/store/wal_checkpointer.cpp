@@ -17,11 +17,44 @@ void WalCheckpointer::run() {
     std::unique_lock lock(mutex_);
     while (!stop_requested_.wait_for(lock, kInterval, [this] { return stopping_; })) {
         try {
-            session_ << "PRAGMA wal_checkpoint(PASSIVE)";
+            checkpoint();
+            if (failing_) {
+                spdlog::info("database: checkpoints succeed again");
+                failing_ = false;
+            }
         } catch (const std::exception& error) {
-            spdlog::warn("database: checkpoint failed: {}", error.what());
+            // Once, not five times a second while the disk stays full.
+            if (!failing_) {
+                spdlog::warn("database: checkpoint failed: {}", error.what());
+                failing_ = true;
+            }
         }
     }
+}
+
+void WalCheckpointer::checkpoint() {
+    int busy = 0;
+    int frames = 0;
+    int copied = 0;
+    session_ << "PRAGMA wal_checkpoint(PASSIVE)", soci::into(busy), soci::into(frames), soci::into(copied);
+    bool paused = frames > 0 && frames == frames_before_;
+    frames_before_ = frames;
+    if (!paused && log_bytes() < kTruncateBytes) {
+        return;
+    }
+    // Writers of this process wait on their mutex meanwhile rather than in SQLite's busy loop.
+    std::lock_guard writer(writer_);
+    session_ << "PRAGMA wal_checkpoint(TRUNCATE)", soci::into(busy), soci::into(frames), soci::into(copied);
+    if (busy) {
+        spdlog::warn("database: the write-ahead log could not be emptied; readers still use it");
+    }
+    frames_before_ = 0;
+}
+
+std::uintmax_t WalCheckpointer::log_bytes() const {
+    std::error_code missing;
+    std::uintmax_t bytes = std::filesystem::file_size(log_, missing);
+    return missing ? 0 : bytes;
 }
 
 }  // namespace tolvani

@@ -1,7 +1,7 @@
 // Start-up, navigation, notifications and the replacement of the main screen.
 #include "scenes/main/app_shell.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -21,6 +21,7 @@
 #include "scenes/pages/profile_page.h"
 #include "scenes/start/start_screen.h"
 #include "services/services.h"
+#include "ui/accessibility.h"
 #include "ui/games_catalog.h"
 #include "ui/ui.h"
 
@@ -51,8 +52,9 @@ AppShell::AppShell(PageFactory make_page, QWidget* parent)
     _reopen_tab = TAB_HOME;
     _socket_seen = _reopen_socket_seen;
     _reopen_socket_seen = false;
-    // Key presses that no control takes reach the shell, also when no control has the focus.
-    setFocusPolicy(Qt::StrongFocus);
+    // Key presses that no control takes reach the shell, also when no control has the focus; Tab
+    // passes it by, since it is no control.
+    setFocusPolicy(Qt::ClickFocus);
     setFocus();
     _start();
 }
@@ -140,9 +142,12 @@ void AppShell::_select_tab(int tab) {
     }
 }
 
-// The tab page under the first pushed page stays visible, covered by the overlay.
+// The tab page under the first pushed page stays visible, covered by the overlay. Keyboard users
+// start on the page's first control, unless it chose one, and come back to the one they left.
 void AppShell::push(Page* page) {
     page->set_shell(this);
+    Accessibility::set_layer(page);
+    _return_focus.append(QApplication::focusWidget());
     if (!_stack.isEmpty()) {
         _stack.last()->hide();
     }
@@ -152,6 +157,15 @@ void AppShell::push(Page* page) {
     _overlay->show();
     page->show();
     page->on_shown();
+    // A page that chose its own control while building (a form's field) keeps it.
+    if (Page::is_gone(page)) {
+        return;
+    }
+    if (QWidget* chosen = page->focusWidget(); chosen && chosen != page) {
+        chosen->setFocus(Qt::TabFocusReason);
+    } else {
+        Accessibility::focus_first(page);
+    }
 }
 
 void AppShell::pop() {
@@ -159,6 +173,7 @@ void AppShell::pop() {
         return;
     }
     Page* page = _stack.takeLast();
+    const QPointer<QWidget> left = _return_focus.takeLast();
     page->_popped = true;
     page->hide();
     page->deleteLater();
@@ -166,6 +181,10 @@ void AppShell::pop() {
         _stack.last()->show();
     } else {
         _overlay->hide();
+    }
+    if (left && left->isVisible()) {
+        left->setFocus(Qt::OtherFocusReason);
+    } else {
         setFocus();
     }
     if (Page* top = _top_page()) {
@@ -190,7 +209,7 @@ void AppShell::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Back) {
         if (!go_back()) {
             emit quit_requested();
-            QCoreApplication::quit();
+            QApplication::quit();
         }
         event->accept();
     } else if (event->key() == Qt::Key_Escape) {

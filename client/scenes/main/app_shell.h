@@ -103,6 +103,8 @@ class AppShell : public QWidget {
     QList<QLabel*> _badges;
     int _current_tab = -1;
     QList<Page*> _stack;
+    // For each pushed page, the widget that had the focus when it came.
+    QList<QPointer<QWidget>> _return_focus;
     bool _socket_seen = false;
     bool _replacing = false;
 

@@ -15,6 +15,7 @@
 #include "scenes/main/app_shell.h"
 #include "scenes/main/tab_button.h"
 #include "services/services.h"
+#include "ui/accessibility.h"
 #include "ui/avatar.h"
 #include "ui/elided_label.h"
 #include "ui/palette.h"
@@ -92,6 +93,7 @@ QWidget* AppShell::_build_header() {
 
     _header_avatar = new QPushButton;
     _header_avatar->setObjectName("HeaderAvatar");
+    _header_avatar->setAccessibleName(Avatar::OWN_PROFILE);
     UI::set_variant(_header_avatar, "IconButton");
     _header_avatar->setFixedSize(UI::ICON_BUTTON_SIZE, UI::ICON_BUTTON_SIZE);
     bare_column(_header_avatar);
@@ -127,16 +129,20 @@ QWidget* AppShell::_build_nav_bar() {
     return _nav_buttons;
 }
 
+// Screen readers hear the count with the tab's name ("Start, 3 neu"), since the badge is no control.
 void AppShell::_set_badge(int tab, int count) {
     QLabel* badge = UI::count_badge(count);
     _tab_buttons[tab]->set_badge(badge);
     badge->setVisible(count > 0);
     _badges[tab] = badge;
+    _tab_buttons[tab]->setAccessibleName(count > 0 ? UI::with_count(TABS[tab].label, count)
+                                                   : TABS[tab].label);
 }
 
 // Toasts are drawn in inverted colours in both appearances.
 void AppShell::_build_toast() {
     _toast = named(new QFrame(this), "Toast");
+    Accessibility::set_alert(_toast);
     _toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     _toast->setStyleSheet(QString("#Toast { background-color: %1; border-radius: %2px; }"
                                   " #ToastLabel { color: %3; font-size: %4px; }")
@@ -163,6 +169,7 @@ void AppShell::toast(const QString& text) {
     _toast->show();
     _toast->raise();
     _place_toast();
+    Accessibility::announce(_toast, text);
     if (_toast_animation) {
         _toast_animation->disconnect();
         _toast_animation->stop();

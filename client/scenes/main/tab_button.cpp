@@ -19,9 +19,13 @@ constexpr int ICON_LABEL_GAP = 4;
 constexpr int BADGE_OFFSET_X = 8;
 constexpr int BADGE_TOP = 4;
 
+// The sheet's "NavButton" font, so that large-text sheets enlarge the labels too; the size the
+// style gives when no sheet is installed.
 QFont label_font(const QFont& base) {
     QFont font(base);
-    font.setPixelSize(ThemeBuilder::SIZE_TINY);
+    if (font.pixelSize() <= 0) {
+        font.setPixelSize(ThemeBuilder::SIZE_TINY);
+    }
     font.setBold(true);
     return font;
 }

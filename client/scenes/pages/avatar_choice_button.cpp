@@ -17,7 +17,8 @@ constexpr double DISC_GAP = 4;
 AvatarChoiceButton::AvatarChoiceButton(Shape shape, const QColor& fill, const QString& emoji, QWidget* parent)
     : QAbstractButton(parent), _shape(shape), _fill(fill) {
     setText(emoji);
-    setFocusPolicy(Qt::NoFocus);
+    // Checkable, so that screen readers say which choice is taken.
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     if (shape == Shape::Disc) {
         setFixedSize(DISC_DIAMETER, DISC_DIAMETER);
@@ -29,6 +30,7 @@ AvatarChoiceButton::AvatarChoiceButton(Shape shape, const QColor& fill, const QS
 
 void AvatarChoiceButton::set_chosen(bool chosen) {
     _chosen = chosen;
+    setChecked(chosen);
     update();
 }
 
@@ -45,6 +47,20 @@ void AvatarChoiceButton::paintEvent(QPaintEvent*) {
     } else {
         _paint_tile(painter);
     }
+    if (hasFocus()) {
+        _paint_focus(painter);
+    }
+}
+
+// Dashed, so that the focus tells apart from the solid ring of the chosen choice.
+void AvatarChoiceButton::_paint_focus(QPainter& painter) const {
+    QPen pen(Palette::PRIMARY, ThemeBuilder::FOCUS_RING, Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double inset = ThemeBuilder::FOCUS_RING / 2.0;
+    const QRectF edge = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const double radius = _shape == Shape::Disc ? edge.width() / 2 : ThemeBuilder::RADIUS - inset;
+    painter.drawRoundedRect(edge, radius, radius);
 }
 
 // The chosen disc keeps its outer size: the ring takes its edge and the colour shrinks inside it.

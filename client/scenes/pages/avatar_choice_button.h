@@ -29,6 +29,7 @@ class AvatarChoiceButton : public QAbstractButton {
   private:
     void _paint_disc(QPainter& painter) const;
     void _paint_tile(QPainter& painter) const;
+    void _paint_focus(QPainter& painter) const;
 
     Shape _shape;
     QColor _fill;

@@ -51,11 +51,16 @@ void AvatarPickerPage::build() {
     _refresh();
 }
 
+// Screen readers name each colour disc by these, in the order of Avatars::COLORS.
+const QStringList AvatarPickerPage::COLOUR_NAMES = {"Orange", "Grün", "Rot",     "Lila",
+                                                    "Blau",   "Gelb", "Schwarz", "Sand"};
+
 QWidget* AvatarPickerPage::_colour_row() {
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, CHOICE_SPACING);
     for (int index = 0; index < Avatars::COLORS.size(); ++index) {
         auto* button = new AvatarChoiceButton(AvatarChoiceButton::Shape::Disc, Avatars::COLORS[index]);
+        button->setAccessibleName("Farbe " + COLOUR_NAMES.value(index));
         connect(button, &QAbstractButton::clicked, this, [this, index] {
             _color_index = index;
             _refresh();

@@ -16,6 +16,7 @@ class AvatarPickerPage : public Page {
   public:
     static constexpr int PREVIEW_DIAMETER = 180;
     static constexpr int MOTIF_COLUMNS = 5;
+    static const QStringList COLOUR_NAMES;
 
     explicit AvatarPickerPage(QWidget* parent = nullptr);
 

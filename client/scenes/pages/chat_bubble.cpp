@@ -45,6 +45,9 @@ ChatBubble::ChatBubble(const ChatMessage& message, bool own, QWidget* parent)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     _layout.setTextOption(option);
     _lay_out(std::nullopt);
+    // Painted text is invisible to screen readers; they read the message from its name.
+    setAccessibleName(_text);
+    setAccessibleDescription(_time);
 }
 
 QFont ChatBubble::text_font() const {

@@ -69,6 +69,7 @@ void ChatPage::build() {
 
 QWidget* ChatPage::_build_header() {
     auto* avatar_button = new QPushButton;
+    avatar_button->setAccessibleName(Avatar::profile_button_name(other));
     UI::set_variant(avatar_button, "IconButton");
     avatar_button->setFixedSize(UI::ICON_BUTTON_SIZE, UI::ICON_BUTTON_SIZE);
     auto* inset = new QVBoxLayout(avatar_button);

@@ -5,6 +5,7 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include "ui/palette.h"
 #include "ui/theme_builder.h"
 #include "ui/ui.h"
 
@@ -38,6 +39,7 @@ GameTile::GameTile(const GameInfo& game, const QString& players_text, QWidget* p
     : QAbstractButton(parent), _game(game) {
     setMinimumHeight(MIN_HEIGHT);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAccessibleName(game.name + ", " + players_text);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(INSET, INSET, INSET, INSET);
     column->setSpacing(LINE_SPACING);
@@ -60,12 +62,22 @@ QRectF GameTile::_icon_area() const {
     return QRectF(INSET, INSET, width() - 2 * INSET, _name->geometry().top() - ICON_GAP - INSET);
 }
 
+// With the focus, the tile shrinks inside a ring with a clear gap, which shows on any game colour.
 void GameTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    QRectF tile(rect());
+    if (hasFocus()) {
+        const double ring = ThemeBuilder::FOCUS_RING;
+        painter.setPen(QPen(Palette::PRIMARY, ring));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF edge = tile.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2);
+        painter.drawRoundedRect(edge, ThemeBuilder::RADIUS, ThemeBuilder::RADIUS);
+        tile.adjust(2 * ring, 2 * ring, -2 * ring, -2 * ring);
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill());
-    painter.drawRoundedRect(QRectF(rect()), ThemeBuilder::RADIUS, ThemeBuilder::RADIUS);
+    painter.drawRoundedRect(tile, ThemeBuilder::RADIUS, ThemeBuilder::RADIUS);
 
     QSvgRenderer icon(_game.icon);
     const QRectF area = _icon_area();

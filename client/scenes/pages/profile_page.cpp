@@ -93,6 +93,9 @@ QWidget* ProfilePage::_account_fields() {
     column->setContentsMargins(0, 0, 0, 0);
     _display_name = text_field("So sehen dich andere", DISPLAY_NAME_MAX);
     _username = text_field("a–z, 0–9, _ und .", USERNAME_MAX);
+    // Named by their headings; the placeholders are hints, which screen readers give as descriptions.
+    _display_name->setAccessibleName("Anzeigename");
+    _username->setAccessibleName("Nutzername");
     column->addWidget(UI::section("Anzeigename"));
     column->addWidget(_display_name);
     column->addWidget(UI::section("Nutzername"));
@@ -153,6 +156,7 @@ void ProfilePage::_fill() {
         return;
     }
     auto* avatar_button = new QPushButton;
+    avatar_button->setAccessibleName(UI::ICON_NAMES.value("edit"));
     UI::set_variant(avatar_button, "FlatButton");
     avatar_button->setFixedSize(AVATAR_DIAMETER, AVATAR_DIAMETER);
     auto* inside = new QVBoxLayout(avatar_button);

@@ -1,0 +1,503 @@
+// Every screen of the app as a screen reader and a keyboard user meet it, against a real
+// tolvani-server: names of all controls, the keyboard paths, announcements and large text.
+#include <QAccessible>
+#include <QApplication>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "kit_support.h"
+#include "page_texts.h"
+#include "scenes/app_window.h"
+#include "scenes/games/dice/dice_history_page.h"
+#include "scenes/main/app_shell.h"
+#include "scenes/pages/avatar_picker_page.h"
+#include "scenes/pages/delete_account_page.h"
+#include "scenes/pages/new_match_page.h"
+#include "scenes/start/start_screen.h"
+#include "server_fixture.h"
+#include "signed_in_app.h"
+#include "test_users.h"
+#include "ui/accessibility.h"
+#include "ui/elided_label.h"
+#include "ui/palette.h"
+#include "ui/row.h"
+#include "ui/theme_builder.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int WAIT_MS = 15000;
+constexpr double LARGE_TEXT = 1.5;
+
+const QList<QAccessible::Role> INTERACTIVE = {
+    QAccessible::PushButton, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::EditableText,
+    QAccessible::ComboBox,   QAccessible::SpinBox,  QAccessible::Slider,      QAccessible::ListItem,
+    QAccessible::Link,       QAccessible::PageTab,  QAccessible::MenuItem,    QAccessible::ButtonMenu};
+
+QString describe(QAccessibleInterface* control) {
+    QObject* object = control->object();
+    QString where;
+    for (QObject* above = object ? object->parent() : nullptr; above; above = above->parent()) {
+        if (qobject_cast<Page*>(above) || above->inherits("StartScreen")) {
+            where = above->metaObject()->className();
+            break;
+        }
+    }
+    return QString("%1 '%2' in %3")
+        .arg(object ? object->metaObject()->className() : "?", object ? object->objectName() : "", where);
+}
+
+void collect_unnamed(QAccessibleInterface* node, QStringList& unnamed) {
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface* child = node->child(index);
+        if (!child || child->state().invisible) {
+            continue;
+        }
+        if (INTERACTIVE.contains(child->role()) && child->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed.append(describe(child));
+        }
+        collect_unnamed(child, unnamed);
+    }
+}
+
+// The controls of the topmost layer (a pushed page, else the whole screen) that a screen reader
+// would announce without a name.
+QStringList unnamed_controls(QWidget* window) {
+    QStringList unnamed;
+    collect_unnamed(QAccessible::queryAccessibleInterface(Accessibility::focus_scope(window)), unnamed);
+    return unnamed;
+}
+
+QString name_of(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+// Also in what screen readers read of painted widgets.
+bool shows(QWidget* root, const QString& text) {
+    if (page_texts(root).join('\n').contains(text)) {
+        return true;
+    }
+    const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    return std::any_of(widgets.begin(), widgets.end(), [&](QWidget* widget) {
+        return widget->isVisible() && widget->accessibleName().contains(text);
+    });
+}
+
+// Keys go where a keyboard's would: to the focused widget, else to the active window. Between two
+// key presses the event loop runs, which shows what the last one added.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : QApplication::activeWindow(), Qt::Key(key), modifiers);
+    for (int level = 0; level < 2; ++level) {
+        QCoreApplication::processEvents();
+    }
+}
+
+// Presses Tab until the focus is on a widget that satisfies found; false after a full round.
+template <typename Found>
+bool tab_to(QWidget* window, Found found) {
+    const qsizetype stops = Accessibility::reading_order(Accessibility::focus_scope(window)).size();
+    for (qsizetype step = 0; step <= stops; ++step) {
+        if (QApplication::focusWidget() && found(QApplication::focusWidget())) {
+            return true;
+        }
+        press(Qt::Key_Tab);
+    }
+    return false;
+}
+
+// Texts that do not fit where they are shown; elided titles are cut on purpose.
+QStringList cut_texts(QWidget* root) {
+    QStringList cut;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || qobject_cast<ElidedLabel*>(label)) {
+            continue;
+        }
+        const bool fits = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                            : label->width() >= label->sizeHint().width() &&
+                                                  label->height() >= label->sizeHint().height();
+        if (!fits) {
+            cut.append(QString("'%1' %2x%3, needs %4x%5")
+                           .arg(label->text())
+                           .arg(label->width())
+                           .arg(label->height())
+                           .arg(label->sizeHint().width())
+                           .arg(label->wordWrap() ? label->heightForWidth(label->width())
+                                                  : label->sizeHint().height()));
+        }
+    }
+    return cut;
+}
+
+}  // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void icon_names_data();
+    void icon_names();
+    void start_screen_names_its_fields_and_takes_the_keyboard();
+    void every_screen_names_its_controls_data();
+    void every_screen_names_its_controls();
+    void tabs_switch_and_pages_close_by_keyboard();
+    void focus_ring_shows_in_both_appearances();
+    void badge_count_is_part_of_the_tab_name();
+    void toast_is_announced();
+    void large_text_data();
+    void large_text();
+
+  private:
+    // One signed-in app for the screens, with a friend, a match and a chat to show.
+    SignedInApp& _app();
+    void _settle();
+
+    ServerFixture _server;
+    std::unique_ptr<test_users::User> _anna;
+    std::unique_ptr<SignedInApp> _signed_in;
+    QString _match_id;
+};
+
+void TestAccessibility::initTestCase() {
+    if (!ServerFixture::built()) {
+        QSKIP("tolvani-server is not built");
+    }
+    QVERIFY(_server.start());
+}
+
+void TestAccessibility::cleanupTestCase() {
+    _signed_in.reset();
+    _anna.reset();
+}
+
+SignedInApp& TestAccessibility::_app() {
+    if (!_signed_in) {
+        _signed_in = std::make_unique<SignedInApp>(_server.config_path());
+        _anna = std::make_unique<test_users::User>(_server.config_path(), "Anna");
+        Backend& me = _signed_in->backend();
+        test_users::befriend(me, _anna->backend());
+        _match_id = test_users::create_match(_anna->backend(), {me.user_id()});
+        test_users::send_messages(_anna->backend(), me.user_id(), {"Hallo!"});
+        _signed_in->wait_for_socket();
+    }
+    return *_signed_in;
+}
+
+// Widgets added to a shown layout are shown and laid out by queued events, a level per pass.
+void TestAccessibility::_settle() {
+    for (int level = 0; level < 4; ++level) {
+        QCoreApplication::processEvents();
+    }
+}
+
+void TestAccessibility::icon_names_data() {
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("name");
+    const QList<std::pair<QString, QString>> names = {
+        {"back", "Zurück"},
+        {"home", "Start"},
+        {"games", "Spiele"},
+        {"people", "Freunde"},
+        {"profile", "Profil"},
+        {"plus", "Neues Spiel"},
+        {"play", "Herausfordern"},
+        {"add-person", "Freund hinzufügen"},
+        {"chat", "Nachricht schreiben"},
+        {"check", "Annehmen"},
+        {"close", "Ablehnen"},
+        {"send", "Senden"},
+        {"history", "Verlauf"},
+        {"menu", "Menü"},
+        {"rematch", "Revanche"},
+        {"lock", "Gehalten"},
+        {"edit", "Avatar ändern"},
+        {"logout", "Abmelden"},
+    };
+    for (const auto& [icon, name] : names) {
+        QTest::newRow(qPrintable(icon)) << icon << name;
+    }
+}
+
+// Also fails on an icon shipped without a name, which every button showing it would lack.
+void TestAccessibility::icon_names() {
+    QFETCH(QString, icon);
+    QFETCH(QString, name);
+    std::unique_ptr<QPushButton> button(UI::icon_button(icon, [] {}));
+    std::unique_ptr<QWidget> badge(UI::icon_badge(icon));
+    QCOMPARE(name_of(button.get()), name);
+    QCOMPARE(name_of(badge.get()), name);
+    QDirIterator shipped(":/assets/icons", {"*.svg"});
+    while (shipped.hasNext()) {
+        const QString file = QFileInfo(shipped.next()).baseName();
+        QVERIFY2(UI::ICON_NAMES.contains(file), qPrintable(file + " has no name"));
+    }
+}
+
+// Tab goes down the form in reading order; the fields are named by their placeholders; Enter on
+// the primary button registers and enters the app.
+void TestAccessibility::start_screen_names_its_fields_and_takes_the_keyboard() {
+    TestDevice device;
+    QTemporaryDir dir;
+    Services services(device, _server.config_path(), dir.path());
+    AppWindow window;
+    window.show_screen(new StartScreen);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(&window, "Jetzt anmelden"), WAIT_MS);
+    const auto field = [&](const QString& name) {
+        return
+            [name](QWidget* widget) { return qobject_cast<QLineEdit*>(widget) && name_of(widget) == name; };
+    };
+    const auto button = [](const QString& text) {
+        return [text](QWidget* widget) {
+            auto* candidate = qobject_cast<QPushButton*>(widget);
+            return candidate && candidate->text() == text;
+        };
+    };
+
+    QVERIFY(tab_to(&window, button("Noch kein Konto? Jetzt registrieren!")));
+    press(Qt::Key_Space);
+    QVERIFY(shows(&window, "Jetzt registrieren"));
+    QCOMPARE(unnamed_controls(&window), QStringList());
+
+    QVERIFY(tab_to(&window, field("E-Mail-Adresse")));
+    QTest::keyClicks(QApplication::focusWidget(), unique_email());
+    press(Qt::Key_Tab);
+    QVERIFY(field("Passwort")(QApplication::focusWidget()));
+    QTest::keyClicks(QApplication::focusWidget(), "richtig-geheim");
+    press(Qt::Key_Tab);
+    QVERIFY(field("Nutzername")(QApplication::focusWidget()));
+    press(Qt::Key_Tab);
+    QVERIFY(button("Jetzt registrieren")(QApplication::focusWidget()));
+    press(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<AppShell*>(window.current_screen()), WAIT_MS);
+}
+
+void TestAccessibility::every_screen_names_its_controls_data() {
+    using Open = std::function<void(TestAccessibility*, AppShell*)>;
+    QTest::addColumn<Open>("open");
+    // Shown once the screen has loaded what it lists.
+    QTest::addColumn<QString>("loaded");
+    const auto tab = [](int index) {
+        return [index](TestAccessibility*, AppShell* shell) { shell->show_tab(index); };
+    };
+    // What the tab's header button opens, or the tab itself when it has none.
+    const auto header_action = [](int index) {
+        return [index](TestAccessibility*, AppShell* shell) {
+            shell->show_tab(index);
+            if (auto* action = shell->findChild<QWidget*>("HeaderAction")->findChild<QPushButton*>()) {
+                action->click();
+            }
+        };
+    };
+    QTest::newRow("home") << Open(tab(AppShell::TAB_HOME)) << "Anna";
+    QTest::newRow("games") << Open(tab(AppShell::TAB_GAMES)) << "Dice";
+    QTest::newRow("friends") << Open(tab(AppShell::TAB_FRIENDS)) << "Anna";
+    QTest::newRow("profile") << Open(tab(AppShell::TAB_PROFILE)) << "Abmelden";
+    for (int index = 0; index < AppShell::TABS.size(); ++index) {
+        QTest::newRow(qPrintable("header button of " + AppShell::TABS[index].label))
+            << Open(header_action(index)) << "";
+    }
+    QTest::newRow("dice match") << Open([](TestAccessibility* test, AppShell* shell) {
+        shell->open_match(test->_match_id, "dice");
+    }) << "Anna";
+    QTest::newRow("game without a board") << Open([](TestAccessibility* test, AppShell* shell) {
+        shell->open_match(test->_match_id, "word_guess");
+    }) << "";
+    QTest::newRow("friend") << Open([](TestAccessibility* test, AppShell* shell) {
+        shell->open_friend({.id = test->_anna->id(), .display_name = "Anna"});
+    }) << "Anna";
+    QTest::newRow("chat") << Open([](TestAccessibility* test, AppShell* shell) {
+        shell->open_chat({.id = test->_anna->id(), .display_name = "Anna"});
+    }) << "Hallo!";
+    QTest::newRow("new match") << Open([](TestAccessibility*, AppShell* shell) {
+        auto* page = new NewMatchPage;
+        page->game_id = "dice";
+        shell->push(page);
+    }) << "Anna";
+    QTest::newRow("move history") << Open([](TestAccessibility* test, AppShell* shell) {
+        auto* page = new DiceHistoryPage;
+        page->match_id = test->_match_id;
+        shell->push(page);
+    }) << "";
+    QTest::newRow("avatar picker") << Open([](TestAccessibility*, AppShell* shell) {
+        shell->push(new AvatarPickerPage);
+    }) << "Speichern";
+    QTest::newRow("account deletion")
+        << Open([](TestAccessibility*, AppShell* shell) { shell->push(new DeleteAccountPage); }) << "";
+}
+
+// Each screen as a screen reader walks it through the desktop's accessibility interface.
+void TestAccessibility::every_screen_names_its_controls() {
+    using Open = std::function<void(TestAccessibility*, AppShell*)>;
+    QFETCH(Open, open);
+    QFETCH(QString, loaded);
+    SignedInApp& app = _app();
+    AppShell* shell = app.shell();
+    shell->show_tab(AppShell::TAB_HOME);
+    open(this, shell);
+    QWidget* window = &app.window();
+    if (!loaded.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(shows(Accessibility::focus_scope(window), loaded), WAIT_MS);
+    }
+    _settle();
+    const QStringList unnamed = unnamed_controls(window);
+    QVERIFY2(unnamed.isEmpty(), qPrintable("unnamed: " + unnamed.join("; ")));
+}
+
+// With key events only: Tab to a tab button and Space selects it; Enter on a game tile pushes its
+// page with the focus on the page's first control; Escape closes it and gives the focus back.
+void TestAccessibility::tabs_switch_and_pages_close_by_keyboard() {
+    SignedInApp& app = _app();
+    QWidget* window = &app.window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    AppShell* shell = app.shell();
+    shell->show_tab(AppShell::TAB_HOME);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(shell, "Anna"), WAIT_MS);
+
+    const auto named = [](const QString& name) {
+        return [name](QWidget* widget) { return name_of(widget).startsWith(name); };
+    };
+    QVERIFY(tab_to(window, named("Spiele")));
+    press(Qt::Key_Space);
+    QCOMPARE(shell->current_tab(), AppShell::TAB_GAMES);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(shell, "Dice"), WAIT_MS);
+
+    QVERIFY(tab_to(window, named("Dice")));
+    QWidget* tile = QApplication::focusWidget();
+    press(Qt::Key_Return);
+    QCOMPARE(shell->stack().size(), 1);
+    QCOMPARE(name_of(QApplication::focusWidget()), QString("Zurück"));
+    QVERIFY(shell->stack().last()->isAncestorOf(QApplication::focusWidget()));
+
+    press(Qt::Key_Escape);
+    QVERIFY(shell->stack().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), tile);
+    QCOMPARE(shell->current_tab(), AppShell::TAB_GAMES);
+    press(Qt::Key_Escape);
+    QCOMPARE(shell->current_tab(), AppShell::TAB_HOME);
+
+    // Escape goes back also from inside a text field.
+    QVERIFY(tab_to(window, named("Freunde")));
+    press(Qt::Key_Return);
+    QCOMPARE(shell->current_tab(), AppShell::TAB_FRIENDS);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(shell, "Anna"), WAIT_MS);
+    QVERIFY(tab_to(window, [shell](QWidget* widget) {
+        return name_of(widget) == "Freund hinzufügen" &&
+               shell->findChild<QWidget*>("HeaderAction")->isAncestorOf(widget);
+    }));
+    press(Qt::Key_Return);
+    QCOMPARE(shell->stack().size(), 1);
+    // The page puts the focus on its field itself.
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QTest::keyClicks(QApplication::focusWidget(), "anna");
+    press(Qt::Key_Escape);
+    QVERIFY(shell->stack().isEmpty());
+    QCOMPARE(name_of(QApplication::focusWidget()), QString("Freund hinzufügen"));
+}
+
+// The pushed page's back button takes the focus and with it a ring in PRIMARY, which its resting
+// look lacks.
+void TestAccessibility::focus_ring_shows_in_both_appearances() {
+    SignedInApp& app = _app();
+    QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+    for (const bool dark : {true, false}) {
+        app.set_dark(dark);
+        auto* page = new NewMatchPage;
+        page->game_id = "dice";
+        app.shell()->push(page);
+        QWidget* back = QApplication::focusWidget();
+        QCOMPARE(name_of(back), QString("Zurück"));
+        _settle();
+        QVERIFY(kit_support::pixels_of(kit_support::picture(back), Palette::PRIMARY) > 100);
+        QVERIFY(app.save_screenshot(SCREENSHOT_DIR, dark ? "focus_ring_dark.png" : "focus_ring_light.png"));
+        back->clearFocus();
+        QCOMPARE(kit_support::pixels_of(kit_support::picture(back), Palette::PRIMARY), 0);
+        app.shell()->pop();
+    }
+}
+
+// A screen reader hears the home tab's badge with its name, and a chat row's with the row's.
+void TestAccessibility::badge_count_is_part_of_the_tab_name() {
+    SignedInApp& app = _app();
+    AppShell* shell = app.shell();
+    shell->show_tab(AppShell::TAB_GAMES);
+    QWidget* home_tab = nullptr;
+    for (QWidget* button : shell->findChild<QWidget*>("NavButtons")->findChildren<QPushButton*>()) {
+        if (name_of(button).startsWith("Start")) {
+            home_tab = button;
+        }
+    }
+    QVERIFY(home_tab);
+    QTRY_COMPARE_WITH_TIMEOUT(name_of(home_tab), QString("Start"), WAIT_MS);
+    test_users::send_messages(_anna->backend(), app.backend().user_id(), {"Noch da?"});
+    QTRY_COMPARE_WITH_TIMEOUT(name_of(home_tab), QString("Start, 1 neu"), WAIT_MS);
+    shell->show_tab(AppShell::TAB_HOME);
+    const auto chat_row = [shell] {
+        for (QWidget* row : shell->tab_pages()[AppShell::TAB_HOME]->findChildren<Row*>()) {
+            if (name_of(row).startsWith("Anna, Noch da?")) {
+                return name_of(row);
+            }
+        }
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(chat_row(), QString("Anna, Noch da?, 1 neu"), WAIT_MS);
+}
+
+// A toast is an alert, which screen readers say as soon as it shows.
+void TestAccessibility::toast_is_announced() {
+    AppShell* shell = _app().shell();
+    shell->toast("Partie beendet");
+    QAccessibleInterface* toast = QAccessible::queryAccessibleInterface(shell->findChild<QWidget*>("Toast"));
+    QCOMPARE(toast->role(), QAccessible::AlertMessage);
+    QCOMPARE(toast->text(QAccessible::Name), QString("Partie beendet"));
+    QVERIFY(!toast->state().invisible);
+}
+
+void TestAccessibility::large_text_data() {
+    using Open = std::function<void(AppShell*)>;
+    QTest::addColumn<Open>("open");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("home") << Open([](AppShell* shell) { shell->show_tab(AppShell::TAB_HOME); }) << "Anna";
+    QTest::newRow("new_match") << Open([](AppShell* shell) {
+        auto* page = new NewMatchPage;
+        page->game_id = "dice";
+        shell->push(page);
+    }) << "Anna";
+    QTest::newRow("profile") << Open([](AppShell* shell) { shell->show_tab(AppShell::TAB_PROFILE); })
+                             << "Abmelden";
+}
+
+// Texts half as large again, as the desktop's large-text settings make them, still fit.
+void TestAccessibility::large_text() {
+    using Open = std::function<void(AppShell*)>;
+    QFETCH(Open, open);
+    QFETCH(QString, loaded);
+    SignedInApp& app = _app();
+    for (const bool dark : {false, true}) {
+        if (dark) {
+            app.set_dark(true);
+        }
+        qApp->setStyleSheet(ThemeBuilder::build(LARGE_TEXT));
+        AppShell* shell = app.shell();
+        shell->show_tab(AppShell::TAB_HOME);
+        open(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(Accessibility::focus_scope(&app.window()), loaded), WAIT_MS);
+        _settle();
+        const QString name =
+            QString("large_text_%1_%2.png").arg(QTest::currentDataTag(), dark ? "dark" : "light");
+        QVERIFY(app.save_screenshot(SCREENSHOT_DIR, name));
+        const QStringList cut = cut_texts(&app.window());
+        QVERIFY2(cut.isEmpty(), qPrintable("cut: " + cut.join("; ")));
+    }
+    // Back to the sheet that ships.
+    app.set_dark(false);
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"

@@ -1,0 +1,161 @@
+// Realtime sockets the server must close: a peer that stops reading, a user over the socket cap, and a
+// session that is signed out.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/websocket.hpp>
+#include <future>
+
+#include "support/eventually.h"
+#include "support/socket_client.h"
+#include "support/test_server.h"
+
+namespace tolvani::testing {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace bj = boost::json;
+
+using RawSocket = websocket::stream<asio::ip::tcp::socket>;
+
+// A socket driven by the test itself, so that it can stop reading.
+std::unique_ptr<RawSocket> open_raw_socket(asio::io_context& io, std::uint16_t port,
+                                           const std::string& token) {
+    auto socket = std::make_unique<RawSocket>(io);
+    socket->next_layer().connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    // A deadline for every blocking read of the test.
+    timeval deadline{static_cast<time_t>(SocketClient::kDeadline.count()), 0};
+    setsockopt(socket->next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &deadline, sizeof deadline);
+    socket->set_option(websocket::stream_base::decorator([token](websocket::request_type& request) {
+        request.set(beast::http::field::authorization, bearer(token));
+    }));
+    socket->handshake("127.0.0.1", "/v1/socket");
+    return socket;
+}
+
+// Reads until the server closes; the close reason, or none when the read failed otherwise.
+std::optional<websocket::close_reason> read_until_closed(RawSocket& socket) {
+    beast::flat_buffer buffer;
+    for (;;) {
+        beast::error_code error;
+        socket.read(buffer, error);
+        if (error == websocket::error::closed) {
+            return socket.reason();
+        }
+        if (error) {
+            return std::nullopt;
+        }
+        buffer.clear();
+    }
+}
+
+class SocketLifetime : public ServerTest {
+  protected:
+    void adjust(Config& config) override { config.sockets_per_user = 2; }
+
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (server_) {
+            anna_ = server_->sign_up("anna");
+        }
+    }
+
+    TestUser anna_;
+};
+
+TEST_P(SocketLifetime, APeerThatStopsReadingIsClosedWith1008) {
+    asio::io_context io;
+    std::unique_ptr<RawSocket> socket = open_raw_socket(io, server_->port(), anna_.token);
+    // Each request is answered with its long id, far more than the peer's buffers and the server's
+    // queue hold while nobody reads.
+    std::string long_id(12 * 1024, 'x');
+    std::string request = bj::serialize(bj::object{{"request_id", long_id}, {"type", "dance"}});
+    for (int i = 0; i < 3000; ++i) {
+        beast::error_code error;
+        socket->write(asio::buffer(request), error);
+        if (error) {
+            break;  // the server may close before the last ones are sent
+        }
+    }
+    std::optional<websocket::close_reason> reason = read_until_closed(*socket);
+    ASSERT_TRUE(reason) << "the server did not close the socket";
+    EXPECT_EQ(reason->code, websocket::close_code::policy_error);
+    EXPECT_FALSE(reason->reason.empty());
+    // The server still serves.
+    EXPECT_EQ(server_->http().get("/healthz", "").status, 200u);
+}
+
+TEST_P(SocketLifetime, AUserOverTheSocketCapIsRefusedWith4008) {
+    std::vector<std::unique_ptr<SocketClient>> held;
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(std::make_unique<SocketClient>(server_->port(), anna_.token));
+        ASSERT_EQ(held.back()->request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
+    }
+    SocketClient third(server_->port(), anna_.token);
+    std::optional<websocket::close_reason> reason = third.wait_closed();
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->code, 4008);
+    EXPECT_FALSE(reason->reason.empty());
+
+    // The cap is per user, and a closed socket frees its place.
+    TestUser bob = server_->sign_up();
+    SocketClient bobs(server_->port(), bob.token);
+    EXPECT_EQ(bobs.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
+    held.pop_back();
+    EXPECT_TRUE(eventually([&] {
+        SocketClient again(server_->port(), anna_.token);
+        return again.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type") == "result";
+    }));
+}
+
+// Without a periodic check in the test's time, so that only closing at sign-out counts.
+class SignOutRace : public ServerTest {};
+
+TEST_P(SignOutRace, SigningOutClosesSocketsOpenedAtTheSameMoment) {
+    constexpr int kSocketsEach = 6;
+    for (int round = 0; round < 20; ++round) {
+        TestUser user = server_->sign_up();
+        std::vector<std::future<std::optional<websocket::close_reason>>> sockets;
+        for (int i = 0; i < kSocketsEach; ++i) {
+            sockets.push_back(std::async(std::launch::async, [&] {
+                SocketClient socket(server_->port(), user.token);
+                return socket.wait_closed();
+            }));
+        }
+        ASSERT_EQ(server_->http().post("/v1/auth/logout", bj::object(), user.token).status, 200u);
+        for (auto& socket : sockets) {
+            std::optional<websocket::close_reason> reason = socket.get();
+            ASSERT_TRUE(reason) << "round " << round << ": a socket stayed open";
+            EXPECT_EQ(reason->code, 4016);
+        }
+    }
+}
+
+class PeriodicSessionCheck : public SocketLifetime {
+  protected:
+    void adjust(Config& config) override { config.session_check_interval = std::chrono::seconds(1); }
+};
+
+TEST_P(PeriodicSessionCheck, ASocketWhoseSessionIsGoneIsClosedByTheNextCheck) {
+    SocketClient socket(server_->port(), anna_.token);
+    ASSERT_EQ(socket.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
+    // Revoked behind the server's back, as by another node whose message never arrived.
+    auto revoke = [&](soci::session& session) {
+        session << "UPDATE sessions SET revoked = 1 WHERE user_id = :id", soci::use(anna_.id);
+    };
+    server_->server().database().with_session(revoke);
+    std::optional<websocket::close_reason> reason = socket.wait_closed();
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->code, 4016);
+}
+
+TOLVANI_ON_EVERY_BACKEND(SocketLifetime);
+TOLVANI_ON_EVERY_BACKEND(SignOutRace);
+TOLVANI_ON_EVERY_BACKEND(PeriodicSessionCheck);
+
+}  // namespace
+}  // namespace tolvani::testing
