@@ -149,7 +149,7 @@ QString JourneyPerson::_tap(const QString& text) {
             }
         }
         for (TabButton* tab : _window->findChildren<TabButton*>()) {
-            if (tab->accessibleName() == text) {
+            if (tab->label() == text) {
                 found << tab;
             }
         }
@@ -271,7 +271,7 @@ QString JourneyPerson::_wait_badge(const QString& tab, const QString& count) {
 
 QString JourneyPerson::_badge(const QString& tab) const {
     for (TabButton* button : _window->findChildren<TabButton*>()) {
-        if (button->accessibleName() != tab) {
+        if (button->label() != tab) {
             continue;
         }
         for (QLabel* badge : button->findChildren<QLabel*>()) {
