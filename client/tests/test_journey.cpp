@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
-#include <QUuid>
 
 #include "journey_person.h"
 #include "server_fixture.h"
@@ -19,7 +18,8 @@ constexpr int ANSWER_MS = 60000;
 class Person {
   public:
     Person(QString name, const QString& server_cfg, bool dark) : _name(std::move(name)) {
-        _username = QString("%1_%2").arg(_name.toLower(), QUuid::createUuid().toString(QUuid::Id128).left(8));
+        // The server's database is the test's own, so plain names are free, and read well in the pictures.
+        _username = _name.toLower();
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _process.start(QCoreApplication::applicationFilePath(),
                        {"--person", server_cfg, dark ? "dark" : "light", SCREENSHOT_DIR});
