@@ -37,7 +37,10 @@ std::uintmax_t size_or_zero(const fs::path& file) {
 void run_once(int run, int seconds, int connections) {
     fs::path folder = fs::temp_directory_path() / ("tolvani-bench-wal-" + tolvani::random_token(8));
     {
-        ServerProcess server(folder, {});
+        // Without the per-user allowances: the log is measured under the whole load one user could
+        // make before they existed.
+        ServerProcess server(
+            folder, {"--requests-in-flight-per-user", "1000000", "--writes-per-minute-per-user", "1000000"});
         fs::path log = folder / "tolvani.db-wal";
         std::string token = "Bearer " + sign_up_users(server.port(), 1).front().token;
 
