@@ -67,7 +67,10 @@ struct Setup {
                                                 : options.database),
           server_options{"--database",         database_url,
                          "--threads",          std::to_string(options.server_threads),
-                         "--database-threads", std::to_string(options.database_threads)} {
+                         "--database-threads", std::to_string(options.database_threads),
+                         // The load measures the server, not each user's fair share of it.
+                         "--writes-per-minute-per-user", "1000000000",
+                         "--costly-reads-per-minute-per-user", "1000000000"} {
         start();
     }
     ~Setup() {

@@ -14,15 +14,6 @@ std::size_t table_size(int table) {
     return static_cast<std::size_t>(table % 4 + 1);
 }
 
-void befriend(BenchClient& client, const BenchUser& from, const BenchUser& to) {
-    bj::object body{{"ids", bj::array{bj::value(to.id)}}};
-    auto answer = client.send(boost::beast::http::verb::post, "/v1/friends", bj::serialize(body),
-                              "Bearer " + from.token);
-    if (!answer || answer->first != 200) {
-        throw std::runtime_error("friend request failed");
-    }
-}
-
 }  // namespace
 
 std::vector<Table> make_tables(std::uint16_t port, int count) {
