@@ -8,6 +8,8 @@
 #include "auth/token_secret.h"
 #include "core/ids.h"
 #include "match/chat_api.h"
+#include "match/games/dice/dice_game.h"
+#include "match/games/duel/duel_game.h"
 #include "match/match_api.h"
 #include "realtime/local_bus.h"
 #include "realtime/postgres_bus.h"
@@ -39,6 +41,13 @@ std::unique_ptr<Bus> make_bus(const Config& config, Database& database, boost::a
                                          node_id);
 }
 
+GameRegistry offered_games() {
+    GameRegistry games;
+    games.add(std::make_unique<dice::DiceGame>());
+    games.add(std::make_unique<duel::DuelGame>());
+    return games;
+}
+
 }  // namespace
 
 Server::Server(Config config)
@@ -63,7 +72,8 @@ Server::Server(Config config)
       push_(database_,
             PushSettings{config_.push_credentials_file, config_.push_api_url, config_.push_token_url}),
       notices_(social_, push_),
-      matches_(database_, social_, notices_),
+      games_(offered_games()),
+      matches_(database_, social_, notices_, games_),
       sweeper_(io_, database_, matches_,
                SweepSettings{config_.turn_timeout, config_.turn_reminder, config_.sweep_interval}),
       deletion_(database_, matches_, social_, notices_),

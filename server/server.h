@@ -9,6 +9,7 @@
 #include "auth/session_service.h"
 #include "core/config.h"
 #include "match/account_deletion.h"
+#include "match/game_registry.h"
 #include "match/match_service.h"
 #include "match/notice_sender.h"
 #include "match/push_service.h"
@@ -68,6 +69,7 @@ class Server {
     SocialApi social_;
     PushService push_;
     NoticeSender notices_;
+    const GameRegistry games_;
     MatchService matches_;
     Sweeper sweeper_;
     AccountDeletion deletion_;

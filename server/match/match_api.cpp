@@ -34,7 +34,7 @@ void add_match_reads(RpcRegistry& rpc, MatchService& matches) {
         "get_match",
         [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
             Match match = co_await matches.get(caller, json::required_string(payload, "matchId"));
-            co_return match_view(match, caller.user_id);
+            co_return match_view(match, matches.game_of(match), caller.user_id);
         },
         Cost::kRead);
     rpc.add(
@@ -51,20 +51,21 @@ void add_match_changes(RpcRegistry& rpc, MatchService& matches) {
                 std::string game_id = json::required_string(payload, "gameId");
                 std::vector<std::string> opponents = json::required_string_list(payload, "opponents");
                 Match match = co_await matches.create(caller, std::move(game_id), std::move(opponents));
-                co_return match_view(match, caller.user_id);
+                co_return match_view(match, matches.game_of(match), caller.user_id);
             });
-    rpc.add("submit_move",
-            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-                std::string match_id = json::required_string(payload, "matchId");
-                long long expected_move_count = json::required_int(payload, "expectedMoveCount");
-                dice::Move move = dice::parse_move(json::required_object(payload, "move"));
-                Match match = co_await matches.submit(caller, std::move(match_id), expected_move_count, move);
-                co_return match_view(match, caller.user_id);
-            });
+    rpc.add(
+        "submit_move", [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+            std::string match_id = json::required_string(payload, "matchId");
+            long long expected_move_count = json::required_int(payload, "expectedMoveCount");
+            bj::object move = json::required_object(payload, "move");
+            Match match =
+                co_await matches.submit(caller, std::move(match_id), expected_move_count, std::move(move));
+            co_return match_view(match, matches.game_of(match), caller.user_id);
+        });
     rpc.add("cancel_match",
             [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
                 Match match = co_await matches.cancel(caller, json::required_string(payload, "matchId"));
-                co_return match_view(match, caller.user_id);
+                co_return match_view(match, matches.game_of(match), caller.user_id);
             });
 }
 

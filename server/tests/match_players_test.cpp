@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "match/dice_rules.h"
+#include "match/games/dice/dice_rules.h"
 #include "match/match_service.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"

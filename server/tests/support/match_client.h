@@ -36,10 +36,10 @@ class MatchClient {
                    std::vector<bool> hold = std::vector<bool>(5, false)) const;
     RpcResult score(const boost::json::value& view, const std::string& category) const;
     RpcResult cancel(const std::string& match_id) const;
-
-  private:
+    // Any move object, based on `view`.
     RpcResult move(const boost::json::value& view, boost::json::object move) const;
 
+  private:
     const TestServer* server_;
     TestUser user_;
 };

@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include "match/dice_game.h"
-#include "match/match_repository.h"
+#include "match/games/dice/dice_play.h"
+#include "match/move_row.h"
 
 // The move log: one row per move, written with the move and read back as the match's turns.
-namespace tolvani::move_log {
+namespace tolvani::dice::move_log {
 
 // The row for `move`, just applied to `after` as move number `number`.
-MoveRow entry(const dice::State& after, const dice::Move& move, long long number);
+MoveRow entry(const State& after, const Move& move, long long number);
 
 // The turns that the rows make up, oldest first; the last one may still be running.
-std::vector<dice::Turn> turns(const std::vector<MoveRow>& moves);
+std::vector<Turn> turns(const std::vector<MoveRow>& moves);
 
-}  // namespace tolvani::move_log
+}  // namespace tolvani::dice::move_log

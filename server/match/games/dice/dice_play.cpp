@@ -1,4 +1,4 @@
-#include "match/dice_game.h"
+#include "match/games/dice/dice_play.h"
 
 #include <sodium.h>
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "match/dice_state.h"
+#include "match/game.h"
+#include "match/games/dice/dice_state.h"
 
 // The order of play of a dice match: rolls, scores, turns and rounds.
 namespace tolvani::dice {
@@ -15,9 +16,6 @@ struct Move {
     Hold hold{};                          // rolls only: dice kept as they are
     Category category = Category::kOnes;  // scores only
 };
-
-// What a move did to the order of play.
-enum class Progress { kSameTurn, kNextPlayer, kFinished };
 
 // Reads the app's move object; a malformed one gives ApiError 3.
 Move parse_move(const boost::json::object& json);

@@ -1,4 +1,4 @@
-#include "match/dice_rules.h"
+#include "match/games/dice/dice_rules.h"
 
 #include <algorithm>
 #include <numeric>

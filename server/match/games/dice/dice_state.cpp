@@ -1,4 +1,4 @@
-#include "match/dice_state.h"
+#include "match/games/dice/dice_state.h"
 
 #include <stdexcept>
 

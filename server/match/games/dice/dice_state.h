@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "match/dice_rules.h"
+#include "match/games/dice/dice_rules.h"
 
 namespace tolvani::dice {
 
