@@ -4,7 +4,7 @@
 #include <set>
 
 #include "bench_client.h"
-#include "match/dice_rules.h"
+#include "match/games/dice/dice_rules.h"
 
 namespace tolvani::bench {
 namespace bj = boost::json;

@@ -7,13 +7,14 @@
 
 #include "auth/token_secret.h"
 #include "core/ids.h"
-#include "match/chat_api.h"
 #include "match/games/dice/dice_game.h"
 #include "match/games/duel/duel_game.h"
 #include "match/match_api.h"
+#include "push/push_api.h"
 #include "realtime/local_bus.h"
 #include "realtime/postgres_bus.h"
 #include "social/account_api.h"
+#include "social/chat_calls.h"
 #include "social/social_routes.h"
 #include "store/migrations.h"
 #include "store/postgres_url.h"
@@ -50,7 +51,7 @@ GameRegistry offered_games() {
 
 }  // namespace
 
-Server::Server(Config config)
+Server::Server(Config config, const ExtraCalls& extra_calls)
     : config_(initialised(std::move(config))),
       io_(static_cast<int>(config_.threads)),
       database_(config_.database_url(), config_.database_threads),
@@ -78,6 +79,9 @@ Server::Server(Config config)
                SweepSettings{config_.turn_timeout, config_.turn_reminder, config_.sweep_interval}),
       deletion_(database_, matches_, social_, notices_),
       gateway_(sessions_, sockets_, chats_, config_.socket_idle_timeout, config_.session_check_interval),
+      authenticator_(sessions_),
+      rpc_(remote_calls(extra_calls)),
+      router_(routes()),
       http_(
           io_, router_,
           [this](boost::beast::tcp_stream stream, Request request, std::string client) {
@@ -86,10 +90,6 @@ Server::Server(Config config)
           HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout}) {
     sessions_.set_revocation_listener(
         [this](std::string session_id) { return close_session_sockets(std::move(session_id)); });
-    add_routes();
-    add_match_calls(rpc_, matches_, push_);
-    add_chat_calls(rpc_, database_, social_);
-    deletion_.register_call(rpc_);
     // Chat messages notify on their own; push hears them there.
     notifications_.on_sent([this](const Notification& notification) { push_.send({notification}); });
 }
@@ -98,16 +98,30 @@ Server::~Server() {
     stop();
 }
 
-void Server::add_routes() {
-    router_.add(http::verb::get, "/healthz", [](RequestContext& context) -> boost::asio::awaitable<Response> {
+RpcCalls Server::remote_calls(const ExtraCalls& extra_calls) {
+    RpcCalls calls;
+    add_match_calls(calls, matches_);
+    add_push_calls(calls, push_);
+    add_chat_calls(calls, database_, social_);
+    deletion_.register_call(calls);
+    if (extra_calls) {
+        extra_calls(calls, database_);
+    }
+    return calls;
+}
+
+Routes Server::routes() {
+    Routes routes;
+    routes.add(http::verb::get, "/healthz", [](RequestContext& context) -> boost::asio::awaitable<Response> {
         co_return json_response(context.request, http::status::ok, boost::json::object{{"status", "ok"}});
     });
-    add_account_routes(router_, accounts_, sessions_, presence_, config_.server_key);
-    add_friend_routes(router_, friends_, sessions_);
-    add_leaderboard_routes(router_, leaderboards_, sessions_);
-    add_chat_routes(router_, chats_, sessions_);
-    add_notification_routes(router_, notifications_, sessions_);
-    add_rpc_route(router_, rpc_, sessions_);
+    add_account_routes(routes, accounts_, sessions_, authenticator_, presence_, config_.server_key);
+    add_friend_routes(routes, friends_, authenticator_);
+    add_leaderboard_routes(routes, leaderboards_, authenticator_);
+    add_chat_routes(routes, chats_, authenticator_);
+    add_notification_routes(routes, notifications_, authenticator_);
+    add_rpc_route(routes, rpc_, authenticator_);
+    return routes;
 }
 
 boost::asio::awaitable<void> Server::close_session_sockets(std::string session_id) {

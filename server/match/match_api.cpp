@@ -17,7 +17,7 @@ bj::object match_list(const std::vector<Match>& matches, const std::string& call
     return {{"matches", std::move(summaries)}};
 }
 
-void add_match_reads(RpcRegistry& rpc, MatchService& matches) {
+void add_match_reads(RpcCalls& rpc, MatchService& matches) {
     rpc.add(
         "list_matches",
         [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
@@ -45,7 +45,7 @@ void add_match_reads(RpcRegistry& rpc, MatchService& matches) {
         Cost::kRead);
 }
 
-void add_match_changes(RpcRegistry& rpc, MatchService& matches) {
+void add_match_changes(RpcCalls& rpc, MatchService& matches) {
     rpc.add("create_match",
             [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
                 std::string game_id = json::required_string(payload, "gameId");
@@ -69,24 +69,11 @@ void add_match_changes(RpcRegistry& rpc, MatchService& matches) {
             });
 }
 
-void add_push_calls(RpcRegistry& rpc, PushService& push) {
-    rpc.add("register_push_token",
-            [&push](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-                co_await push.register_token(caller, json::required_string(payload, "token"));
-                co_return bj::object();
-            });
-    rpc.add("unregister_push_token", [&push](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
-        co_await push.unregister(caller);
-        co_return nullptr;
-    });
-}
-
 }  // namespace
 
-void add_match_calls(RpcRegistry& rpc, MatchService& matches, PushService& push) {
+void add_match_calls(RpcCalls& rpc, MatchService& matches) {
     add_match_reads(rpc, matches);
     add_match_changes(rpc, matches);
-    add_push_calls(rpc, push);
 }
 
 }  // namespace tolvani

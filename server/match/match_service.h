@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "auth/caller.h"
+#include "core/caller.h"
 #include "match/game_registry.h"
 #include "match/match.h"
 #include "match/match_repository.h"

@@ -23,9 +23,9 @@ using namespace boost::asio::experimental::awaitable_operators;
 namespace {
 
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
-// Closes with 4000 + the status code, as refused upgrades do.
-constexpr auto kTooManySockets = static_cast<websocket::close_code>(4008);
-constexpr auto kSignedOut = static_cast<websocket::close_code>(4016);
+websocket::close_code close_code(CloseCode code) {
+    return static_cast<websocket::close_code>(code);
+}
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 
 struct UpgradeTarget {
@@ -61,7 +61,7 @@ void check_join_options(const bj::object& request) {
 
 }  // namespace
 
-RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatService& chats,
+RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatHandler& chats,
                                  std::chrono::seconds idle_timeout,
                                  std::chrono::seconds session_check_interval)
     : sessions_(sessions),
@@ -122,14 +122,15 @@ asio::awaitable<RealtimeGateway::Admission> RealtimeGateway::admit(const Request
 
 asio::awaitable<void> RealtimeGateway::refuse(WebSocketStream& stream, const ApiError& error) {
     // The app tells a refused token from a lost connection by this code and ends the session.
-    websocket::close_reason reason(static_cast<websocket::close_code>(4000 + static_cast<int>(error.code())));
+    websocket::close_reason reason(close_code(close_code_for(error.code())));
     reason.reason = std::string(error.message());
     co_await stream.async_close(reason, tuple_awaitable);
 }
 
 asio::awaitable<void> RealtimeGateway::run(std::shared_ptr<Socket> socket) {
     if (!sockets_.add(socket)) {
-        socket->close(kTooManySockets, "Zu viele offene Verbindungen für dieses Konto.");
+        socket->close(close_code(CloseCode::kTooManySockets),
+                      "Zu viele offene Verbindungen für dieses Konto.");
         // Lets the close handshake finish; what arrives meanwhile is not answered.
         co_await socket->read_loop([](Socket&, std::string) -> asio::awaitable<void> { co_return; });
         co_return;
@@ -154,7 +155,7 @@ asio::awaitable<void> RealtimeGateway::watch_session(Socket& socket) {
             spdlog::warn("realtime: cannot check a socket's session: {}", error.what());
         }
         if (!live) {
-            socket.close(kSignedOut, "Du wurdest abgemeldet.");
+            socket.close(close_code(CloseCode::kSignedOut), "Du wurdest abgemeldet.");
         }
         timer.expires_after(session_check_interval_);
         auto [error] = co_await timer.async_wait(tuple_awaitable);

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "match/push_token_repository.h"
+#include "push/push_token_repository.h"
 #include "support/fcm_stand_in.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"

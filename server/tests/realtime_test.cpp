@@ -93,8 +93,8 @@ TEST_P(Realtime, NotificationsReachEverySocketOfTheUser) {
     std::unique_ptr<SocketClient> desktop = connect(anna_);
     std::unique_ptr<SocketClient> other = connect(server_->sign_up());
     auto notify = [&](soci::session& session) {
-        server_->server().social().notify(session,
-                                          {anna_.id, 2, "Du bist dran", R"({"matchId":"m1"})", "", false});
+        server_->server().social().notify(session, {anna_.id, NotificationCode::kYourTurn, "Du bist dran",
+                                                    R"({"matchId":"m1"})", "", false});
     };
     server_->server().database().with_session(notify);
     for (SocketClient* socket : {phone.get(), desktop.get()}) {
@@ -113,12 +113,14 @@ TEST_P(Realtime, NotificationsReachEverySocketOfTheUser) {
 TEST_P(Realtime, NotificationInARolledBackTransactionIsNeitherStoredNorDelivered) {
     std::unique_ptr<SocketClient> socket = connect(anna_);
     auto rolled_back = [&](soci::session& session) {
-        server_->server().social().notify(session, {anna_.id, 3, "Spiel vorbei", "{}", "", true});
+        server_->server().social().notify(
+            session, {anna_.id, NotificationCode::kGameOver, "Spiel vorbei", "{}", "", true});
         throw std::runtime_error("the move failed");
     };
     EXPECT_THROW(server_->server().database().with_transaction(rolled_back), std::runtime_error);
     auto committed = [&](soci::session& session) {
-        server_->server().social().notify(session, {anna_.id, 2, "Du bist dran", "{}", "", true});
+        server_->server().social().notify(
+            session, {anna_.id, NotificationCode::kYourTurn, "Du bist dran", "{}", "", true});
     };
     server_->server().database().with_transaction(committed);
 

@@ -83,13 +83,14 @@ TEST_P(SocialApiTest, DeletingAUsersSocialDataLeavesOthersIntact) {
 TEST_P(SocialApiTest, OwnersListAndDeleteTheirStoredNotifications) {
     TestUser anna = server_->sign_up("anna");
     TestUser bob = server_->sign_up("bob");
-    for (int code : {1, 2, 3}) {
+    for (NotificationCode code :
+         {NotificationCode::kInvite, NotificationCode::kYourTurn, NotificationCode::kGameOver}) {
         in_transaction([&](soci::session& session) {
             social().notify(session, {anna.id, code, "Spiel", R"({"matchId":"m"})", bob.id, true});
         });
     }
     in_transaction([&](soci::session& session) {
-        social().notify(session, {bob.id, 2, "Du bist dran", "{}", "", true});
+        social().notify(session, {bob.id, NotificationCode::kYourTurn, "Du bist dran", "{}", "", true});
     });
     HttpAnswer listed = server_->http().get("/v1/notifications", anna.token);
     const bj::array& notifications = listed.json.at("notifications").as_array();

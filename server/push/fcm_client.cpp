@@ -1,4 +1,4 @@
-#include "match/fcm_client.h"
+#include "push/fcm_client.h"
 
 #include <spdlog/spdlog.h>
 

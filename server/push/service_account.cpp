@@ -1,4 +1,4 @@
-#include "match/service_account.h"
+#include "push/service_account.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

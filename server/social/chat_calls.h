@@ -7,6 +7,6 @@
 namespace tolvani {
 
 // Registers "list_chats" and "mark_chat_read".
-void add_chat_calls(RpcRegistry& rpc, Database& database, SocialApi& social);
+void add_chat_calls(RpcCalls& rpc, Database& database, SocialApi& social);
 
 }  // namespace tolvani

@@ -1,4 +1,4 @@
-#include "match/push_service.h"
+#include "push/push_service.h"
 
 #include <spdlog/spdlog.h>
 
@@ -8,7 +8,7 @@
 
 #include "core/clock.h"
 #include "core/status.h"
-#include "match/push_token_repository.h"
+#include "push/push_token_repository.h"
 
 namespace tolvani {
 namespace {
@@ -16,25 +16,29 @@ namespace {
 constexpr std::size_t kMaxTokenBytes = 4096;
 
 // The push text of each pushed code; other notifications stay in the app.
-std::optional<std::string_view> body_for(int code) {
-    switch (static_cast<NoticeCode>(code)) {
-        case NoticeCode::kInvite:
+std::optional<std::string_view> body_for(NotificationCode code) {
+    switch (code) {
+        case NotificationCode::kInvite:
             return "Du wurdest zu einer neuen Partie eingeladen.";
-        case NoticeCode::kYourTurn:
+        case NotificationCode::kYourTurn:
             return "Deine Mitspieler warten auf deinen Zug.";
-        case NoticeCode::kGameOver:
+        case NotificationCode::kGameOver:
             return "Sieh dir an, wie die Partie ausgegangen ist.";
-        case NoticeCode::kChatMessage:
+        case NotificationCode::kChatMessage:
             return "Du hast eine neue Nachricht.";
-        case NoticeCode::kTurnReminder:
+        case NotificationCode::kTurnReminder:
             return "Eine Partie wartet schon länger auf deinen Zug.";
+        case NotificationCode::kFriendRequest:
+        case NotificationCode::kFriendAccepted:
+            break;
     }
     return std::nullopt;
 }
 
 // The title is the notification's subject; the data carry the code and the content's texts.
 PushMessage message_for(const Notification& notice, std::string_view body) {
-    PushMessage message{notice.subject, std::string(body), {{"code", std::to_string(notice.code)}}};
+    PushMessage message{
+        notice.subject, std::string(body), {{"code", std::to_string(number_of(notice.code))}}};
     boost::system::error_code error;
     boost::json::value content = boost::json::parse(notice.content, error);
     if (!error && content.is_object()) {

@@ -2,7 +2,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "auth/caller.h"
+#include "core/caller.h"
 #include "match/match_service.h"
 #include "match/notice_sender.h"
 #include "net/rpc_registry.h"
@@ -20,7 +20,7 @@ class AccountDeletion {
         : database_(database), matches_(matches), social_(social), notices_(notices) {}
 
     boost::asio::awaitable<void> delete_account(Caller caller);
-    void register_call(RpcRegistry& rpc);
+    void register_call(RpcCalls& rpc);
 
   private:
     std::vector<Notification> remove_all(soci::session& session, const std::string& user_id);

@@ -1,7 +1,7 @@
-#include "match/account_deletion.h"
+#include "account_deletion.h"
 
 #include "match/match_repository.h"
-#include "match/push_token_repository.h"
+#include "push/push_token_repository.h"
 #include "store/user_repository.h"
 
 namespace tolvani {
@@ -23,7 +23,7 @@ boost::asio::awaitable<void> AccountDeletion::delete_account(Caller caller) {
     co_await social_.close_sockets(caller.user_id);
 }
 
-void AccountDeletion::register_call(RpcRegistry& rpc) {
+void AccountDeletion::register_call(RpcCalls& rpc) {
     rpc.add("delete_account",
             [this](const Caller& caller, boost::json::object) -> boost::asio::awaitable<boost::json::value> {
                 co_await delete_account(caller);

@@ -1,4 +1,4 @@
-#include "match/chat_api.h"
+#include "social/chat_calls.h"
 
 #include "core/json.h"
 
@@ -20,7 +20,7 @@ bj::object summary_json(const ChatSummary& chat) {
 
 }  // namespace
 
-void add_chat_calls(RpcRegistry& rpc, Database& database, SocialApi& social) {
+void add_chat_calls(RpcCalls& rpc, Database& database, SocialApi& social) {
     rpc.add(
         "list_chats",
         [&database, &social](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "auth/caller.h"
-#include "match/fcm_client.h"
-#include "match/notice.h"
+#include "core/caller.h"
+#include "push/fcm_client.h"
 #include "social/notification_service.h"
 #include "store/database.h"
 

@@ -1,4 +1,4 @@
-#include "match/push_token_repository.h"
+#include "push/push_token_repository.h"
 
 namespace tolvani {
 

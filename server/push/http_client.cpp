@@ -1,4 +1,4 @@
-#include "match/http_client.h"
+#include "push/http_client.h"
 
 #include <curl/curl.h>
 #include <spdlog/spdlog.h>

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "match/http_client.h"
-#include "match/service_account.h"
+#include "push/http_client.h"
+#include "push/service_account.h"
 
 namespace tolvani {
 
