@@ -1,12 +1,12 @@
 #include "server.h"
 
 #include <sodium.h>
-#include <spdlog/spdlog.h>
 
 #include <boost/asio/signal_set.hpp>
 
 #include "auth/token_secret.h"
 #include "core/ids.h"
+#include "core/log.h"
 #include "match/games/dice/dice_game.h"
 #include "match/games/duel/duel_game.h"
 #include "match/match_api.h"
@@ -135,7 +135,7 @@ void Server::warn_about_default_key() const {
     boost::system::error_code error;
     auto address = boost::asio::ip::make_address(config_.listen_address, error);
     if (config_.uses_default_server_key() && (error || !address.is_loopback())) {
-        spdlog::warn("listening beyond loopback with the factory-default server key; set --server-key");
+        log::server().warn("listening beyond loopback with the factory-default server key; set --server-key");
     }
 }
 
@@ -149,7 +149,7 @@ std::uint16_t Server::start() {
     for (unsigned i = 0; i < config_.threads; ++i) {
         threads_.emplace_back([this] { io_.run(); });
     }
-    spdlog::info("listening on {}:{}", config_.listen_address, port);
+    log::server().info("listening on {}:{}", config_.listen_address, port);
     return port;
 }
 
@@ -169,8 +169,9 @@ void Server::stop() {
 void Server::run_until_signalled() {
     boost::asio::io_context signals_io;
     boost::asio::signal_set signals(signals_io, SIGINT, SIGTERM);
-    signals.async_wait(
-        [&](const boost::system::error_code&, int signal) { spdlog::info("signal {}: stopping", signal); });
+    signals.async_wait([&](const boost::system::error_code&, int signal) {
+        log::server().info("signal {}: stopping", signal);
+    });
     signals_io.run();
     stop();
 }

@@ -1,10 +1,9 @@
 #include "push/fcm_client.h"
 
-#include <spdlog/spdlog.h>
-
 #include <boost/json.hpp>
 
 #include "core/clock.h"
+#include "core/log.h"
 
 namespace tolvani {
 namespace bj = boost::json;
@@ -76,7 +75,7 @@ std::optional<std::string> FcmClient::access_token() {
     const bj::value* expires_in =
         !error && json.is_object() ? json.as_object().if_contains("expires_in") : nullptr;
     if (reply.status != 200 || !token || !token->is_string() || !expires_in || !expires_in->is_int64()) {
-        spdlog::warn("push: the token endpoint refused the service account (HTTP {})", reply.status);
+        log::push().warn("the token endpoint refused the service account (HTTP {})", reply.status);
         return std::nullopt;
     }
     access_token_ = std::string(token->as_string());
@@ -101,7 +100,7 @@ PushOutcome FcmClient::send(const std::string& device_token, const PushMessage& 
     if (reports_unregistered(reply)) {
         return PushOutcome::kUnregistered;
     }
-    spdlog::warn("push: delivery failed (HTTP {})", reply.status);
+    log::push().warn("delivery failed (HTTP {})", reply.status);
     return PushOutcome::kFailed;
 }
 

@@ -1,11 +1,12 @@
 #include "push/http_client.h"
 
 #include <curl/curl.h>
-#include <spdlog/spdlog.h>
 
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+
+#include "core/log.h"
 
 namespace tolvani {
 namespace {
@@ -54,7 +55,7 @@ HttpReply HttpClient::post(const std::string& url, const std::vector<std::string
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     CURLcode result = curl_easy_perform(curl_);
     if (result != CURLE_OK) {
-        spdlog::warn("push: request failed: {}", curl_easy_strerror(result));
+        log::push().warn("request failed: {}", curl_easy_strerror(result));
         return {};
     }
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);

@@ -1,12 +1,11 @@
 #include "push/push_service.h"
 
-#include <spdlog/spdlog.h>
-
 #include <boost/asio/post.hpp>
 #include <boost/json.hpp>
 #include <optional>
 
 #include "core/clock.h"
+#include "core/log.h"
 #include "core/status.h"
 #include "push/push_token_repository.h"
 
@@ -53,7 +52,7 @@ PushMessage message_for(const Notification& notice, std::string_view body) {
 
 std::unique_ptr<FcmClient> make_client(const PushSettings& settings) {
     if (settings.credentials_file.empty()) {
-        spdlog::info("push: no credentials configured, push messages are off");
+        log::push().info("no credentials configured, push messages are off");
         return nullptr;
     }
     return std::make_unique<FcmClient>(ServiceAccount::load(settings.credentials_file), settings.api_url,
@@ -94,7 +93,7 @@ void PushService::send(std::vector<Notification> notices) {
             try {
                 deliver(notice);
             } catch (const std::exception& error) {
-                spdlog::error("push: {}", error.what());
+                log::push().error("{}", error.what());
             }
         }
     });

@@ -1,7 +1,5 @@
 #include "realtime/realtime_gateway.h"
 
-#include <spdlog/spdlog.h>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -10,6 +8,7 @@
 #include <boost/url/parse.hpp>
 
 #include "core/json.h"
+#include "core/log.h"
 #include "core/timestamp.h"
 #include "net/credentials.h"
 
@@ -103,7 +102,7 @@ asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request r
     }
     auto socket =
         std::make_shared<Socket>(std::move(websocket_stream), *admission.caller, target.shows_status);
-    spdlog::debug("realtime: user {} connected from {}", admission.caller->user_id, client);
+    log::realtime().debug("user {} connected from {}", admission.caller->user_id, client);
     co_await run(socket);
 }
 
@@ -114,7 +113,7 @@ asio::awaitable<RealtimeGateway::Admission> RealtimeGateway::admit(const Request
     } catch (const ApiError& error) {
         admission.refused = error;
     } catch (const std::exception& error) {
-        spdlog::error("realtime: cannot check a token: {}", error.what());
+        log::realtime().error("cannot check a token: {}", error.what());
         admission.refused = internal_error();
     }
     co_return admission;
@@ -139,7 +138,7 @@ asio::awaitable<void> RealtimeGateway::run(std::shared_ptr<Socket> socket) {
         // The watch waits for ever; it is cancelled when the read loop ends.
         co_await (socket->read_loop(handler_) || watch_session(*socket));
     } catch (const std::exception& error) {
-        spdlog::error("realtime: socket of user {} failed: {}", socket->caller().user_id, error.what());
+        log::realtime().error("socket of user {} failed: {}", socket->caller().user_id, error.what());
     }
     sockets_.remove(socket);
 }
@@ -152,7 +151,7 @@ asio::awaitable<void> RealtimeGateway::watch_session(Socket& socket) {
             live = co_await sessions_.is_live(socket.caller());
         } catch (const std::exception& error) {
             // The database is down for a moment: not a reason to drop the user.
-            spdlog::warn("realtime: cannot check a socket's session: {}", error.what());
+            log::realtime().warn("cannot check a socket's session: {}", error.what());
         }
         if (!live) {
             socket.close(close_code(CloseCode::kSignedOut), "Du wurdest abgemeldet.");
@@ -179,7 +178,7 @@ asio::awaitable<void> RealtimeGateway::handle(Socket& socket, std::string text) 
     } catch (const ApiError& error) {
         reply = error_envelope(error);
     } catch (const std::exception& error) {
-        spdlog::error("realtime: request of user {} failed: {}", socket.caller().user_id, error.what());
+        log::realtime().error("request of user {} failed: {}", socket.caller().user_id, error.what());
         reply = error_envelope(internal_error());
     }
     if (request_id) {
