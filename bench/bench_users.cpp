@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "core/base64.h"
-#include "bench_client.h"
 #include "core/ids.h"
+#include "testing/http_client.h"
 
 namespace tolvani::bench {
 namespace asio = boost::asio;
@@ -52,16 +52,17 @@ BenchUser sign_up(std::uint16_t port, const std::string& name) {
 
 }  // namespace
 
-void befriend(BenchClient& client, const BenchUser& from, const BenchUser& to) {
+void befriend(testing::HttpClient& client, const BenchUser& from, const BenchUser& to) {
     bj::object body{{"ids", bj::array{bj::value(to.id)}}};
-    auto answer = client.send(http::verb::post, "/v1/friends", bj::serialize(body), "Bearer " + from.token);
-    if (!answer || answer->first != 200) {
+    auto answer =
+        client.try_send(http::verb::post, "/v1/friends", bj::serialize(body), "Bearer " + from.token);
+    if (!answer || answer->status != 200) {
         throw std::runtime_error("friend request failed");
     }
 }
 
 void befriend_pairs(std::uint16_t port, const std::vector<BenchUser>& users) {
-    BenchClient client(port);
+    testing::HttpClient client(port, testing::HttpClient::Connection::kKeptAlive);
     for (std::size_t i = 0; i + 1 < users.size(); i += 2) {
         befriend(client, users[i], users[i + 1]);
         befriend(client, users[i + 1], users[i]);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_client.h"
+#include "testing/http_client.h"
 
 namespace tolvani::bench {
 
@@ -17,7 +17,7 @@ struct BenchUser {
 std::vector<BenchUser> sign_up_users(std::uint16_t port, int count);
 
 // Sends a friend request from `from` to `to` (accepting one from `to`).
-void befriend(BenchClient& client, const BenchUser& from, const BenchUser& to);
+void befriend(testing::HttpClient& client, const BenchUser& from, const BenchUser& to);
 // Makes each pair of users (0 and 1, 2 and 3, …) mutual friends.
 void befriend_pairs(std::uint16_t port, const std::vector<BenchUser>& users);
 

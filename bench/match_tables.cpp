@@ -3,7 +3,7 @@
 #include <boost/json.hpp>
 #include <stdexcept>
 
-#include "bench_client.h"
+#include "testing/http_client.h"
 
 namespace tolvani::bench {
 namespace bj = boost::json;
@@ -22,7 +22,7 @@ std::vector<Table> make_tables(std::uint16_t port, int count) {
         users_needed += static_cast<int>(table_size(table));
     }
     std::vector<BenchUser> users = sign_up_users(port, users_needed);
-    BenchClient client(port);
+    testing::HttpClient client(port, testing::HttpClient::Connection::kKeptAlive);
     std::vector<Table> tables;
     auto next = users.begin();
     for (int table = 0; table < count; ++table) {

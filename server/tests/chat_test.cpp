@@ -6,7 +6,7 @@
 
 #include "store/chat_repository.h"
 #include "support/social_setup.h"
-#include "support/socket_client.h"
+#include "testing/socket_client.h"
 #include "support/test_server.h"
 
 namespace tolvani::testing {

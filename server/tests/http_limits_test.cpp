@@ -10,7 +10,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "support/eventually.h"
-#include "support/socket_client.h"
+#include "testing/socket_client.h"
 #include "support/test_server.h"
 
 namespace tolvani::testing {

@@ -8,7 +8,7 @@
 #include "support/fcm_stand_in.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"
-#include "support/socket_client.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
-#include "support/socket_client.h"
+#include "testing/socket_client.h"
 #include "support/test_server.h"
 
 namespace tolvani::testing {

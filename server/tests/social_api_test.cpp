@@ -4,7 +4,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
-#include "support/socket_client.h"
+#include "testing/socket_client.h"
 #include "support/test_server.h"
 
 namespace tolvani::testing {

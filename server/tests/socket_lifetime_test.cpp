@@ -9,7 +9,7 @@
 #include <future>
 
 #include "support/eventually.h"
-#include "support/socket_client.h"
+#include "testing/socket_client.h"
 #include "support/test_server.h"
 
 namespace tolvani::testing {

@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "store/presence_repository.h"
 #include "support/eventually.h"
-#include "support/socket_client.h"
+#include "testing/socket_client.h"
 #include "support/test_server.h"
 
 namespace tolvani::testing {

@@ -9,16 +9,6 @@
 
 namespace tolvani::testing {
 
-// The outcome of one remote call: code 0 with the answer, or the error's code and message.
-struct RpcResult {
-    int code = 0;
-    std::string message;
-    boost::json::value data;
-
-    bool ok() const { return code == 0; }
-    const boost::json::object& object() const;
-};
-
 // One user's remote calls to the match server, as the app sends them.
 class MatchClient {
   public:

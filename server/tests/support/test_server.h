@@ -9,8 +9,8 @@
 
 #include "core/config.h"
 #include "server.h"
-#include "support/http_client.h"
 #include "support/test_database.h"
+#include "testing/http_client.h"
 
 namespace tolvani::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvani::bench {
+namespace tolvani::testing {
 
 // A tolvani-server child process on a free loopback port, ready once the constructor returns and
 // stopped with SIGTERM when the object goes.
@@ -40,4 +40,4 @@ class ServerProcess {
 // Raises this process's open-file limit to its hard limit (children inherit it); gives the new limit.
 long raise_open_file_limit();
 
-}  // namespace tolvani::bench
+}  // namespace tolvani::testing

@@ -1,4 +1,4 @@
-#include "server_process.h"
+#include "testing/server_process.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace tolvani::bench {
+namespace tolvani::testing {
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using asio::ip::tcp;
@@ -137,4 +137,4 @@ long raise_open_file_limit() {
     return static_cast<long>(limit.rlim_cur);
 }
 
-}  // namespace tolvani::bench
+}  // namespace tolvani::testing

@@ -1,4 +1,4 @@
-#include "support/socket_client.h"
+#include "testing/socket_client.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <future>
-
-#include "support/test_server.h"
 
 namespace tolvani::testing {
 namespace asio = boost::asio;
@@ -110,7 +108,10 @@ std::optional<bj::object> SocketClient::take(const std::function<bool(const bj::
 }
 
 std::optional<bj::object> SocketClient::take_push(const std::string& type) {
-    return take([&](const bj::object& envelope) { return text(envelope.at("type")) == type; });
+    return take([&](const bj::object& envelope) {
+        const bj::value& kind = envelope.at("type");
+        return kind.is_string() && kind.get_string() == type;
+    });
 }
 
 bool SocketClient::holds(const std::function<bool(const bj::object&)>& matches) {
