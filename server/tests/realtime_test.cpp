@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
-#include "testing/socket_client.h"
 #include "support/test_server.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {
@@ -32,7 +32,7 @@ TEST_P(Realtime, RefusedTokenClosesWithCode16) {
         SocketClient socket(server_->port(), token);
         std::optional<websocket::close_reason> reason = socket.wait_closed();
         ASSERT_TRUE(reason);
-        EXPECT_EQ(reason->code, 4016);
+        EXPECT_EQ(reason->code, number_of(CloseCode::kSignedOut));
         EXPECT_FALSE(reason->reason.empty());
     }
 }
@@ -144,7 +144,7 @@ TEST_P(Realtime, SignOutClosesTheSessionsSocketsOnly) {
     ASSERT_EQ(server_->http().post("/v1/auth/logout", bj::object(), anna_.token).status, 200u);
     std::optional<websocket::close_reason> reason = socket->wait_closed();
     ASSERT_TRUE(reason);
-    EXPECT_EQ(reason->code, 4016);
+    EXPECT_EQ(reason->code, number_of(CloseCode::kSignedOut));
     EXPECT_EQ(elsewhere->request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
 }
 
