@@ -12,6 +12,7 @@
 
 #include "core/base64.h"
 #include "core/ids.h"
+#include "testing/http_client.h"
 
 namespace tolvani::bench {
 namespace asio = boost::asio;
@@ -50,6 +51,23 @@ BenchUser sign_up(std::uint16_t port, const std::string& name) {
 }
 
 }  // namespace
+
+void befriend(testing::HttpClient& client, const BenchUser& from, const BenchUser& to) {
+    bj::object body{{"ids", bj::array{bj::value(to.id)}}};
+    auto answer =
+        client.try_send(http::verb::post, "/v1/friends", bj::serialize(body), "Bearer " + from.token);
+    if (!answer || answer->status != 200) {
+        throw std::runtime_error("friend request failed");
+    }
+}
+
+void befriend_pairs(std::uint16_t port, const std::vector<BenchUser>& users) {
+    testing::HttpClient client(port, testing::HttpClient::Connection::kKeptAlive);
+    for (std::size_t i = 0; i + 1 < users.size(); i += 2) {
+        befriend(client, users[i], users[i + 1]);
+        befriend(client, users[i + 1], users[i]);
+    }
+}
 
 std::vector<BenchUser> sign_up_users(std::uint16_t port, int count) {
     std::vector<BenchUser> users(count);

@@ -13,7 +13,7 @@
 #include "core/ids.h"
 #include "load_run.h"
 #include "replay_check.h"
-#include "server_process.h"
+#include "testing/server_process.h"
 #include "write_ceiling.h"
 
 namespace tolvani::bench {
@@ -60,14 +60,16 @@ struct Setup {
     fs::path folder = fs::temp_directory_path() / ("tolvani-bench-" + random_token(8));
     std::string database_url;
     std::vector<std::string> server_options;
-    std::optional<ServerProcess> server;
+    std::optional<testing::ServerProcess> server;
 
     explicit Setup(const Options& options)
         : database_url(options.database.empty() ? "sqlite:" + (folder / "bench.db").string()
                                                 : options.database),
-          server_options{"--database",         database_url,
-                         "--threads",          std::to_string(options.server_threads),
-                         "--database-threads", std::to_string(options.database_threads)} {
+          server_options{"--database", database_url, "--threads", std::to_string(options.server_threads),
+                         "--database-threads", std::to_string(options.database_threads),
+                         // The load measures the server, not each user's fair share of it.
+                         "--writes-per-minute-per-user", "1000000000", "--costly-reads-per-minute-per-user",
+                         "1000000000"} {
         start();
     }
     ~Setup() {

@@ -1,9 +1,8 @@
 #include "realtime/postgres_bus.h"
 
-#include <spdlog/spdlog.h>
-
 #include "core/clock.h"
 #include "core/ids.h"
+#include "core/log.h"
 
 namespace tolvani {
 namespace asio = boost::asio;
@@ -64,7 +63,7 @@ asio::awaitable<void> PostgresBus::receive(std::string payload) {
             });
         }
     } catch (const std::exception& error) {
-        spdlog::error("bus: cannot read a stored delivery: {}", error.what());
+        log::bus().error("cannot read a stored delivery: {}", error.what());
         co_return;
     }
     std::optional<BusMessage> message = BusMessage::from_json(payload);

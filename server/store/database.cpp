@@ -2,11 +2,11 @@
 
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
-#include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <mutex>
 
+#include "core/log.h"
 #include "core/status.h"
 #include "store/postgres_url.h"
 
@@ -83,18 +83,18 @@ void Database::reconnect_if_lost(soci::session& session) {
     if (session.is_connected()) {
         return;
     }
-    spdlog::warn("database: connection lost, reconnecting");
+    log::database().warn("connection lost, reconnecting");
     try {
         session.reconnect();
     } catch (const soci::soci_error& error) {
-        spdlog::error("database: cannot reconnect: {}", error.what());
+        log::database().error("cannot reconnect: {}", error.what());
         throw database_unavailable();
     }
 }
 
 void Database::refuse_if_unavailable(soci::session& session, const soci::soci_error& error) {
     if (is_sqlite_busy(error) || !session.is_connected()) {
-        spdlog::warn("database: unavailable: {}", error.what());
+        log::database().warn("unavailable: {}", error.what());
         throw database_unavailable();
     }
 }
@@ -115,7 +115,7 @@ Database::WriteTransaction::~WriteTransaction() {
     try {
         session_ << "ROLLBACK";
     } catch (const std::exception& error) {
-        spdlog::error("database: rollback failed: {}", error.what());
+        log::database().error("rollback failed: {}", error.what());
     }
 }
 

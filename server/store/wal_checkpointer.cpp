@@ -1,6 +1,6 @@
 #include "store/wal_checkpointer.h"
 
-#include <spdlog/spdlog.h>
+#include "core/log.h"
 
 namespace tolvani {
 
@@ -19,13 +19,13 @@ void WalCheckpointer::run() {
         try {
             checkpoint();
             if (failing_) {
-                spdlog::info("database: checkpoints succeed again");
+                log::database().info("checkpoints succeed again");
                 failing_ = false;
             }
         } catch (const std::exception& error) {
             // Once, not five times a second while the disk stays full.
             if (!failing_) {
-                spdlog::warn("database: checkpoint failed: {}", error.what());
+                log::database().warn("checkpoint failed: {}", error.what());
                 failing_ = true;
             }
         }
@@ -46,7 +46,7 @@ void WalCheckpointer::checkpoint() {
     std::lock_guard writer(writer_);
     session_ << "PRAGMA wal_checkpoint(TRUNCATE)", soci::into(busy), soci::into(frames), soci::into(copied);
     if (busy) {
-        spdlog::warn("database: the write-ahead log could not be emptied; readers still use it");
+        log::database().warn("the write-ahead log could not be emptied; readers still use it");
     }
     frames_before_ = 0;
 }
