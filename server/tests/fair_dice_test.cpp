@@ -104,8 +104,7 @@ TEST_P(FairDice, CommitmentHoldsAndTheRevealedSeedChecksEveryRoll) {
     other_seed.at("fairness").as_object()["seed"] = fairness::new_seed();
     Verified mismatched = verify(folder_, other_seed);
     EXPECT_EQ(mismatched.status, 1) << mismatched.output;
-    EXPECT_NE(mismatched.output.find("passt NICHT zur Verpflichtung"), std::string::npos)
-        << mismatched.output;
+    EXPECT_NE(mismatched.output.find("passt NICHT zur Zusage"), std::string::npos) << mismatched.output;
 }
 
 TEST_P(FairDice, MatchesFromBeforeCommitmentsShowNothing) {
@@ -126,7 +125,7 @@ TEST_P(FairDice, MatchesFromBeforeCommitmentsShowNothing) {
     EXPECT_EQ(history.data.at("fairness"), nullptr);
     Verified older = verify(folder_, history.data);
     EXPECT_EQ(older.status, 1) << older.output;
-    EXPECT_NE(older.output.find("vor den Verpflichtungen"), std::string::npos) << older.output;
+    EXPECT_NE(older.output.find("vor den Zusagen"), std::string::npos) << older.output;
 }
 
 TOLVANI_ON_EVERY_BACKEND(FairDice);

@@ -4,8 +4,8 @@
 //   TOLVANI_ACCESS_TOKEN=… tolvani-verify --server http://host:port --match MATCH_ID
 //
 // The access token comes from the environment, so that it shows in no process list. Exit status 0
-// only when the seed matches the commitment and every roll matches; 1 when something does not or
-// cannot be checked; 2 on a usage or input error.
+// only when the seed (Schlüssel) matches the commitment (Zusage) and every roll matches; 1 when something
+// does not or cannot be checked; 2 on a usage or input error.
 
 #include <boost/json.hpp>
 #include <cstdlib>
@@ -81,22 +81,21 @@ int report(const fairness::History& history) {
     std::cout << "Partie " << history.match_id << "\n";
     switch (verdict.seed) {
         case fairness::Verdict::Seed::kNoCommitment:
-            std::cout
-                << "Diese Partie stammt aus der Zeit vor den Verpflichtungen: sie lässt sich nicht prüfen.\n";
+            std::cout << "Diese Partie stammt aus der Zeit vor den Zusagen: sie lässt sich nicht prüfen.\n";
             return kNotVerified;
         case fairness::Verdict::Seed::kNotRevealed:
-            std::cout << "Verpflichtung: " << history.commitment << "\n"
-                      << "Die Partie läuft noch: der Seed wird erst an ihrem Ende offengelegt.\n";
+            std::cout << "Zusage: " << history.commitment << "\n"
+                      << "Die Partie läuft noch: der Schlüssel wird erst an ihrem Ende offengelegt.\n";
             return kNotVerified;
         case fairness::Verdict::Seed::kMismatch:
-            std::cout << "Verpflichtung: " << history.commitment << "\n"
-                      << "Seed " << history.seed << " passt NICHT zur Verpflichtung.\n";
+            std::cout << "Zusage: " << history.commitment << "\n"
+                      << "Schlüssel " << history.seed << " passt NICHT zur Zusage.\n";
             return kNotVerified;
         case fairness::Verdict::Seed::kMatches:
             break;
     }
-    std::cout << "Verpflichtung: " << history.commitment << "\n"
-              << "Seed " << history.seed << " passt zur Verpflichtung.\n";
+    std::cout << "Zusage: " << history.commitment << "\n"
+              << "Schlüssel " << history.seed << " passt zur Zusage.\n";
     print_rolls(history, verdict);
     if (std::optional<fairness::RollVerdict> wrong = verdict.first_mismatch()) {
         std::cout << "Wurf " << wrong->number << " stimmt nicht.\n";
