@@ -78,6 +78,22 @@ QList<int> faces_of(const QJsonObject& turn) {
     return faces;
 }
 
+// `history` with one die of one roll showing the next face.
+QJsonObject with_changed_die(QJsonObject history, int turn, int roll, int die) {
+    QJsonArray turns = history.value("turns").toArray();
+    QJsonObject turn_record = turns[turn].toObject();
+    QJsonArray rolls = turn_record.value("rolls").toArray();
+    QJsonObject roll_record = rolls[roll].toObject();
+    QJsonArray dice = roll_record.value("dice").toArray();
+    dice[die] = dice[die].toInt() % 6 + 1;
+    roll_record["dice"] = dice;
+    rolls[roll] = roll_record;
+    turn_record["rolls"] = rolls;
+    turns[turn] = turn_record;
+    history["turns"] = turns;
+    return history;
+}
+
 }  // namespace
 
 class TestDiceHistoryPage : public QObject {
@@ -212,7 +228,8 @@ void TestDiceHistoryPage::a_failed_load_offers_a_retry() {
     QTRY_COMPARE(_texts(page), QStringList({"Noch keine Züge."}));
 }
 
-// Every turn rolls three times, keeping more dice each time.
+// Every turn rolls three times, keeping more dice each time. The finished match shows its verdict on
+// top; the same history with one die changed names the roll.
 void TestDiceHistoryPage::finished_match_screenshots() {
     SignedInApp app(_server.config_path());
     User anna(_server.config_path(), "Anna");
@@ -228,14 +245,27 @@ void TestDiceHistoryPage::finished_match_screenshots() {
         match = score(player, match, category);
     }
 
+    QJsonObject tampered = test_users::call(app.backend(), MatchCalls::GET_MATCH_HISTORY,
+                                            {{MatchCalls::MATCH_ID, match.value("matchId")}});
+    tampered["history"] = with_changed_die(tampered.value("history").toObject(), 1, 1, 4);
+
     for (const char* look : {"light", "dark"}) {
         if (QString(look) == "dark") {
             app.set_dark(true);
         }
         DiceHistoryPage* page = _open(app, match);
-        QTRY_COMPARE(_cards(page).size(), 26);
-        QCOMPARE(_texts(page).first(), QString("RUNDE 13"));
+        // The verdict's card and one per turn.
+        QTRY_COMPARE(_cards(page).size(), 27);
+        QCOMPARE(_texts(page).first(), QString("Würfel geprüft: alle 78 Würfe stimmen."));
+        QVERIFY(_texts(page).at(1).startsWith(
+            "Zusage zu Beginn:\n" +
+            match.value("fairness").toObject().value("commitment").toString().left(32)));
+        QCOMPARE(_texts(page).at(2), QString("RUNDE 13"));
         app.save_screenshot(SCREENSHOT_DIR, QString("dice_history_%1.png").arg(look));
+
+        page->_show(tampered);
+        QCOMPARE(_texts(page).first(), QString("Würfel geprüft: Wurf 5 (Runde 1) stimmt nicht."));
+        app.save_screenshot(SCREENSHOT_DIR, QString("dice_history_tampered_%1.png").arg(look));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "match/move_row.h"
+#include "match/roll_source.h"
 
 namespace tolvani {
 
@@ -41,10 +42,11 @@ class Game {
 
     // Throws ApiError 3 when `move` is no move of this game, before anything about the match is checked.
     virtual void check_move(const boost::json::object& move) const = 0;
-    // Applies `move` by players[seat], the player on turn. A move the rules do not allow now throws the
-    // ApiError with its code (9) and text.
+    // Applies `move` by players[seat], the player on turn, taking any faces it rolls from `dice`. A move
+    // the rules do not allow now throws the ApiError with its code (9) and text.
     virtual PlayedMove apply(std::string_view state, const std::vector<std::string>& players,
-                             std::size_t seat, const boost::json::object& move) const = 0;
+                             std::size_t seat, const boost::json::object& move,
+                             const RollSource& dice) const = 0;
 
     // The "view" of a MatchView; `player_on_turn` is empty once nobody is on turn.
     virtual boost::json::object view(std::string_view state,

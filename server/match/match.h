@@ -38,6 +38,9 @@ struct Match {
     std::optional<MatchCancel> cancel;
     long long updated_at = 0;  // milliseconds since the epoch
     bool reminded = false;     // a turn reminder went out since the last move
+    // The secret the dice follow from, as hex; revealed once the match is over. Matches from before
+    // commitments have none.
+    std::optional<std::string> seed;
 
     bool is_active() const { return status == kStatusActive; }
     bool has_player(const std::string& user_id) const;

@@ -1,5 +1,7 @@
 #include "match/match_json.h"
 
+#include "fairness/fairness.h"
+
 namespace tolvani {
 namespace bj = boost::json;
 
@@ -18,6 +20,16 @@ bj::value cancel_json(const std::optional<MatchCancel>& cancel) {
 
 bj::value optional_result(const Match& match) {
     return match.result ? bj::value(result_json(*match.result)) : bj::value(nullptr);
+}
+
+// The commitment from the first answer on; the seed once the match is over. Null for a match from
+// before commitments.
+bj::value fairness_json(const Match& match) {
+    if (!match.seed) {
+        return nullptr;
+    }
+    bj::value seed = match.is_active() ? bj::value(nullptr) : bj::value(*match.seed);
+    return bj::object{{"commitment", fairness::commitment(*match.seed).value()}, {"seed", std::move(seed)}};
 }
 
 bool is_turn_of(const Match& match, const std::string& caller) {
@@ -57,7 +69,8 @@ bj::object match_view(const Match& match, const Game& game, const std::string& c
             {"status", match.status},
             {"result", optional_result(match)},
             {"cancel", cancel_json(match.cancel)},
-            {"view", game.view(match.state, match.current_player)}};
+            {"view", game.view(match.state, match.current_player)},
+            {"fairness", fairness_json(match)}};
 }
 
 bj::object match_summary(const Match& match, const std::string& caller) {
@@ -73,7 +86,10 @@ bj::object match_summary(const Match& match, const std::string& caller) {
 }
 
 bj::object match_history(const Match& match, const Game& game, const std::vector<MoveRow>& moves) {
-    return {{"players", players_json(match.players)}, {"history", game.history(moves)}};
+    return {{"matchId", match.id},
+            {"players", players_json(match.players)},
+            {"history", game.history(moves)},
+            {"fairness", fairness_json(match)}};
 }
 
 }  // namespace tolvani

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kColumns =
     "m.id, m.game_id, m.status, m.players, m.current_player, m.move_count, m.state, m.result, m.cancel_by, "
-    "m.cancel_reason, m.updated_at, m.reminded";
+    "m.cancel_reason, m.updated_at, m.reminded, m.fairness_seed";
 
 // The text form of the columns that hold JSON or may be null.
 struct StoredMatch {
@@ -36,8 +36,8 @@ struct StoredMatch {
 // Output variables of one fetched row of kColumns.
 struct Row {
     Match match;
-    std::string players, result, cancel_by, cancel_reason, current_player;
-    soci::indicator current_player_null{}, result_null{}, cancel_by_null{}, cancel_reason_null{};
+    std::string players, result, cancel_by, cancel_reason, current_player, seed;
+    soci::indicator current_player_null{}, result_null{}, cancel_by_null{}, cancel_reason_null{}, seed_null{};
     int reminded = 0;
 
     void bind(soci::statement& statement) {
@@ -53,6 +53,7 @@ struct Row {
         statement.exchange(soci::into(cancel_reason, cancel_reason_null));
         statement.exchange(soci::into(match.updated_at));
         statement.exchange(soci::into(reminded));
+        statement.exchange(soci::into(seed, seed_null));
     }
 
     Match decode() const {
@@ -66,6 +67,7 @@ struct Row {
             decoded.cancel = MatchCancel{present(cancel_by_null, cancel_by).value_or(""), cancel_reason};
         }
         decoded.reminded = reminded != 0;
+        decoded.seed = present(seed_null, seed);
         return decoded;
     }
 
@@ -85,12 +87,14 @@ void MatchRepository::insert(const Match& match) {
     std::string current = match.current_player.value_or("");
     soci::indicator current_null = null_unless(match.current_player);
     long long created_at = match.updated_at;
+    std::string seed = match.seed.value_or("");
+    soci::indicator seed_null = null_unless(match.seed);
     session_ << "INSERT INTO matches (id, game_id, status, players, current_player, move_count, state, "
-                "created_at, updated_at, reminded) VALUES (:id, :game_id, :status, :players, :current, "
-                ":move_count, :state, :created_at, :updated_at, 0)",
+                "created_at, updated_at, reminded, fairness_seed) VALUES (:id, :game_id, :status, :players, "
+                ":current, :move_count, :state, :created_at, :updated_at, 0, :seed)",
         soci::use(match.id), soci::use(match.game_id), soci::use(match.status), soci::use(stored.players),
         soci::use(current, current_null), soci::use(match.move_count), soci::use(match.state),
-        soci::use(created_at), soci::use(match.updated_at);
+        soci::use(created_at), soci::use(match.updated_at), soci::use(seed, seed_null);
     for (int seat = 0; seat < static_cast<int>(match.players.size()); ++seat) {
         session_ << "INSERT INTO match_players (user_id, match_id, seat) VALUES (:user_id, :match_id, :seat)",
             soci::use(match.players[seat]), soci::use(match.id), soci::use(seat);
@@ -159,11 +163,11 @@ void MatchRepository::add_move(const std::string& match_id, const MoveRow& move,
     std::string category = move.category.value_or("");
     soci::indicator category_null = null_unless(move.category);
     session_ << "INSERT INTO match_moves (match_id, move_number, player, round, kind, dice, held, category, "
-                "points, created_at) VALUES (:match_id, :number, :player, :round, :kind, :dice, :held, "
-                ":category, :points, :now)",
+                "points, created_at, client_seed) VALUES (:match_id, :number, :player, :round, :kind, :dice, "
+                ":held, :category, :points, :now, :client_seed)",
         soci::use(match_id), soci::use(move.number), soci::use(move.player), soci::use(move.round),
         soci::use(move.kind), soci::use(move.dice), soci::use(move.held), soci::use(category, category_null),
-        soci::use(move.points), soci::use(now);
+        soci::use(move.points), soci::use(now), soci::use(move.client_seed);
 }
 
 std::vector<MoveRow> MatchRepository::moves(const std::string& match_id) {
@@ -171,11 +175,11 @@ std::vector<MoveRow> MatchRepository::moves(const std::string& match_id) {
     std::string category;
     soci::indicator category_null{};
     soci::statement statement =
-        (session_.prepare << "SELECT move_number, player, round, kind, dice, held, category, points "
-                             "FROM match_moves WHERE match_id = :match_id ORDER BY move_number",
+        (session_.prepare << "SELECT move_number, player, round, kind, dice, held, category, points, "
+                             "client_seed FROM match_moves WHERE match_id = :match_id ORDER BY move_number",
          soci::use(match_id), soci::into(move.number), soci::into(move.player), soci::into(move.round),
          soci::into(move.kind), soci::into(move.dice), soci::into(move.held),
-         soci::into(category, category_null), soci::into(move.points));
+         soci::into(category, category_null), soci::into(move.points), soci::into(move.client_seed));
     statement.execute(false);
     std::vector<MoveRow> moves;
     while (statement.fetch()) {

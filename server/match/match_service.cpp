@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/ids.h"
 #include "core/status.h"
+#include "fairness/fairness.h"
 #include "match/match_json.h"
 #include "match/match_repository.h"
 
@@ -145,6 +146,7 @@ boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string ga
     match.players.insert(match.players.end(), opponents.begin(), opponents.end());
     match.current_player = caller.user_id;
     match.state = game.initial_state(match.players);
+    match.seed = fairness::new_seed();
     match.updated_at = unix_millis();
     Change change = co_await database_.transact([&](soci::session& session) {
         require_friends(session, caller, opponents);
@@ -184,7 +186,7 @@ MatchService::Played MatchService::play(Match match, const Caller& caller, long 
         throw ApiError(StatusCode::kFailedPrecondition, "Du bist gerade nicht am Zug.");
     }
     std::size_t seat = match.seat_of(caller.user_id);
-    PlayedMove played = game.apply(match.state, match.players, seat, move);
+    PlayedMove played = game.apply(match.state, match.players, seat, move, RollSource(match));
     match.state = std::move(played.state);
     ++match.move_count;
     match.updated_at = unix_millis();

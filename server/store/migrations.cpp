@@ -155,6 +155,13 @@ const std::vector<Migration>& migrations() {
                   window_start BIGINT NOT NULL))",
              "CREATE INDEX sign_in_failures_by_start ON sign_in_failures (window_start)",
          }},
+        {5,
+         "dice commitments",
+         {
+             // Null for matches created before commitments, which keep rolling unverifiably.
+             "ALTER TABLE matches ADD COLUMN fairness_seed TEXT",
+             "ALTER TABLE match_moves ADD COLUMN client_seed TEXT NOT NULL DEFAULT ''",
+         }},
     };
     return list;
 }

@@ -71,8 +71,10 @@ TEST_P(DuelMatch, PlayersRollFiveTimesEachToAResult) {
     ASSERT_EQ(turns.size(), 10u);
     for (std::size_t i = 0; i < turns.size(); ++i) {
         const std::string& player = i % 2 == 0 ? anna_->id() : ben_->id();
-        EXPECT_EQ(turns[i],
-                  bj::object({{"round", i / 2 + 1}, {"player", player}, {"face", faces[player][i / 2]}}));
+        EXPECT_EQ(turns[i], bj::object({{"round", i / 2 + 1},
+                                        {"player", player},
+                                        {"face", faces[player][i / 2]},
+                                        {"clientSeed", ""}}));
     }
     EXPECT_EQ(anna_->move(view, kRoll).code, 9) << "the match is over";
 }

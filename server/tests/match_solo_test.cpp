@@ -233,8 +233,8 @@ TEST_P(SoloMatch, ListsShowRecentChangesFirstAndHistoryStartsEmpty) {
     EXPECT_EQ(active[1].at("result"), nullptr);
 
     RpcResult history = me_->call("get_match_history", {{"matchId", newer.at("matchId")}});
-    EXPECT_EQ(history.data,
-              bj::object({{"players", bj::array({bj::value(me_->id())})}, {"history", nullptr}}));
+    EXPECT_EQ(history.data.at("players"), bj::array({bj::value(me_->id())}));
+    EXPECT_EQ(history.data.at("history"), nullptr);
 }
 
 TOLVANI_ON_EVERY_BACKEND(SoloMatch);

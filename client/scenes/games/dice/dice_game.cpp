@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "fairness/fairness.h"
 #include "platform/realtime_socket.h"
 #include "scenes/games/dice/dice_history_page.h"
 #include "scenes/games/dice/die_button.h"
@@ -206,7 +207,10 @@ QCoro::Task<> DiceGamePage::_roll() {
     const QPointer<Page> self(this);
     const double started = clock();
     // GCC 12 miscompiles brace-initialised temporaries inside a co_await expression.
-    QJsonObject move{{"type", "roll"}, {"hold", hold_array(hold)}};
+    // The app's share of the randomness, so that the server alone cannot choose the dice.
+    QJsonObject move{{"type", "roll"},
+                     {"hold", hold_array(hold)},
+                     {"clientSeed", QString::fromStdString(tolvani::fairness::new_client_seed())}};
     const CallResult result = co_await _submit(std::move(move));
     if (is_gone(self)) {
         co_return;

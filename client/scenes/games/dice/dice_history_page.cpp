@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+#include "scenes/games/dice/dice_fairness_check.h"
 #include "scenes/games/dice/dice_game.h"
 #include "scenes/games/dice/die_slot.h"
 #include "scenes/main/app_shell.h"
@@ -86,6 +87,9 @@ void DiceHistoryPage::_show(const QJsonObject& history) {
         _list->layout()->addWidget(UI::empty_state("Noch keine Züge."));
         return;
     }
+    if (QWidget* card = _fairness_card(history)) {
+        _list->layout()->addWidget(card);
+    }
     int heading_round = -1;
     for (qsizetype index = turns.size() - 1; index >= 0; --index) {
         const QJsonObject turn = turns[index].toObject();
@@ -161,4 +165,28 @@ QWidget* DiceHistoryPage::_roll_row(int number, const QJsonObject& roll) const {
     }
     line->addStretch();
     return row;
+}
+
+// Once the match is over: the commitment the server made at its start and whether every roll follows
+// from the seed it revealed. Nothing for a running match or one from before commitments.
+QWidget* DiceHistoryPage::_fairness_card(const QJsonObject& history) const {
+    const QString verdict = DiceFairnessCheck::verdict_text(history);
+    if (verdict.isEmpty()) {
+        return nullptr;
+    }
+    auto* card = new QFrame;
+    UI::set_variant(card, "Card");
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(CARD_INSET, CARD_INSET, CARD_INSET, CARD_INSET);
+    column->setSpacing(CARD_SPACING);
+    QLabel* verdict_label = styled_label(verdict, "HeadingLabel");
+    verdict_label->setWordWrap(true);
+    column->addWidget(verdict_label);
+    const QString commitment = history.value("fairness").toObject().value("commitment").toString();
+    // Hex does not wrap by itself: two halves, one per line.
+    QLabel* commitment_label = styled_label(
+        QString("Zusage zu Beginn:\n%1\n%2").arg(commitment.left(32), commitment.mid(32)), "MutedLabel");
+    commitment_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(commitment_label);
+    return card;
 }

@@ -34,6 +34,7 @@ class DiceHistoryPage : public Page {
     void _show_error(const QString& text);
     // A MatchHistory: its history may be null.
     void _show(const QJsonObject& history);
+    QWidget* _fairness_card(const QJsonObject& history) const;
     QWidget* _turn_card(const QJsonObject& turn) const;
     QWidget* _head_line(const QJsonObject& turn) const;
     QWidget* _roll_row(int number, const QJsonObject& roll) const;

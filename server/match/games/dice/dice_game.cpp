@@ -1,5 +1,7 @@
 #include "match/games/dice/dice_game.h"
 
+#include <algorithm>
+
 #include "match/games/dice/dice_move_log.h"
 #include "match/games/dice/dice_play.h"
 
@@ -22,6 +24,19 @@ bj::object totals_json(const State& state) {
     return totals;
 }
 
+// The client seed of every roll record; the records' rolls are the log's roll rows in order. Only the
+// history carries them: they matter to a checker, not to the game.
+void add_client_seeds(bj::array& records, const std::vector<MoveRow>& moves) {
+    auto row = moves.begin();
+    for (bj::value& record : records) {
+        for (bj::value& roll : record.at("rolls").as_array()) {
+            row = std::find_if(row, moves.end(), [](const MoveRow& move) { return move.kind == "roll"; });
+            roll.as_object()["clientSeed"] = row->client_seed;
+            ++row;
+        }
+    }
+}
+
 }  // namespace
 
 std::string DiceGame::initial_state(const std::vector<std::string>& players) const {
@@ -33,10 +48,10 @@ void DiceGame::check_move(const bj::object& move) const {
 }
 
 PlayedMove DiceGame::apply(std::string_view state, const std::vector<std::string>& players, std::size_t seat,
-                           const bj::object& move) const {
+                           const bj::object& move, const RollSource& dice) const {
     Move parsed_move = parse_move(move);
     State after = parsed(state);
-    Progress progress = dice::apply(after, players, seat, parsed_move);
+    Progress progress = dice::apply(after, players, seat, parsed_move, dice);
     MoveRow row = move_log::entry(after, parsed_move, 0);
     return {bj::serialize(to_json(after)), progress, std::move(row)};
 }
@@ -72,6 +87,7 @@ bj::value DiceGame::history(const std::vector<MoveRow>& moves) const {
     for (const Turn& turn : turns) {
         records.push_back(to_json(turn));
     }
+    add_client_seeds(records, moves);
     return bj::object{{"turns", std::move(records)}};
 }
 

@@ -15,7 +15,7 @@ class DiceGame final : public Game {
 
     void check_move(const boost::json::object& move) const override;
     PlayedMove apply(std::string_view state, const std::vector<std::string>& players, std::size_t seat,
-                     const boost::json::object& move) const override;
+                     const boost::json::object& move, const RollSource& dice) const override;
 
     boost::json::object view(std::string_view state,
                              const std::optional<std::string>& player_on_turn) const override;

@@ -38,7 +38,8 @@ Roll roll_of(const MoveRow& row) {
 MoveRow entry(const State& after, const Move& move, long long number) {
     const Turn& turn = *after.last_turn;
     const Roll& roll = turn.rolls.back();
-    MoveRow row{number, turn.player, turn.round, "roll", faces_text(roll.dice), held_text(roll.held), {}, 0};
+    MoveRow row{number, turn.player, turn.round,      "roll", faces_text(roll.dice), held_text(roll.held),
+                {},     0,           move.client_seed};
     if (move.kind == Move::Kind::kScore) {
         row.kind = "score";
         row.category = std::string(category_key(*turn.category));

@@ -1,7 +1,5 @@
 #include "match/games/dice/dice_play.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 
 #include "core/json.h"
@@ -32,15 +30,12 @@ Hold parse_hold(const bj::object& json) {
     return hold;
 }
 
-int roll_die() {
-    return static_cast<int>(randombytes_uniform(6)) + 1;
-}
-
 bool turn_has_rolled(const State& state) {
     return state.rolls_left < kRollsPerTurn;
 }
 
-void roll(State& state, const std::string& player, const Hold& hold) {
+void roll(State& state, const std::string& player, const Move& move, const RollSource& dice) {
+    const Hold& hold = move.hold;
     bool first_roll = !turn_has_rolled(state);
     if (first_roll && std::find(hold.begin(), hold.end(), true) != hold.end()) {
         throw not_allowed("Beim ersten Wurf eines Zuges kannst du noch keine Würfel halten.");
@@ -48,9 +43,11 @@ void roll(State& state, const std::string& player, const Hold& hold) {
     if (state.rolls_left == 0) {
         throw not_allowed("Du hast in diesem Zug schon dreimal gewürfelt. Wähle jetzt eine Kategorie.");
     }
+    // Every die gets its derived face, held or not, so that a checker need not know which were held.
+    std::vector<int> faces = dice.faces(move.client_seed, kDiceCount);
     for (int i = 0; i < kDiceCount; ++i) {
         if (!hold[i]) {
-            state.dice[i] = roll_die();
+            state.dice[i] = faces[i];
         }
     }
     --state.rolls_left;
@@ -84,6 +81,7 @@ Move parse_move(const bj::object& json) {
     if (type == "roll") {
         move.kind = Move::Kind::kRoll;
         move.hold = parse_hold(json);
+        move.client_seed = client_seed_of(json);
     } else if (type == "score") {
         move.kind = Move::Kind::kScore;
         std::optional<Category> category = parse_category(json::required_string(json, "category"));
@@ -105,10 +103,11 @@ State start(const std::vector<std::string>& players) {
     return state;
 }
 
-Progress apply(State& state, const std::vector<std::string>& players, std::size_t seat, const Move& move) {
+Progress apply(State& state, const std::vector<std::string>& players, std::size_t seat, const Move& move,
+               const RollSource& dice) {
     const std::string& player = players.at(seat);
     if (move.kind == Move::Kind::kRoll) {
-        roll(state, player, move.hold);
+        roll(state, player, move, dice);
         return Progress::kSameTurn;
     }
     score(state, player, move.category);

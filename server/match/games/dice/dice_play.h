@@ -14,6 +14,7 @@ struct Move {
     enum class Kind { kRoll, kScore };
     Kind kind = Kind::kRoll;
     Hold hold{};                          // rolls only: dice kept as they are
+    std::string client_seed;              // rolls only: the app's share of the randomness
     Category category = Category::kOnes;  // scores only
 };
 
@@ -22,9 +23,10 @@ Move parse_move(const boost::json::object& json);
 
 State start(const std::vector<std::string>& players);
 
-// Applies `move` by players[seat], the player on turn, rolling with the system's secure generator.
+// Applies `move` by players[seat], the player on turn, taking the faces of a roll from `dice`.
 // A move the rules do not allow now gives ApiError 9 and leaves `state` unchanged.
-Progress apply(State& state, const std::vector<std::string>& players, std::size_t seat, const Move& move);
+Progress apply(State& state, const std::vector<std::string>& players, std::size_t seat, const Move& move,
+               const RollSource& dice);
 
 // The points each open category of the player on turn would give now; null before the turn's first roll.
 boost::json::value preview(const State& state, const std::string& player_on_turn);

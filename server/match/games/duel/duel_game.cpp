@@ -1,7 +1,5 @@
 #include "match/games/duel/duel_game.h"
 
-#include <sodium.h>
-
 #include <numeric>
 
 #include "core/json.h"
@@ -52,16 +50,18 @@ void DuelGame::check_move(const bj::object& move) const {
     if (json::required_string(move, "type") != "roll") {
         throw ApiError(StatusCode::kInvalidArgument, "Diese Zugart gibt es nicht: erlaubt ist „roll“.");
     }
+    client_seed_of(move);
 }
 
 PlayedMove DuelGame::apply(std::string_view text, const std::vector<std::string>& players, std::size_t seat,
-                           const bj::object& move) const {
+                           const bj::object& move, const RollSource& dice) const {
     check_move(move);
     State state = parsed(text);
     const std::string& player = players.at(seat);
-    int face = static_cast<int>(randombytes_uniform(6)) + 1;
+    std::string client_seed = client_seed_of(move);
+    int face = dice.faces(client_seed, 1).front();
     state.rolls.at(player).push_back(face);
-    MoveRow row{0, player, state.round, "roll", std::to_string(face), "", std::nullopt, face};
+    MoveRow row{0, player, state.round, "roll", std::to_string(face), "", std::nullopt, face, client_seed};
 
     Progress progress = Progress::kNextPlayer;
     if (seat + 1 == players.size()) {
@@ -99,7 +99,10 @@ bj::value DuelGame::history(const std::vector<MoveRow>& moves) const {
     }
     bj::array turns;
     for (const MoveRow& move : moves) {
-        turns.push_back(bj::object{{"round", move.round}, {"player", move.player}, {"face", move.points}});
+        turns.push_back(bj::object{{"round", move.round},
+                                   {"player", move.player},
+                                   {"face", move.points},
+                                   {"clientSeed", move.client_seed}});
     }
     return bj::object{{"turns", std::move(turns)}};
 }
