@@ -106,9 +106,13 @@ TEST_P(SocketLifetime, AUserOverTheSocketCapIsRefusedWith4008) {
     SocketClient bobs(server_->port(), bob.token);
     EXPECT_EQ(bobs.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
     held.pop_back();
+    // Until the server has let go of the closed one, a new socket is still refused: not yet a failure.
     EXPECT_TRUE(eventually([&] {
         SocketClient again(server_->port(), anna_.token);
-        return again.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type") == "result";
+        again.send_text(R"({"type":"leave_chat","channel_id":"any","request_id":"again"})");
+        std::optional<boost::json::object> answer =
+            again.take([](const boost::json::object& envelope) { return envelope.contains("request_id"); });
+        return answer && answer->at("type") == "result";
     }));
 }
 
