@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "kit_support.h"
 #include "services/user_record.h"
 #include "ui/avatar.h"
 #include "ui/avatars.h"
+#include "ui/list_column.h"
 #include "ui/match_host.h"
 #include "ui/match_ui.h"
 #include "ui/row.h"
@@ -201,6 +203,11 @@ void TestKitSheet::sheet() {
     page.resize(2 * COLUMN_WIDTH + 2, 2200);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // A list shows what does not fit its first frames in later ones, sooner or later as the machine
+    // allows: the sheet is pictured whole.
+    const QList<ListColumn*> lists = page.findChildren<ListColumn*>();
+    QTRY_VERIFY(
+        std::none_of(lists.begin(), lists.end(), [](ListColumn* list) { return list->is_building(); }));
     // The window focuses its first control; the sheet shows the looks without the keyboard's focus.
     if (QWidget* focused = QApplication::focusWidget()) {
         focused->clearFocus();
