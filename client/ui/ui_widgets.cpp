@@ -9,6 +9,7 @@
 #include "ui/count_badge.h"
 #include "ui/elided_label.h"
 #include "ui/games_catalog.h"
+#include "ui/icon_button.h"
 #include "ui/palette.h"
 #include "ui/rounded_panel.h"
 #include "ui/row.h"
@@ -119,10 +120,15 @@ QWidget* UI::game_badge(const QString& game_id, int size) {
 }
 
 QPushButton* UI::icon_button(const QString& icon_name, Callback callback, const QString& variation) {
-    auto* button = new TintedButton(icon_name, {});
+    QPushButton* button = nullptr;
+    if (variation == "IconButton") {
+        button = new IconButton(icon_name);
+    } else {
+        button = new TintedButton(icon_name, {});
+        set_variant(button, variation);
+        button->setMinimumSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
+    }
     button->setAccessibleName(ICON_NAMES.value(icon_name));
-    set_variant(button, variation);
-    button->setMinimumSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
     QObject::connect(button, &QPushButton::clicked, button, std::move(callback));
     return button;
 }
