@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QVBoxLayout>
 
+#include "ui/card.h"
 #include "ui/row.h"
 
 namespace {
@@ -19,6 +20,11 @@ constexpr int LAYOUT_LEVELS = 6;
 // and other widgets are shown whole.
 bool is_container(QWidget* widget) {
     return qobject_cast<QVBoxLayout*>(widget->layout()) && !qobject_cast<Row*>(widget);
+}
+
+Card* unbuilt_card(QWidget* widget) {
+    auto* card = qobject_cast<Card*>(widget);
+    return card && card->has_unbuilt() ? card : nullptr;
 }
 
 }  // namespace
@@ -44,7 +50,7 @@ void ListColumn::childEvent(QChildEvent* event) {
     _waiting.removeIf([this](const QPointer<QWidget>& part) { return _is_dropped(part); });
     auto* part = static_cast<QWidget*>(event->child());
     if (is_container(part)) {
-        _take_parts_of(part->layout());
+        _take_container(part);
     } else {
         _take_leaf(part);
     }
@@ -59,12 +65,30 @@ void ListColumn::_take_parts_of(QLayout* layout) {
             continue;
         }
         if (widget && is_container(widget)) {
-            _take_parts_of(widget->layout());
+            _take_container(widget);
         } else if (widget) {
             _take_leaf(widget);
         } else if (QLayout* nested = item->layout()) {
             _take_parts_of(nested);
         }
+    }
+}
+
+// A card that builds its rows when asked builds those of the first screenful now, and waits in the
+// queue, shown, for the rest.
+void ListColumn::_take_container(QWidget* container) {
+    _take_parts_of(container->layout());
+    Card* card = unbuilt_card(container);
+    if (!card) {
+        return;
+    }
+    card->build_on_demand();
+    while (card->has_unbuilt() && _waiting.isEmpty() && _room > 0) {
+        _room -= card->build_next()->sizeHint().height();
+    }
+    if (card->has_unbuilt()) {
+        _waiting.append(card);
+        _next.start();
     }
 }
 
@@ -88,7 +112,7 @@ void ListColumn::_take_leaf(QWidget* part) {
 void ListColumn::_hide_waiting_children() {
     _hide_again_posted = false;
     for (const QPointer<QWidget>& part : _waiting) {
-        if (part && part->parentWidget() == this) {
+        if (part && part->parentWidget() == this && !unbuilt_card(part)) {
             part->hide();
         }
     }
@@ -117,8 +141,15 @@ void ListColumn::_show_next() {
     QElapsedTimer frame;
     frame.start();
     while (!_waiting.isEmpty() && frame.elapsed() < FRAME_SHARE_MS) {
-        const QPointer<QWidget> part = _waiting.takeFirst();
-        if (!_is_dropped(part)) {
+        const QPointer<QWidget> part = _waiting.first();
+        Card* card = _is_dropped(part) ? nullptr : unbuilt_card(part);
+        if (card) {
+            card->build_next();
+        }
+        if (!card || !card->has_unbuilt()) {
+            _waiting.removeFirst();
+        }
+        if (!card && !_is_dropped(part)) {
             part->show();
         }
     }

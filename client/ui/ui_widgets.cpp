@@ -90,6 +90,10 @@ QFrame* UI::card(const QList<QWidget*>& rows) {
     return new Card(rows);
 }
 
+QFrame* UI::card(qsizetype count, std::function<QWidget*(qsizetype)> make_row) {
+    return new Card(count, std::move(make_row));
+}
+
 Row* UI::row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing) {
     return new Row(title, subtitle, leading, trailing);
 }
