@@ -113,6 +113,7 @@ class TestWidgetKit : public QObject {
     void count_badge();
     void card_separates_neighbours_data();
     void card_separates_neighbours();
+    void card_outside_a_list_builds_every_row_when_shown();
     void card_keeps_its_rows_inside_its_rounded_corners_data();
     void card_keeps_its_rows_inside_its_rounded_corners();
     void row_reads_as_its_texts_data();
@@ -161,6 +162,19 @@ void TestWidgetKit::card_separates_neighbours_data() {
     QTest::addColumn<int>("rows");
     QTest::newRow("one row") << 1;
     QTest::newRow("three rows") << 3;
+}
+
+// Only a list asks a card for its rows a few at a time; anywhere else it shows them all.
+void TestWidgetKit::card_outside_a_list_builds_every_row_when_shown() {
+    Window window;
+    QFrame* card = UI::card(3, [](qsizetype index) { return UI::row(QString("Zeile %1").arg(index)); });
+    QCOMPARE(card->findChildren<Row*>().size(), 0);
+    window.add(card);
+    QVERIFY(window.show());
+    const QList<Row*> rows = card->findChildren<Row*>();
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(std::all_of(rows.begin(), rows.end(), [](Row* row) { return row->isVisible(); }));
+    QCOMPARE(rows.last()->title(), QString("Zeile 2"));
 }
 
 // Each separator is a line in the gap between two rows, none before the first or after the last;
