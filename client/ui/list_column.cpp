@@ -11,8 +11,10 @@
 
 namespace {
 
-// How long one frame may spend showing waiting parts.
-constexpr int FRAME_SHARE_MS = 6;
+// How long one frame may spend showing waiting parts, laying them out included.
+constexpr double FRAME_SHARE_MS = 6;
+// What a part is taken to cost before the first frame has measured it.
+constexpr double FIRST_PART_COST_MS = 0.5;
 // Nesting from a row up to the scroll area: card, page content, list, inset, scroll area and a spare.
 constexpr int LAYOUT_LEVELS = 6;
 
@@ -29,7 +31,8 @@ Card* unbuilt_card(QWidget* widget) {
 
 }  // namespace
 
-ListColumn::ListColumn(QAbstractScrollArea* area, QWidget* parent) : QWidget(parent), _area(area) {
+ListColumn::ListColumn(QAbstractScrollArea* area, QWidget* parent)
+    : QWidget(parent), _area(area), _part_cost_ms(FIRST_PART_COST_MS) {
     _next.setSingleShot(true);
     _next.setInterval(0);
     connect(&_next, &QTimer::timeout, this, &ListColumn::_show_next);
@@ -137,20 +140,42 @@ int ListColumn::_first_screen() const {
     return 2 * qMax(_area->viewport()->height(), window()->height());
 }
 
+// Showing a part lays out the layout that holds it at once, all its parts: that layout is paused
+// for the frame, so a card of a thousand rows is laid out once a frame rather than once a row.
 void ListColumn::_show_next() {
     QElapsedTimer frame;
     frame.start();
-    while (!_waiting.isEmpty() && frame.elapsed() < FRAME_SHARE_MS) {
+    QList<QPointer<QLayout>> paused;
+    const auto pause_holder_of = [&paused](QWidget* part) {
+        QLayout* holder = part->layout();
+        if (holder && holder->isEnabled()) {
+            holder->setEnabled(false);
+            paused.append(holder);
+        }
+    };
+    // Showing is cheap while the holders are paused; the cost comes with the layout after, so a frame
+    // takes as many parts as the frames before could lay out in its share.
+    const int budget = qMax(1, int(FRAME_SHARE_MS / _part_cost_ms));
+    int taken = 0;
+    for (; !_waiting.isEmpty() && taken < budget; ++taken) {
         const QPointer<QWidget> part = _waiting.first();
-        Card* card = _is_dropped(part) ? nullptr : unbuilt_card(part);
+        const bool dropped = _is_dropped(part);
+        Card* card = dropped ? nullptr : unbuilt_card(part);
         if (card) {
+            pause_holder_of(card);
             card->build_next();
+        } else if (!dropped) {
+            pause_holder_of(part->parentWidget());
+            part->show();
         }
         if (!card || !card->has_unbuilt()) {
             _waiting.removeFirst();
         }
-        if (!card && !_is_dropped(part)) {
-            part->show();
+    }
+    for (const QPointer<QLayout>& holder : paused) {
+        if (holder) {
+            holder->setEnabled(true);
+            holder->invalidate();
         }
     }
     // The new parts are laid out in this frame, from the cards up to the scroll area, so that no
@@ -159,6 +184,8 @@ void ListColumn::_show_next() {
     for (int level = 0; level < LAYOUT_LEVELS; ++level) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
+    const double measured = double(frame.nsecsElapsed()) / 1e6 / qMax(1, taken);
+    _part_cost_ms = (_part_cost_ms + measured) / 2;
     if (_waiting.isEmpty()) {
         emit built();
     } else {

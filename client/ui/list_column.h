@@ -40,6 +40,8 @@ class ListColumn : public QWidget {
     // Whether parts have been added in this frame, and how much of its first screenful they left.
     bool _frame_open = false;
     int _room = 0;
+    // What showing one part has cost in the frames so far, its share of the layout included.
+    double _part_cost_ms;
     QTimer _next;
     bool _hide_again_posted = false;
 };
