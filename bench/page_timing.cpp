@@ -11,15 +11,21 @@
 #include <cstdio>
 
 #include "scenes/pages/page.h"
+#include "ui/list_column.h"
 #include "ui/row.h"
 
 namespace page_timing {
 
 namespace {
 
-// A row still to come: not shown itself, though everything around it is. Rows of a list that has
-// been replaced sit in a hidden container and do not count.
+// A row still to come: not shown itself, though everything around it is, or not built yet by a
+// list that builds its rows as it shows them. Rows of a list that has been replaced sit in a hidden
+// container and do not count.
 bool has_pending_rows(QWidget& page) {
+    const QList<ListColumn*> lists = page.findChildren<ListColumn*>();
+    if (std::any_of(lists.begin(), lists.end(), [](ListColumn* list) { return list->is_building(); })) {
+        return true;
+    }
     const QList<Row*> rows = page.findChildren<Row*>();
     return std::any_of(rows.begin(), rows.end(), [&page](Row* row) {
         return row->isHidden() && row->parentWidget()->isVisibleTo(&page);

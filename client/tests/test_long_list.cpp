@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "kit_support.h"
 #include "ui/list_column.h"
@@ -19,28 +20,40 @@ namespace {
 
 constexpr int ROWS = 1000;
 
-QList<Row*> make_rows(const QString& label) {
-    QList<Row*> rows;
-    for (int index = 0; index < ROWS; ++index) {
-        rows.append(UI::row(QString("%1 %2").arg(label).arg(index), "Untertitel"));
-    }
-    return rows;
-}
+// How a page fills its list: rows straight into it, or a card of them inside one content widget,
+// built whole or by the card as the list asks for its rows.
+enum class Fill { ROWS, CARD, CARD_ON_DEMAND };
 
-// As a page fills it: rows straight into the list, or cards of them inside one content widget.
-void fill(QWidget* list, const QList<Row*>& rows, bool in_content) {
-    if (!in_content) {
-        for (Row* row : rows) {
-            list->layout()->addWidget(row);
+// The rows made so far; a card that builds on demand adds to them.
+using Made = std::shared_ptr<QList<Row*>>;
+
+Made fill(QWidget* list, const QString& label, Fill how) {
+    auto made = std::make_shared<QList<Row*>>();
+    const auto make = [made, label](qsizetype index) {
+        made->append(UI::row(QString("%1 %2").arg(label).arg(index), "Untertitel"));
+        return made->last();
+    };
+    if (how == Fill::ROWS) {
+        for (int index = 0; index < ROWS; ++index) {
+            list->layout()->addWidget(make(index));
         }
-        return;
+        return made;
     }
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->addWidget(UI::section("Freunde"));
-    column->addWidget(UI::card(QList<QWidget*>(rows.begin(), rows.end())));
+    if (how == Fill::CARD) {
+        QList<QWidget*> rows;
+        for (int index = 0; index < ROWS; ++index) {
+            rows.append(make(index));
+        }
+        column->addWidget(UI::card(rows));
+    } else {
+        column->addWidget(UI::card(ROWS, make));
+    }
     list->layout()->addWidget(content);
     content->show();
+    return made;
 }
 
 int shown(const QList<Row*>& rows) {
@@ -79,30 +92,33 @@ class TestLongList : public QObject {
 };
 
 void TestLongList::first_screenful_at_once_and_the_last_row_is_tapped_data() {
-    QTest::addColumn<bool>("in_content");
-    QTest::newRow("rows in the list") << false;
-    QTest::newRow("a card in a content widget") << true;
+    QTest::addColumn<Fill>("how");
+    QTest::newRow("rows in the list") << Fill::ROWS;
+    QTest::newRow("a card in a content widget") << Fill::CARD;
+    QTest::newRow("a card that builds its rows on demand") << Fill::CARD_ON_DEMAND;
 }
 
 void TestLongList::first_screenful_at_once_and_the_last_row_is_tapped() {
-    QFETCH(bool, in_content);
+    QFETCH(Fill, how);
     ListPage page;
     QVERIFY(page.exposed());
-    const QList<Row*> rows = make_rows("Zeile");
     QSignalSpy built(page.list(), &ListColumn::built);
-    fill(page.list(), rows, in_content);
+    const Made rows = fill(page.list(), "Zeile", how);
     // The layout shows what is added to a shown list in the next turn of the event loop.
     QCoreApplication::processEvents();
 
-    const int at_once = shown(rows);
+    const int at_once = shown(*rows);
     QVERIFY2(at_once * UI::ROW_MIN_HEIGHT >= page.area()->viewport()->height(),
              qPrintable(QString::number(at_once)));
     QVERIFY(at_once < ROWS);
+    if (how == Fill::CARD_ON_DEMAND) {
+        QVERIFY(rows->size() < ROWS);
+    }
     QVERIFY(page.list()->is_building());
     QVERIFY(built.wait());
-    QCOMPARE(shown(rows), ROWS);
+    QCOMPARE(shown(*rows), ROWS);
 
-    Row* last = rows.last();
+    Row* last = rows->last();
     QSignalSpy taps(last, &QPushButton::clicked);
     page.area()->verticalScrollBar()->setValue(page.area()->verticalScrollBar()->maximum());
     QTRY_VERIFY(page.area()->viewport()->rect().contains(
@@ -112,34 +128,33 @@ void TestLongList::first_screenful_at_once_and_the_last_row_is_tapped() {
 }
 
 void TestLongList::reload_while_building_shows_only_the_new_rows_data() {
-    QTest::addColumn<bool>("in_content");
-    QTest::newRow("list cleared") << false;
-    QTest::newRow("content hidden and replaced") << true;
+    QTest::addColumn<Fill>("how");
+    QTest::newRow("list cleared") << Fill::ROWS;
+    QTest::newRow("content hidden and replaced") << Fill::CARD;
+    QTest::newRow("content building on demand hidden and replaced") << Fill::CARD_ON_DEMAND;
 }
 
 // The old rows never show again, not even as windows of their own once taken out of the list.
 void TestLongList::reload_while_building_shows_only_the_new_rows() {
-    QFETCH(bool, in_content);
+    QFETCH(Fill, how);
     ListPage page;
     QVERIFY(page.exposed());
-    const QList<Row*> old_rows = make_rows("alt");
-    fill(page.list(), old_rows, in_content);
+    const Made old_rows = fill(page.list(), "alt", how);
     // A reload comes in a later frame, when part of the old list is shown.
     QCoreApplication::processEvents();
-    QVERIFY(shown(old_rows) > 0);
+    QVERIFY(shown(*old_rows) > 0);
     QVERIFY(page.list()->is_building());
 
-    if (in_content) {
+    if (how == Fill::ROWS) {
+        UI::clear(page.list());
+    } else {
         QWidget* old_content = page.list()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         old_content->hide();
         old_content->deleteLater();
-    } else {
-        UI::clear(page.list());
     }
-    const QList<Row*> new_rows = make_rows("neu");
-    fill(page.list(), new_rows, in_content);
+    const Made new_rows = fill(page.list(), "neu", how);
     QCoreApplication::processEvents();
-    QVERIFY(shown(new_rows) > 0);
+    QVERIFY(shown(*new_rows) > 0);
 
     bool mixed = false;
     QTimer watch;
@@ -154,7 +169,7 @@ void TestLongList::reload_while_building_shows_only_the_new_rows() {
     });
     watch.start(0);
     QTRY_VERIFY(!page.list()->is_building());
-    QCOMPARE(shown(new_rows), ROWS);
+    QCOMPARE(shown(*new_rows), ROWS);
     QVERIFY(!mixed);
 }
 

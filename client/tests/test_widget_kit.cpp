@@ -22,6 +22,7 @@
 #include "ui/row_note.h"
 #include "ui/svg_image.h"
 #include "ui/theme_builder.h"
+#include "ui/tinted_button.h"
 #include "ui/ui.h"
 
 using kit_support::drag;
@@ -112,6 +113,7 @@ class TestWidgetKit : public QObject {
     void count_badge();
     void card_separates_neighbours_data();
     void card_separates_neighbours();
+    void card_outside_a_list_builds_every_row_when_shown();
     void card_keeps_its_rows_inside_its_rounded_corners_data();
     void card_keeps_its_rows_inside_its_rounded_corners();
     void row_reads_as_its_texts_data();
@@ -130,6 +132,7 @@ class TestWidgetKit : public QObject {
     void clear_leaves_only_what_comes_after();
     void every_icon_and_die_face_is_an_image();
     void icons_take_the_colour_of_their_style();
+    void icon_button_draws_its_icon_in_ink();
     void icon_badge_tints_its_icon();
 
   private:
@@ -159,6 +162,19 @@ void TestWidgetKit::card_separates_neighbours_data() {
     QTest::addColumn<int>("rows");
     QTest::newRow("one row") << 1;
     QTest::newRow("three rows") << 3;
+}
+
+// Only a list asks a card for its rows a few at a time; anywhere else it shows them all.
+void TestWidgetKit::card_outside_a_list_builds_every_row_when_shown() {
+    Window window;
+    QFrame* card = UI::card(3, [](qsizetype index) { return UI::row(QString("Zeile %1").arg(index)); });
+    QCOMPARE(card->findChildren<Row*>().size(), 0);
+    window.add(card);
+    QVERIFY(window.show());
+    const QList<Row*> rows = card->findChildren<Row*>();
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(std::all_of(rows.begin(), rows.end(), [](Row* row) { return row->isVisible(); }));
+    QCOMPARE(rows.last()->title(), QString("Zeile 2"));
 }
 
 // Each separator is a line in the gap between two rows, none before the first or after the last;
@@ -496,19 +512,51 @@ void TestWidgetKit::every_icon_and_die_face_is_an_image() {
 // Icons follow the style's text colour, faded when disabled, in either appearance.
 void TestWidgetKit::icons_take_the_colour_of_their_style() {
     Window window;
-    QPushButton* button = UI::icon_button("check", [] {});
+    auto* button = new TintedButton("check", {});
+    UI::set_variant(button, "IconButton");
     window.add(button);
     QVERIFY(window.show());
-    QCOMPARE(button->minimumSize(), QSize(72, 72));
     QCOMPARE(icon_colour(button->icon()).rgb(), Palette::INK.rgb());
     UI::set_variant(button, "Button");
     QCOMPARE(icon_colour(button->icon()).rgb(), QColor(Qt::white).rgb());
     QVERIFY(icon_colour(button->icon(), QIcon::Disabled).alpha() < 140);
 
     _app.set_dark(true);
-    QPushButton* dark = UI::icon_button("check", [] {});
+    auto* dark = new TintedButton("check", {});
+    UI::set_variant(dark, "IconButton");
     window.add(dark);
     QTRY_COMPARE(icon_colour(dark->icon()).rgb(), Palette::DARK.value("INK").rgb());
+}
+
+// The kit's icon button draws itself: its icon in INK of the appearance shown, faded when disabled.
+void TestWidgetKit::icon_button_draws_its_icon_in_ink() {
+    // The INK-coloured pixels and the strongest of them.
+    const auto ink = [](QWidget* widget) {
+        const QImage image = picture(widget);
+        int count = 0;
+        int alpha = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.rgb() == Palette::INK.rgb()) {
+                    ++count;
+                    alpha = qMax(alpha, colour.alpha());
+                }
+            }
+        }
+        return std::pair{count, alpha};
+    };
+    for (const bool dark : {false, true}) {
+        _app.set_dark(dark);
+        std::unique_ptr<QPushButton> button(UI::icon_button("check", [] {}));
+        QCOMPARE(button->minimumSize(), QSize(72, 72));
+        button->resize(button->sizeHint());
+        const auto [count, alpha] = ink(button.get());
+        QVERIFY(count > 20);
+        QCOMPARE(alpha, 255);
+        button->setEnabled(false);
+        QVERIFY(ink(button.get()).second < 140);
+    }
 }
 
 void TestWidgetKit::icon_badge_tints_its_icon() {

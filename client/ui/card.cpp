@@ -30,16 +30,43 @@ Qt::Edges card_ends(qsizetype index, qsizetype count) {
 // The card draws its own rounded background, and only rows paint over its corners, so only the first
 // and last row are rounded. Other parts keep inside the shape themselves (a FlatButton has the card's
 // radius).
-Card::Card(const QList<QWidget*>& parts, QWidget* parent) : QFrame(parent) {
+Card::Card(const QList<QWidget*>& parts, QWidget* parent) : Card(parts.size(), {}, parent) {
+    for (QWidget* part : parts) {
+        _add(part);
+    }
+}
+
+Card::Card(qsizetype count, PartMaker make, QWidget* parent)
+    : QFrame(parent), _count(count), _make(std::move(make)) {
     UI::set_variant(this, "Card");
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(SEPARATOR_HEIGHT);
-    for (qsizetype index = 0; index < parts.size(); ++index) {
-        stack->addWidget(parts[index]);
-        if (auto* row = qobject_cast<Row*>(parts[index])) {
-            row->set_rounded_ends(card_ends(index, parts.size()), ThemeBuilder::RADIUS);
-        }
+}
+
+void Card::_add(QWidget* part) {
+    layout()->addWidget(part);
+    if (auto* row = qobject_cast<Row*>(part)) {
+        row->set_rounded_ends(card_ends(_built, _count), ThemeBuilder::RADIUS);
+    }
+    ++_built;
+}
+
+// Shown in this frame, rather than by the queued show that the layout would post.
+QWidget* Card::build_next() {
+    QWidget* part = _make(_built);
+    _add(part);
+    if (isVisible()) {
+        part->show();
+    }
+    return part;
+}
+
+// A card that no list builds shows all its parts at once.
+void Card::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    while (!_on_demand && has_unbuilt()) {
+        build_next();
     }
 }
 

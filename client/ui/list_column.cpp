@@ -6,12 +6,15 @@
 #include <QElapsedTimer>
 #include <QVBoxLayout>
 
+#include "ui/card.h"
 #include "ui/row.h"
 
 namespace {
 
-// How long one frame may spend showing waiting parts.
-constexpr int FRAME_SHARE_MS = 6;
+// How long one frame may spend showing waiting parts, laying them out included.
+constexpr double FRAME_SHARE_MS = 6;
+// What a part is taken to cost before the first frame has measured it.
+constexpr double FIRST_PART_COST_MS = 0.5;
 // Nesting from a row up to the scroll area: card, page content, list, inset, scroll area and a spare.
 constexpr int LAYOUT_LEVELS = 6;
 
@@ -21,9 +24,15 @@ bool is_container(QWidget* widget) {
     return qobject_cast<QVBoxLayout*>(widget->layout()) && !qobject_cast<Row*>(widget);
 }
 
+Card* unbuilt_card(QWidget* widget) {
+    auto* card = qobject_cast<Card*>(widget);
+    return card && card->has_unbuilt() ? card : nullptr;
+}
+
 }  // namespace
 
-ListColumn::ListColumn(QAbstractScrollArea* area, QWidget* parent) : QWidget(parent), _area(area) {
+ListColumn::ListColumn(QAbstractScrollArea* area, QWidget* parent)
+    : QWidget(parent), _area(area), _part_cost_ms(FIRST_PART_COST_MS) {
     _next.setSingleShot(true);
     _next.setInterval(0);
     connect(&_next, &QTimer::timeout, this, &ListColumn::_show_next);
@@ -44,7 +53,7 @@ void ListColumn::childEvent(QChildEvent* event) {
     _waiting.removeIf([this](const QPointer<QWidget>& part) { return _is_dropped(part); });
     auto* part = static_cast<QWidget*>(event->child());
     if (is_container(part)) {
-        _take_parts_of(part->layout());
+        _take_container(part);
     } else {
         _take_leaf(part);
     }
@@ -59,12 +68,30 @@ void ListColumn::_take_parts_of(QLayout* layout) {
             continue;
         }
         if (widget && is_container(widget)) {
-            _take_parts_of(widget->layout());
+            _take_container(widget);
         } else if (widget) {
             _take_leaf(widget);
         } else if (QLayout* nested = item->layout()) {
             _take_parts_of(nested);
         }
+    }
+}
+
+// A card that builds its rows when asked builds those of the first screenful now, and waits in the
+// queue, shown, for the rest.
+void ListColumn::_take_container(QWidget* container) {
+    _take_parts_of(container->layout());
+    Card* card = unbuilt_card(container);
+    if (!card) {
+        return;
+    }
+    card->build_on_demand();
+    while (card->has_unbuilt() && _waiting.isEmpty() && _room > 0) {
+        _room -= card->build_next()->sizeHint().height();
+    }
+    if (card->has_unbuilt()) {
+        _waiting.append(card);
+        _next.start();
     }
 }
 
@@ -88,7 +115,7 @@ void ListColumn::_take_leaf(QWidget* part) {
 void ListColumn::_hide_waiting_children() {
     _hide_again_posted = false;
     for (const QPointer<QWidget>& part : _waiting) {
-        if (part && part->parentWidget() == this) {
+        if (part && part->parentWidget() == this && !unbuilt_card(part)) {
             part->hide();
         }
     }
@@ -113,13 +140,42 @@ int ListColumn::_first_screen() const {
     return 2 * qMax(_area->viewport()->height(), window()->height());
 }
 
+// Showing a part lays out the layout that holds it at once, all its parts: that layout is paused
+// for the frame, so a card of a thousand rows is laid out once a frame rather than once a row.
 void ListColumn::_show_next() {
     QElapsedTimer frame;
     frame.start();
-    while (!_waiting.isEmpty() && frame.elapsed() < FRAME_SHARE_MS) {
-        const QPointer<QWidget> part = _waiting.takeFirst();
-        if (!_is_dropped(part)) {
+    QList<QPointer<QLayout>> paused;
+    const auto pause_holder_of = [&paused](QWidget* part) {
+        QLayout* holder = part->layout();
+        if (holder && holder->isEnabled()) {
+            holder->setEnabled(false);
+            paused.append(holder);
+        }
+    };
+    // Showing is cheap while the holders are paused; the cost comes with the layout after, so a frame
+    // takes as many parts as the frames before could lay out in its share.
+    const int budget = qMax(1, int(FRAME_SHARE_MS / _part_cost_ms));
+    int taken = 0;
+    for (; !_waiting.isEmpty() && taken < budget; ++taken) {
+        const QPointer<QWidget> part = _waiting.first();
+        const bool dropped = _is_dropped(part);
+        Card* card = dropped ? nullptr : unbuilt_card(part);
+        if (card) {
+            pause_holder_of(card);
+            card->build_next();
+        } else if (!dropped) {
+            pause_holder_of(part->parentWidget());
             part->show();
+        }
+        if (!card || !card->has_unbuilt()) {
+            _waiting.removeFirst();
+        }
+    }
+    for (const QPointer<QLayout>& holder : paused) {
+        if (holder) {
+            holder->setEnabled(true);
+            holder->invalidate();
         }
     }
     // The new parts are laid out in this frame, from the cards up to the scroll area, so that no
@@ -128,6 +184,8 @@ void ListColumn::_show_next() {
     for (int level = 0; level < LAYOUT_LEVELS; ++level) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
+    const double measured = double(frame.nsecsElapsed()) / 1e6 / qMax(1, taken);
+    _part_cost_ms = (_part_cost_ms + measured) / 2;
     if (_waiting.isEmpty()) {
         emit built();
     } else {

@@ -9,8 +9,8 @@ class QAbstractScrollArea;
 
 // The list inside a scroll_list. Whatever is added to it is shown a screenful at once and the rest
 // in the frames after, a few milliseconds' worth at a time, so that a long list paints at once and
-// input is never kept waiting. Parts of a list that has been replaced or taken out meanwhile are
-// dropped, never shown.
+// input is never kept waiting; cards that build their rows on demand build them then. Parts of a
+// list that has been replaced or taken out meanwhile are dropped, never shown.
 class ListColumn : public QWidget {
     Q_OBJECT
   public:
@@ -27,6 +27,7 @@ class ListColumn : public QWidget {
     void childEvent(QChildEvent* event) override;
 
   private:
+    void _take_container(QWidget* container);
     void _take_parts_of(QLayout* layout);
     void _take_leaf(QWidget* part);
     void _hide_waiting_children();
@@ -39,6 +40,8 @@ class ListColumn : public QWidget {
     // Whether parts have been added in this frame, and how much of its first screenful they left.
     bool _frame_open = false;
     int _room = 0;
+    // What showing one part has cost in the frames so far, its share of the layout included.
+    double _part_cost_ms;
     QTimer _next;
     bool _hide_again_posted = false;
 };

@@ -53,6 +53,9 @@ class UI {
     static QIcon icon(const QString& icon_name);
     static QLabel* section(const QString& text);
     static QFrame* card(const QList<QWidget*>& rows);
+    // A card of `count` rows that make_row builds: in a scroll_list, those on the first screen at
+    // once and the rest in later frames, so that a long list costs only what shows.
+    static QFrame* card(qsizetype count, std::function<QWidget*(qsizetype)> make_row);
     static Row* row(const QString& title, const QString& subtitle = {}, QWidget* leading = nullptr,
                     QWidget* trailing = nullptr);
     static QLabel* count_badge(int count);

@@ -9,6 +9,7 @@
 #include "ui/count_badge.h"
 #include "ui/elided_label.h"
 #include "ui/games_catalog.h"
+#include "ui/icon_button.h"
 #include "ui/palette.h"
 #include "ui/rounded_panel.h"
 #include "ui/row.h"
@@ -89,6 +90,10 @@ QFrame* UI::card(const QList<QWidget*>& rows) {
     return new Card(rows);
 }
 
+QFrame* UI::card(qsizetype count, std::function<QWidget*(qsizetype)> make_row) {
+    return new Card(count, std::move(make_row));
+}
+
 Row* UI::row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing) {
     return new Row(title, subtitle, leading, trailing);
 }
@@ -119,10 +124,15 @@ QWidget* UI::game_badge(const QString& game_id, int size) {
 }
 
 QPushButton* UI::icon_button(const QString& icon_name, Callback callback, const QString& variation) {
-    auto* button = new TintedButton(icon_name, {});
+    QPushButton* button = nullptr;
+    if (variation == "IconButton") {
+        button = new IconButton(icon_name);
+    } else {
+        button = new TintedButton(icon_name, {});
+        set_variant(button, variation);
+        button->setMinimumSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
+    }
     button->setAccessibleName(ICON_NAMES.value(icon_name));
-    set_variant(button, variation);
-    button->setMinimumSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
     QObject::connect(button, &QPushButton::clicked, button, std::move(callback));
     return button;
 }

@@ -99,35 +99,27 @@ void FriendsPage::_show(const CallResult& loaded, QVBoxLayout* column) {
     const QList<FriendEntry> sent = in_state(loaded.friends, Backend::FRIEND_INVITE_SENT);
     emit badge_changed(int(received.size()));
     if (!received.isEmpty()) {
-        QList<QWidget*> rows;
-        for (const FriendEntry& entry : received) {
-            rows.append(_request_row(entry));
-        }
-        _add_section(column, QString("Anfragen (%1)").arg(received.size()), rows);
+        _add_section(column, QString("Anfragen (%1)").arg(received.size()), received,
+                     &FriendsPage::_request_row);
     }
     const QString friends_heading = QString("Freunde (%1)").arg(friends.size());
     if (friends.isEmpty()) {
         column->addWidget(UI::section(friends_heading));
         column->addWidget(UI::empty_state(NO_FRIENDS_TEXT));
     } else {
-        QList<QWidget*> rows;
-        for (const FriendEntry& entry : friends) {
-            rows.append(_friend_row(entry));
-        }
-        _add_section(column, friends_heading, rows);
+        _add_section(column, friends_heading, friends, &FriendsPage::_friend_row);
     }
     if (!sent.isEmpty()) {
-        QList<QWidget*> rows;
-        for (const FriendEntry& entry : sent) {
-            rows.append(_sent_row(entry));
-        }
-        _add_section(column, "Gesendete Anfragen", rows);
+        _add_section(column, "Gesendete Anfragen", sent, &FriendsPage::_sent_row);
     }
 }
 
-void FriendsPage::_add_section(QVBoxLayout* column, const QString& heading, const QList<QWidget*>& rows) {
+void FriendsPage::_add_section(QVBoxLayout* column, const QString& heading, const QList<FriendEntry>& entries,
+                               Row* (FriendsPage::*make_row)(const FriendEntry&)) {
     column->addWidget(UI::section(heading));
-    column->addWidget(UI::card(rows));
+    column->addWidget(UI::card(entries.size(), [this, entries, make_row](qsizetype index) {
+        return (this->*make_row)(entries[index]);
+    }));
 }
 
 QWidget* FriendsPage::_actions_card() {

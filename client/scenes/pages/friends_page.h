@@ -33,7 +33,9 @@ class FriendsPage : public Page {
     friend class TestFriendsPage;
 
     void _show(const CallResult& loaded, QVBoxLayout* column);
-    void _add_section(QVBoxLayout* column, const QString& heading, const QList<QWidget*>& rows);
+    // The rows are built as the list asks for them, so a thousand friends cost only what shows.
+    void _add_section(QVBoxLayout* column, const QString& heading, const QList<FriendEntry>& entries,
+                      Row* (FriendsPage::*make_row)(const FriendEntry&));
     QWidget* _actions_card();
     Row* _friend_row(const FriendEntry& entry);
     Row* _request_row(const FriendEntry& entry);
