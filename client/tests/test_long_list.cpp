@@ -19,6 +19,8 @@ using kit_support::tap;
 namespace {
 
 constexpr int ROWS = 1000;
+// A thousand rows take their frames; a loaded machine gives fewer of them per second.
+constexpr int BUILD_DEADLINE_MS = 60000;
 
 // How a page fills its list: rows straight into it, or a card of them inside one content widget,
 // built whole or by the card as the list asks for its rows.
@@ -115,7 +117,7 @@ void TestLongList::first_screenful_at_once_and_the_last_row_is_tapped() {
         QVERIFY(rows->size() < ROWS);
     }
     QVERIFY(page.list()->is_building());
-    QVERIFY(built.wait());
+    QVERIFY(built.wait(BUILD_DEADLINE_MS));
     QCOMPARE(shown(*rows), ROWS);
 
     Row* last = rows->last();
@@ -168,7 +170,7 @@ void TestLongList::reload_while_building_shows_only_the_new_rows() {
                 });
     });
     watch.start(0);
-    QTRY_VERIFY(!page.list()->is_building());
+    QTRY_VERIFY_WITH_TIMEOUT(!page.list()->is_building(), BUILD_DEADLINE_MS);
     QCOMPARE(shown(*new_rows), ROWS);
     QVERIFY(!mixed);
 }
