@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
             folder / "node2", node_options(database, folder / "node1" / "token_secret")));
     }
     std::vector<BenchUser> users = sign_up_users(servers.front()->port(), user_count);
+    befriend_pairs(servers.front()->port(), users);
 
     asio::io_context io;
     Run run{std::chrono::nanoseconds(1'000'000'000LL * user_count / rate), {}, seconds * rate / user_count};
