@@ -40,7 +40,7 @@ void disable_sqlite_memory_statistics() {
 }  // namespace
 
 Database::Database(const std::string& url, unsigned connections)
-    : dialect_(dialect_of(url)), pool_(connections), threads_(connections) {
+    : dialect_(dialect_of(url)), connections_(connections), pool_(connections), threads_(connections) {
     if (dialect_ == Dialect::kSqlite) {
         disable_sqlite_memory_statistics();
     }
@@ -99,19 +99,31 @@ void Database::refuse_if_unavailable(soci::session& session, const soci::soci_er
     }
 }
 
+thread_local Database::WriteTransaction* Database::current_transaction_ = nullptr;
+
+void Database::after_commit(std::function<void()> action) {
+    if (!current_transaction_) {
+        action();  // each statement has committed on its own
+        return;
+    }
+    current_transaction_->after_commit_.push_back(std::move(action));
+}
+
 Database::WriteTransaction::WriteTransaction(soci::session& session, Dialect dialect,
                                              std::mutex& sqlite_writer)
-    : sqlite_writer_(sqlite_writer, std::defer_lock), session_(session) {
+    : sqlite_writer_(sqlite_writer, std::defer_lock), session_(session), outer_(current_transaction_) {
     if (dialect == Dialect::kSqlite) {
         sqlite_writer_.lock();
     }
     session_ << (dialect == Dialect::kSqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+    current_transaction_ = this;
 }
 
 Database::WriteTransaction::~WriteTransaction() {
     if (!open_) {
         return;
     }
+    leave();
     try {
         session_ << "ROLLBACK";
     } catch (const std::exception& error) {
@@ -122,6 +134,14 @@ Database::WriteTransaction::~WriteTransaction() {
 void Database::WriteTransaction::commit() {
     session_ << "COMMIT";
     open_ = false;
+    leave();
+    for (std::function<void()>& action : after_commit_) {
+        action();
+    }
+}
+
+void Database::WriteTransaction::leave() {
+    current_transaction_ = outer_;
 }
 
 }  // namespace tolvani
