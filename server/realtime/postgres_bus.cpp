@@ -73,7 +73,7 @@ asio::awaitable<void> PostgresBus::send_batches() {
             batch.swap(queue_);
         }
         try {
-            co_await database_.transact([&](soci::session& session) { send(session, batch); });
+            co_await database_.run([&](soci::session& session) { send(session, batch); });
         } catch (const std::exception& error) {
             // This node's own sockets have them; the other nodes miss them, as while their listener is away.
             spdlog::error("bus: {} deliveries to other nodes failed: {}", batch.size(), error.what());
@@ -82,9 +82,6 @@ asio::awaitable<void> PostgresBus::send_batches() {
 }
 
 void PostgresBus::send(soci::session& session, const std::vector<std::string>& messages) {
-    // Deliveries are not kept: a crash loses the ones in flight either way, so the commit need not wait
-    // for the disk.
-    session << "SET LOCAL synchronous_commit TO OFF";
     std::string payload;
     for (const std::string& message : messages) {
         if (!payload.empty() && payload.size() + 1 + message.size() > kMaxNotifyBytes) {
@@ -109,8 +106,11 @@ void PostgresBus::notify(soci::session& session, std::string payload) {
             soci::use(payload), soci::use(now);
         payload = kStoredMarker + id;
     }
+    // One statement, its own transaction: deliveries are not kept (a crash loses the ones in flight
+    // either way), so its commit need not wait for the disk.
     std::string channel = kChannel;
-    session << "SELECT pg_notify(:channel, :payload)", soci::use(channel), soci::use(payload);
+    session << "SELECT set_config('synchronous_commit', 'off', true), pg_notify(:channel, :payload)",
+        soci::use(channel), soci::use(payload);
 }
 
 asio::awaitable<void> PostgresBus::receive(std::string payload) {

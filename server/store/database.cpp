@@ -1,5 +1,7 @@
 #include "store/database.h"
 
+#include <libpq-fe.h>
+#include <poll.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 #include <spdlog/spdlog.h>
@@ -30,6 +32,25 @@ bool is_sqlite_busy(const soci::soci_error& error) {
     const auto* sqlite_error = dynamic_cast<const soci::sqlite3_soci_error*>(&error);
     int primary = sqlite_error ? (sqlite_error->result() & 0xFF) : 0;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// SOCI's own check on PostgreSQL sends a query: a round trip before every piece of database work.
+// Between two statements the server sends nothing unless it has closed the connection (a restart, a
+// terminated backend), so a look at the socket tells without asking.
+bool is_connected(soci::session& session) {
+    soci::details::session_backend* backend = session.get_backend();
+    if (!backend || backend->get_backend_name() != "postgresql") {
+        return session.is_connected();
+    }
+    PGconn* connection = static_cast<soci::postgresql_session_backend*>(backend)->conn_;
+    if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        return false;
+    }
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    if (poll(&socket, 1, 0) > 0) {
+        PQconsumeInput(connection);  // marks the connection bad when it has ended
+    }
+    return PQstatus(connection) == CONNECTION_OK;
 }
 
 void disable_sqlite_memory_statistics() {
@@ -80,7 +101,7 @@ void Database::open_connection(soci::session& session, const std::string& url) {
 }
 
 void Database::reconnect_if_lost(soci::session& session) {
-    if (session.is_connected()) {
+    if (is_connected(session)) {
         return;
     }
     spdlog::warn("database: connection lost, reconnecting");
@@ -93,7 +114,7 @@ void Database::reconnect_if_lost(soci::session& session) {
 }
 
 void Database::refuse_if_unavailable(soci::session& session, const soci::soci_error& error) {
-    if (is_sqlite_busy(error) || !session.is_connected()) {
+    if (is_sqlite_busy(error) || !is_connected(session)) {
         spdlog::warn("database: unavailable: {}", error.what());
         throw database_unavailable();
     }
