@@ -70,8 +70,7 @@ Database::Database(const std::string& url, unsigned connections)
     }
     if (dialect_ == Dialect::kSqlite) {
         open_connection(group_session_, url);
-        checkpointer_.emplace(url.substr(kSqlitePrefix.size()) + "-wal", sqlite_writer_,
-                              [&](soci::session& session) { open_connection(session, url); });
+        checkpointer_.emplace(sqlite_writer_, [&](soci::session& session) { open_connection(session, url); });
     }
 }
 
