@@ -21,13 +21,15 @@
 
 #include "core/ids.h"
 #include "latency_stats.h"
-#include "server_process.h"
+#include "testing/server_process.h"
 
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 namespace http = boost::beast::http;
 using asio::ip::tcp;
 using namespace tolvani::bench;
+using tolvani::testing::raise_open_file_limit;
+using tolvani::testing::ServerProcess;
 
 namespace {
 

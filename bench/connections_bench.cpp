@@ -17,11 +17,13 @@
 #include "bench_socket.h"
 #include "bench_users.h"
 #include "core/ids.h"
-#include "server_process.h"
+#include "testing/server_process.h"
 
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace tolvani::bench;
+using tolvani::testing::raise_open_file_limit;
+using tolvani::testing::ServerProcess;
 
 namespace {
 

@@ -12,15 +12,17 @@
 #include <thread>
 #include <vector>
 
-#include "bench_client.h"
 #include "bench_users.h"
 #include "core/ids.h"
 #include "latency_stats.h"
-#include "server_process.h"
+#include "testing/http_client.h"
+#include "testing/server_process.h"
 
 namespace fs = std::filesystem;
 namespace http = boost::beast::http;
 using namespace tolvani::bench;
+using tolvani::testing::raise_open_file_limit;
+using tolvani::testing::ServerProcess;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -48,7 +50,7 @@ std::string unknown_ids_query() {
 // over it (so that a flood around them lasts the whole phase).
 std::string measure(std::uint16_t port, const BenchUser& user, const Call& call,
                     std::chrono::seconds duration, std::optional<int> most = std::nullopt) {
-    BenchClient client(port);
+    tolvani::testing::HttpClient client(port, tolvani::testing::HttpClient::Connection::kKeptAlive);
     LatencyStats stats;
     auto start = Clock::now();
     auto end = start + duration;
@@ -57,7 +59,7 @@ std::string measure(std::uint16_t port, const BenchUser& user, const Call& call,
             std::this_thread::sleep_until(start + duration * calls / *most);
         }
         auto started = Clock::now();
-        client.send(call.method, call.target, call.body, "Bearer " + user.token);
+        client.try_send(call.method, call.target, call.body, "Bearer " + user.token);
         stats.add(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
     }
     return stats.summary();
@@ -69,10 +71,12 @@ class Flood {
     Flood(std::uint16_t port, const BenchUser& user, Call call, int connections) {
         for (int i = 0; i < connections; ++i) {
             threads_.emplace_back([this, port, &user, call] {
-                BenchClient client(port);
+                tolvani::testing::HttpClient client(port,
+                                                    tolvani::testing::HttpClient::Connection::kKeptAlive);
                 while (!stop_) {
-                    auto answer = client.send(call.method, call.target, call.body, "Bearer " + user.token);
-                    ++(answer ? (answer->first == 200 ? ok_ : refused_) : lost_);
+                    auto answer =
+                        client.try_send(call.method, call.target, call.body, "Bearer " + user.token);
+                    ++(answer ? (answer->status == 200 ? ok_ : refused_) : lost_);
                 }
             });
         }

@@ -24,13 +24,15 @@
 #include "bench_users.h"
 #include "core/ids.h"
 #include "latency_stats.h"
-#include "server_process.h"
+#include "testing/server_process.h"
 
 namespace asio = boost::asio;
 namespace bj = boost::json;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace tolvani::bench;
+using tolvani::testing::raise_open_file_limit;
+using tolvani::testing::ServerProcess;
 
 namespace {
 
@@ -152,6 +154,7 @@ int main(int argc, char** argv) {
             folder / "node2", node_options(database, folder / "node1" / "token_secret")));
     }
     std::vector<BenchUser> users = sign_up_users(servers.front()->port(), user_count);
+    // Chats start between friends only.
     befriend_pairs(servers.front()->port(), users);
 
     asio::io_context io;

@@ -1,6 +1,6 @@
-// Friends tab figures on this machine with 200 friends, 30 received and 20 sent requests served by a
-// tolvani-server of its own: from on_shown to the rebuilt and painted list, and the part of it after
-// the answer spent building widgets, laying out and painting, and deleting the list before.
+// Friends tab figures on this machine with 1,000 friends (as many as the server lists) served by a
+// tolvani-server of its own: from the last answer to the first screenful and to the whole list
+// painted, and the heap a row takes.
 #include <QApplication>
 #include <cstdio>
 
@@ -11,29 +11,17 @@
 #include "signed_in_app.h"
 #include "test_users.h"
 
-using page_timing::dispose;
-using page_timing::lay_out_and_paint;
-using page_timing::Load;
-using page_timing::measure_load;
-using page_timing::median;
-
 namespace {
 
-constexpr int FRIENDS = 200;
-constexpr int RECEIVED = 30;
-constexpr int SENT = 20;
-constexpr int LOADS = 7;
+constexpr int FRIENDS = 1000;
+constexpr int DEFAULT_LOADS = 7;
+constexpr double TARGET_FIRST_MS = 50;
+constexpr double TARGET_WHOLE_MS = 200;
 
 void populate(Backend& me, const QString& server_cfg) {
-    for (int i = 0; i < FRIENDS + RECEIVED + SENT; ++i) {
+    for (int i = 0; i < FRIENDS; ++i) {
         test_users::User other(server_cfg, QString("Freund%1").arg(i));
-        if (i < FRIENDS) {
-            test_users::befriend(me, other.backend());
-        } else if (i < FRIENDS + RECEIVED) {
-            test_users::send_request(other.backend(), me);
-        } else {
-            test_users::send_request(me, other.backend());
-        }
+        test_users::befriend(me, other.backend());
     }
 }
 
@@ -41,37 +29,28 @@ void populate(Backend& me, const QString& server_cfg) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    ServerFixture server;
+    // A kit that builds every row at once takes seconds a load, so fewer loads may be asked for.
+    const int load_count = argc > 1 ? qMax(1, QString(argv[1]).toInt()) : DEFAULT_LOADS;
+    // Befriending a thousand users takes more writes at once than a user's share allows.
+    ServerFixture server{{"--writes-per-minute-per-user", "100000"}};
     if (!server.start()) {
         return 1;
     }
     SignedInApp signed_in(server.config_path());
-    std::printf("Filling the server: %d friends, %d received and %d sent requests ...\n", FRIENDS, RECEIVED,
-                SENT);
+    std::printf("Filling the server: %d friends ...\n", FRIENDS);
     std::fflush(stdout);
     populate(signed_in.backend(), server.config_path());
     AppShell& shell = *signed_in.shell();
     shell.show_tab(AppShell::TAB_FRIENDS);
     auto& friends = *qobject_cast<FriendsPage*>(shell.tab_pages()[AppShell::TAB_FRIENDS]);
-    QCoro::waitFor(friends.refresh());
-    lay_out_and_paint(signed_in.window());
-    dispose();
+    const page_timing::LoadRun load = [&friends] { return friends.refresh(); };
+    page_timing::measure_load(friends, signed_in.window(), load);
 
-    QList<double> totals, after_answer, building, layout_paint, disposal;
-    std::printf("Friends tab loads (from on_shown to the painted list), ms:\n");
-    std::printf("  %8s %14s %10s %14s %10s\n", "total", "after answer", "building", "layout+paint",
-                "deleting");
-    for (int run = 0; run < LOADS; ++run) {
-        const Load load = measure_load(friends, signed_in.window(), [&] { return friends.refresh(); });
-        std::printf("  %8.1f %14.1f %10.1f %14.1f %10.1f\n", load.total_ms, load.after_answers_ms,
-                    load.building_ms, load.layout_paint_ms, load.disposal_ms);
-        totals.append(load.total_ms);
-        after_answer.append(load.after_answers_ms);
-        building.append(load.building_ms);
-        layout_paint.append(load.layout_paint_ms);
-        disposal.append(load.disposal_ms);
+    QList<page_timing::Load> loads;
+    for (int run = 0; run < load_count; ++run) {
+        loads.append(page_timing::measure_load(friends, signed_in.window(), load));
     }
-    std::printf("  median %6.1f %14.1f %10.1f %14.1f %10.1f\n", median(totals), median(after_answer),
-                median(building), median(layout_paint), median(disposal));
+    page_timing::print_loads("Friends tab, 1,000 friends", loads, TARGET_FIRST_MS, TARGET_WHOLE_MS);
+    page_timing::print_bytes_per_row(friends, signed_in.window(), load);
     return 0;
 }

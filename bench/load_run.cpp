@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "bench_client.h"
+#include "testing/http_client.h"
 
 namespace tolvani::bench {
 namespace bj = boost::json;
@@ -20,7 +20,11 @@ class TablePlay {
   public:
     TablePlay(std::uint16_t port, const Table& table, const LoadSettings& settings, LatencyStats& latencies,
               unsigned seed)
-        : client_(port), table_(table), settings_(settings), latencies_(latencies), random_(seed) {}
+        : client_(port, testing::HttpClient::Connection::kKeptAlive),
+          table_(table),
+          settings_(settings),
+          latencies_(latencies),
+          random_(seed) {}
 
     LoadResult play() {
         LoadResult result;
@@ -31,9 +35,9 @@ class TablePlay {
             }
             pace(start, result.moves);
             Clock::time_point sent = Clock::now();
-            RpcAnswer answer = client_.rpc(mover().token, "submit_move", next_move());
+            testing::RpcResult answer = client_.rpc(mover().token, "submit_move", next_move());
             latencies_.add(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-            if (answer.code == -1) {
+            if (answer.code == testing::RpcResult::kConnectionLost) {
                 result.connection_lost = true;
                 break;
             }
@@ -56,10 +60,10 @@ class TablePlay {
         for (std::size_t i = 1; i < table_.size(); ++i) {
             opponents.push_back(bj::value(table_[i].id));
         }
-        RpcAnswer answer =
+        testing::RpcResult answer =
             client_.rpc(table_[0].token, "create_match", {{"gameId", "dice"}, {"opponents", opponents}});
         if (answer.code != 0) {
-            result.connection_lost = answer.code == -1;
+            result.connection_lost = answer.code == testing::RpcResult::kConnectionLost;
             return false;
         }
         view_ = std::move(answer.data);
@@ -110,7 +114,7 @@ class TablePlay {
                         (moves + phase_) / settings_.moves_per_second_per_table)));
     }
 
-    BenchClient client_;
+    testing::HttpClient client_;
     const Table& table_;
     const LoadSettings& settings_;
     LatencyStats& latencies_;

@@ -13,8 +13,8 @@
 #include "core/ids.h"
 #include "load_run.h"
 #include "replay_check.h"
-#include "server_process.h"
 #include "stored_moves.h"
+#include "testing/server_process.h"
 #include "write_ceiling.h"
 
 namespace tolvani::bench {
@@ -64,20 +64,16 @@ struct Setup {
     fs::path folder = fs::temp_directory_path() / ("tolvani-bench-" + random_token(8));
     std::string database_url;
     std::vector<std::string> server_options;
-    std::optional<ServerProcess> server;
+    std::optional<testing::ServerProcess> server;
 
     explicit Setup(const Options& options)
         : database_url(options.database.empty() ? "sqlite:" + (folder / "bench.db").string()
                                                 : options.database),
-          // Every table's players move far more often than one person would.
-          server_options{"--database",
-                         database_url,
-                         "--threads",
-                         std::to_string(options.server_threads),
-                         "--database-threads",
-                         std::to_string(options.database_threads),
-                         "--writes-per-minute-per-user",
-                         "1000000"} {
+          server_options{"--database", database_url, "--threads", std::to_string(options.server_threads),
+                         "--database-threads", std::to_string(options.database_threads),
+                         // The load measures the server, not each user's fair share of it.
+                         "--writes-per-minute-per-user", "1000000000", "--costly-reads-per-minute-per-user",
+                         "1000000000"} {
         start();
     }
     ~Setup() {

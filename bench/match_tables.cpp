@@ -3,7 +3,7 @@
 #include <boost/json.hpp>
 #include <stdexcept>
 
-#include "bench_client.h"
+#include "testing/http_client.h"
 
 namespace tolvani::bench {
 namespace bj = boost::json;
@@ -14,15 +14,6 @@ std::size_t table_size(int table) {
     return static_cast<std::size_t>(table % 4 + 1);
 }
 
-void befriend(BenchClient& client, const BenchUser& from, const BenchUser& to) {
-    bj::object body{{"ids", bj::array{bj::value(to.id)}}};
-    auto answer = client.send(boost::beast::http::verb::post, "/v1/friends", bj::serialize(body),
-                              "Bearer " + from.token);
-    if (!answer || answer->first != 200) {
-        throw std::runtime_error("friend request failed");
-    }
-}
-
 }  // namespace
 
 std::vector<Table> make_tables(std::uint16_t port, int count) {
@@ -31,7 +22,7 @@ std::vector<Table> make_tables(std::uint16_t port, int count) {
         users_needed += static_cast<int>(table_size(table));
     }
     std::vector<BenchUser> users = sign_up_users(port, users_needed);
-    BenchClient client(port);
+    testing::HttpClient client(port, testing::HttpClient::Connection::kKeptAlive);
     std::vector<Table> tables;
     auto next = users.begin();
     for (int table = 0; table < count; ++table) {

@@ -3,8 +3,8 @@
 #include <boost/json.hpp>
 #include <set>
 
-#include "bench_client.h"
-#include "match/dice_rules.h"
+#include "match/games/dice/dice_rules.h"
+#include "testing/http_client.h"
 
 namespace tolvani::bench {
 namespace bj = boost::json;
@@ -75,11 +75,11 @@ bool matches_view(const Replayed& replayed, const bj::value& view) {
 }  // namespace
 
 ReplayReport check_matches(std::uint16_t port, const std::map<std::string, Acknowledged>& acknowledged) {
-    BenchClient client(port);
+    testing::HttpClient client(port, testing::HttpClient::Connection::kKeptAlive);
     ReplayReport report;
     for (const auto& [match_id, seen] : acknowledged) {
-        RpcAnswer view = client.rpc(seen.token, "get_match", {{"matchId", match_id}});
-        RpcAnswer history = client.rpc(seen.token, "get_match_history", {{"matchId", match_id}});
+        testing::RpcResult view = client.rpc(seen.token, "get_match", {{"matchId", match_id}});
+        testing::RpcResult history = client.rpc(seen.token, "get_match_history", {{"matchId", match_id}});
         ++report.matches;
         if (view.code != 0 || history.code != 0) {
             ++report.lost;

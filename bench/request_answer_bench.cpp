@@ -19,7 +19,7 @@
 #include "bench_users.h"
 #include "core/ids.h"
 #include "latency_stats.h"
-#include "server_process.h"
+#include "testing/server_process.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -28,6 +28,7 @@ namespace bj = boost::json;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace tolvani::bench;
+using tolvani::testing::ServerProcess;
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/credential_store.h"
 #include "platform/game_client.h"
+#include "testing/server_process.h"
 
 namespace {
 
@@ -72,25 +72,6 @@ Run timed(const QString& program, const QStringList& arguments, const QString& e
     return {ms, words[1].toDouble() / 1024};
 }
 
-int free_port() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-void start_server(QProcess& server, const QTemporaryDir& dir, int port) {
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(SERVER_PATH, {"--listen", "127.0.0.1", "--port", QString::number(port), "--data-dir",
-                               dir.filePath("server")});
-    QByteArray output;
-    while (!output.contains("listening on") && server.waitForReadyRead(WAIT_MS)) {
-        output += server.readAll();
-    }
-    if (!output.contains("listening on")) {
-        qFatal("tolvani-server did not start: %s", output.constData());
-    }
-}
-
 // A signed-in session stored where the app will look for it.
 void store_session(const ServerConfig& config, const QString& data_dir) {
     GameClient client(config);
@@ -115,9 +96,8 @@ void print(const Figures& figures, const Figures& yardstick) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const int port = free_port();
-    QProcess server;
-    start_server(server, dir, port);
+    tolvani::testing::ServerProcess server(dir.filePath("server").toStdString(), {"--listen", "127.0.0.1"});
+    const int port = server.port();
     const ServerConfig config{"defaultkey", "127.0.0.1", port, "http"};
     const QString server_cfg = dir.filePath("server.cfg");
     QFile cfg(server_cfg);
@@ -142,8 +122,7 @@ int main(int argc, char** argv) {
             main_screen.runs.append(c);
         }
     }
-    server.kill();
-    server.waitForFinished();
+    server.stop();
 
     std::printf(
         "start-up, %d runs each, platform %s\n", RUNS,

@@ -4,7 +4,7 @@
 
 #include "core/clock.h"
 #include "core/ids.h"
-#include "match/dice_game.h"
+#include "match/games/dice/dice_game.h"
 #include "match/match_repository.h"
 #include "store/database.h"
 
@@ -20,7 +20,7 @@ void store_match(MatchRepository& matches, long long moves, long long now) {
     match.id = random_uuid();
     match.game_id = "dice";
     match.players = {random_uuid(), random_uuid()};
-    match.state = dice::start(match.players);
+    match.state = dice::DiceGame().initial_state(match.players);
     match.status = kStatusFinished;
     match.move_count = moves;
     match.updated_at = now;

@@ -10,14 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include "bench_client.h"
 #include "bench_users.h"
 #include "core/ids.h"
-#include "server_process.h"
+#include "testing/http_client.h"
+#include "testing/server_process.h"
 
 namespace fs = std::filesystem;
 namespace http = boost::beast::http;
 using namespace tolvani::bench;
+using tolvani::testing::raise_open_file_limit;
+using tolvani::testing::ServerProcess;
 
 namespace {
 
@@ -37,7 +39,10 @@ std::uintmax_t size_or_zero(const fs::path& file) {
 void run_once(int run, int seconds, int connections) {
     fs::path folder = fs::temp_directory_path() / ("tolvani-bench-wal-" + tolvani::random_token(8));
     {
-        ServerProcess server(folder, {});
+        // Without the per-user allowances: the log is measured under the whole load one user could
+        // make before they existed.
+        ServerProcess server(
+            folder, {"--requests-in-flight-per-user", "1000000", "--writes-per-minute-per-user", "1000000"});
         fs::path log = folder / "tolvani.db-wal";
         std::string token = "Bearer " + sign_up_users(server.port(), 1).front().token;
 
@@ -47,12 +52,13 @@ void run_once(int run, int seconds, int connections) {
         std::vector<std::thread> writers;
         for (int i = 0; i < connections; ++i) {
             writers.emplace_back([&, i] {
-                BenchClient client(server.port());
+                tolvani::testing::HttpClient client(server.port(),
+                                                    tolvani::testing::HttpClient::Connection::kKeptAlive);
                 for (long n = 0; running; ++n) {
                     std::string body =
                         R"({"display_name":"Name )" + std::to_string(i) + "-" + std::to_string(n) + R"("})";
-                    auto answer = client.send(http::verb::put, "/v1/account", body, token);
-                    (answer && answer->first == 200 ? writes : failures)++;
+                    auto answer = client.try_send(http::verb::put, "/v1/account", body, token);
+                    (answer && answer->status == 200 ? writes : failures)++;
                 }
             });
         }

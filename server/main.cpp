@@ -1,8 +1,8 @@
-#include <spdlog/spdlog.h>
 
 #include <iostream>
 
 #include "core/config.h"
+#include "core/log.h"
 #include "server.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         server.start();
         server.run_until_signalled();
     } catch (const std::exception& error) {
-        spdlog::critical("cannot run: {}", error.what());
+        tolvani::log::server().critical("cannot run: {}", error.what());
         return 1;
     }
     return 0;

@@ -1,17 +1,20 @@
 #include "server.h"
 
 #include <sodium.h>
-#include <spdlog/spdlog.h>
 
 #include <boost/asio/signal_set.hpp>
 
 #include "auth/token_secret.h"
 #include "core/ids.h"
-#include "match/chat_api.h"
+#include "core/log.h"
+#include "match/games/dice/dice_game.h"
+#include "match/games/duel/duel_game.h"
 #include "match/match_api.h"
+#include "push/push_api.h"
 #include "realtime/local_bus.h"
 #include "realtime/postgres_bus.h"
 #include "social/account_api.h"
+#include "social/chat_calls.h"
 #include "social/social_routes.h"
 #include "store/migrations.h"
 #include "store/postgres_url.h"
@@ -39,9 +42,16 @@ std::unique_ptr<Bus> make_bus(const Config& config, Database& database, boost::a
                                          node_id);
 }
 
+GameRegistry offered_games() {
+    GameRegistry games;
+    games.add(std::make_unique<dice::DiceGame>());
+    games.add(std::make_unique<duel::DuelGame>());
+    return games;
+}
+
 }  // namespace
 
-Server::Server(Config config)
+Server::Server(Config config, const ExtraCalls& extra_calls)
     : config_(initialised(std::move(config))),
       io_(static_cast<int>(config_.threads)),
       database_(config_.database_url(), config_.database_threads),
@@ -63,11 +73,15 @@ Server::Server(Config config)
       push_(database_,
             PushSettings{config_.push_credentials_file, config_.push_api_url, config_.push_token_url}),
       notices_(social_, push_),
-      matches_(database_, social_, notices_),
+      games_(offered_games()),
+      matches_(database_, social_, notices_, games_),
       sweeper_(io_, database_, matches_,
                SweepSettings{config_.turn_timeout, config_.turn_reminder, config_.sweep_interval}),
       deletion_(database_, matches_, social_, notices_),
       gateway_(sessions_, sockets_, chats_, config_.socket_idle_timeout, config_.session_check_interval),
+      authenticator_(sessions_),
+      rpc_(remote_calls(extra_calls)),
+      router_(routes()),
       http_(
           io_, router_,
           [this](boost::beast::tcp_stream stream, Request request, std::string client) {
@@ -76,10 +90,6 @@ Server::Server(Config config)
           HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout}) {
     sessions_.set_revocation_listener(
         [this](std::string session_id) { return close_session_sockets(std::move(session_id)); });
-    add_routes();
-    add_match_calls(rpc_, matches_, push_);
-    add_chat_calls(rpc_, database_, social_);
-    deletion_.register_call(rpc_);
     // Chat messages notify on their own; push hears them there.
     notifications_.on_sent([this](const Notification& notification) { push_.send({notification}); });
 }
@@ -88,16 +98,30 @@ Server::~Server() {
     stop();
 }
 
-void Server::add_routes() {
-    router_.add(http::verb::get, "/healthz", [](RequestContext& context) -> boost::asio::awaitable<Response> {
+RpcCalls Server::remote_calls(const ExtraCalls& extra_calls) {
+    RpcCalls calls;
+    add_match_calls(calls, matches_);
+    add_push_calls(calls, push_);
+    add_chat_calls(calls, database_, social_);
+    deletion_.register_call(calls);
+    if (extra_calls) {
+        extra_calls(calls, database_);
+    }
+    return calls;
+}
+
+Routes Server::routes() {
+    Routes routes;
+    routes.add(http::verb::get, "/healthz", [](RequestContext& context) -> boost::asio::awaitable<Response> {
         co_return json_response(context.request, http::status::ok, boost::json::object{{"status", "ok"}});
     });
-    add_account_routes(router_, accounts_, sessions_, presence_, config_.server_key);
-    add_friend_routes(router_, friends_, sessions_);
-    add_leaderboard_routes(router_, leaderboards_, sessions_);
-    add_chat_routes(router_, chats_, sessions_);
-    add_notification_routes(router_, notifications_, sessions_);
-    add_rpc_route(router_, rpc_, sessions_);
+    add_account_routes(routes, accounts_, sessions_, authenticator_, presence_, config_.server_key);
+    add_friend_routes(routes, friends_, authenticator_);
+    add_leaderboard_routes(routes, leaderboards_, authenticator_);
+    add_chat_routes(routes, chats_, authenticator_);
+    add_notification_routes(routes, notifications_, authenticator_);
+    add_rpc_route(routes, rpc_, authenticator_);
+    return routes;
 }
 
 boost::asio::awaitable<void> Server::close_session_sockets(std::string session_id) {
@@ -111,7 +135,7 @@ void Server::warn_about_default_key() const {
     boost::system::error_code error;
     auto address = boost::asio::ip::make_address(config_.listen_address, error);
     if (config_.uses_default_server_key() && (error || !address.is_loopback())) {
-        spdlog::warn("listening beyond loopback with the factory-default server key; set --server-key");
+        log::server().warn("listening beyond loopback with the factory-default server key; set --server-key");
     }
 }
 
@@ -125,7 +149,7 @@ std::uint16_t Server::start() {
     for (unsigned i = 0; i < config_.threads; ++i) {
         threads_.emplace_back([this] { io_.run(); });
     }
-    spdlog::info("listening on {}:{}", config_.listen_address, port);
+    log::server().info("listening on {}:{}", config_.listen_address, port);
     return port;
 }
 
@@ -145,8 +169,9 @@ void Server::stop() {
 void Server::run_until_signalled() {
     boost::asio::io_context signals_io;
     boost::asio::signal_set signals(signals_io, SIGINT, SIGTERM);
-    signals.async_wait(
-        [&](const boost::system::error_code&, int signal) { spdlog::info("signal {}: stopping", signal); });
+    signals.async_wait([&](const boost::system::error_code&, int signal) {
+        log::server().info("signal {}: stopping", signal);
+    });
     signals_io.run();
     stop();
 }

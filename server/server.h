@@ -1,25 +1,28 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "account_deletion.h"
 #include "auth/password_hasher.h"
 #include "auth/session_service.h"
 #include "core/config.h"
-#include "match/account_deletion.h"
+#include "match/game_registry.h"
 #include "match/match_service.h"
 #include "match/notice_sender.h"
-#include "match/push_service.h"
 #include "match/sweeper.h"
 #include "net/http_server.h"
 #include "net/router.h"
 #include "net/rpc_registry.h"
+#include "push/push_service.h"
 #include "realtime/bus.h"
 #include "realtime/presence_tracker.h"
 #include "realtime/realtime_gateway.h"
 #include "realtime/socket_registry.h"
+#include "session_authenticator.h"
 #include "social/account_service.h"
 #include "social/chat_service.h"
 #include "social/friend_service.h"
@@ -33,11 +36,12 @@ namespace tolvani {
 // One node of the service: storage, services and the HTTP listener, wired from a Config.
 class Server {
   public:
-    explicit Server(Config config);
+    // Remote calls beyond the server's own, as tests add them.
+    using ExtraCalls = std::function<void(RpcCalls& calls, Database& database)>;
+
+    explicit Server(Config config, const ExtraCalls& extra_calls = {});
     ~Server();
 
-    // Modules and tests register their remote calls here before start().
-    RpcRegistry& rpc() { return rpc_; }
     Database& database() { return database_; }
     SocialApi& social() { return social_; }
 
@@ -48,7 +52,8 @@ class Server {
     void run_until_signalled();
 
   private:
-    void add_routes();
+    RpcCalls remote_calls(const ExtraCalls& extra_calls);
+    Routes routes();
     boost::asio::awaitable<void> close_session_sockets(std::string session_id);
     void warn_about_default_key() const;
 
@@ -68,12 +73,14 @@ class Server {
     SocialApi social_;
     PushService push_;
     NoticeSender notices_;
+    const GameRegistry games_;
     MatchService matches_;
     Sweeper sweeper_;
     AccountDeletion deletion_;
     RealtimeGateway gateway_;
-    RpcRegistry rpc_;
-    Router router_;
+    SessionAuthenticator authenticator_;
+    const RpcRegistry rpc_;
+    const Router router_;
     HttpServer http_;
     std::vector<std::thread> threads_;
 };

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/accessibility.h"
@@ -10,8 +11,7 @@ namespace {
 
 // Laid out at one layout unit per device-independent pixel: Qt 6.4 paints scale factors below
 // 1.0 only in part, so the window is never scaled down.
-constexpr int WIDTH = 720;
-constexpr int HEIGHT = 1280;
+constexpr QSize DEFAULT_SIZE(720, 1280);
 
 }  // namespace
 
@@ -20,20 +20,30 @@ AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
     Accessibility::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const int available = QGuiApplication::primaryScreen()->availableGeometry().height();
-    resize(WIDTH, qMin(HEIGHT, available));
+    // The screen sits in a scroll area, so its minimum size never becomes the window's: the window
+    // keeps the size it has and the screen scrolls where it does not fit.
+    _area = new QScrollArea;
+    _area->setWidgetResizable(true);
+    _area->setFrameShape(QFrame::NoFrame);
+    // Keys go to the screen, which takes Escape as back.
+    _area->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(_area);
+    resize(DEFAULT_SIZE.boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
 }
 
 AppWindow* AppWindow::of(QWidget* widget) {
     return qobject_cast<AppWindow*>(widget->window());
 }
 
+// The old screen stays in the window, hidden, until it is destroyed, so that what it still finishes
+// finds its window.
 void AppWindow::show_screen(QWidget* screen) {
-    if (_screen) {
-        _screen->hide();
-        _screen->deleteLater();
+    if (QWidget* old = _area->takeWidget()) {
+        old->setParent(this);
+        old->hide();
+        old->deleteLater();
     }
     _screen = screen;
-    layout()->addWidget(screen);
+    _area->setWidget(screen);
     screen->show();
 }

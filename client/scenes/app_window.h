@@ -3,7 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
-// The app's one top-level window, phone-shaped on the desktop. It shows one screen at a time.
+class QScrollArea;
+
+// The app's one top-level window, phone-shaped on the desktop and as large as fits the screen at
+// first; the user may resize it, the screens it shows never do. It shows one screen at a time.
 class AppWindow : public QWidget {
     Q_OBJECT
   public:
@@ -17,5 +20,6 @@ class AppWindow : public QWidget {
     void show_screen(QWidget* screen);
 
   private:
+    QScrollArea* _area = nullptr;
     QPointer<QWidget> _screen;
 };

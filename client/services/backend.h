@@ -76,6 +76,10 @@ class Backend : public QObject {
                                            std::optional<QString> avatar_url = std::nullopt);
     // Never fails: ids the service does not know answer a placeholder "Gelöschtes Konto".
     QCoro::Task<QHash<QString, UserRecord>> get_users(QStringList ids);
+    // A match cancelled because a player deleted the account names that player: from then on the
+    // player shows as the placeholder, since nothing renews the cached record of someone who is no
+    // longer anybody's friend. True when a cached name changed.
+    bool forget_deleted_player(const QJsonObject& match);
     static QString name_of(const UserRecord& user);
     QCoro::Task<CallResult> call_rpc(QString id, QJsonObject payload = {});
 

@@ -69,6 +69,19 @@ QCoro::Task<QHash<QString, UserRecord>> Backend::get_users(QStringList ids) {
     co_return found;
 }
 
+bool Backend::forget_deleted_player(const QJsonObject& match) {
+    const QJsonObject cancel = match.value("cancel").toObject();
+    const QString by = cancel.value("by").toString();
+    // Only the placeholder has no username.
+    const bool known_gone = _users.contains(by) && _users.value(by).username.isEmpty();
+    if (cancel.value("reason").toString() != "account_deleted" || by.isEmpty() || by == user_id() ||
+        known_gone) {
+        return false;
+    }
+    _users.insert(by, _placeholder(by));
+    return true;
+}
+
 // Silent: a failing session check or lookup leaves the ids uncached. The service answers at most
 // 100 ids per request.
 QCoro::Task<> Backend::_fetch_users(QStringList ids) {

@@ -44,4 +44,9 @@ QImage picture(QWidget* widget);
 // How many pixels of the image have exactly that colour.
 int pixels_of(const QImage& image, const QColor& colour);
 
+// Compares a drawn image with the committed one of that name in looks/, allowing for anti-aliasing:
+// only a few pixels, on edges, may differ by more than a faint shade. Empty when they match, else
+// what differs; the drawn image and a map of the differences go to `out_dir` either way.
+QString compare_look(const QImage& drawn, const QString& name, const QString& out_dir);
+
 }  // namespace kit_support

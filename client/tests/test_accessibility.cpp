@@ -86,6 +86,17 @@ bool shows(QWidget* root, const QString& text) {
     });
 }
 
+// The visible control whose accessible name starts with prefix.
+QWidget* control_named(QWidget* root, const QString& prefix) {
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus) &&
+            name_of(widget).startsWith(prefix)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
 // Keys go where a keyboard's would: to the focused widget, else to the active window. Between two
 // key presses the event loop runs, which shows what the last one added.
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -147,6 +158,7 @@ class TestAccessibility : public QObject {
     void every_screen_names_its_controls();
     void tabs_switch_and_pages_close_by_keyboard();
     void focus_ring_shows_in_both_appearances();
+    void a_page_opened_by_a_tap_shows_no_ring_until_tab();
     void badge_count_is_part_of_the_tab_name();
     void toast_is_announced();
     void large_text_data();
@@ -406,6 +418,7 @@ void TestAccessibility::tabs_switch_and_pages_close_by_keyboard() {
 void TestAccessibility::focus_ring_shows_in_both_appearances() {
     SignedInApp& app = _app();
     QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+    press(Qt::Key_Shift);  // the keyboard was used last
     for (const bool dark : {true, false}) {
         app.set_dark(dark);
         auto* page = new NewMatchPage;
@@ -420,6 +433,26 @@ void TestAccessibility::focus_ring_shows_in_both_appearances() {
         QCOMPARE(kit_support::pixels_of(kit_support::picture(back), Palette::PRIMARY), 0);
         app.shell()->pop();
     }
+}
+
+void TestAccessibility::a_page_opened_by_a_tap_shows_no_ring_until_tab() {
+    SignedInApp& app = _app();
+    QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+    AppShell* shell = app.shell();
+    shell->show_tab(AppShell::TAB_GAMES);
+    QWidget* tile = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tile = control_named(shell, "Dice")), WAIT_MS);
+    kit_support::tap(tile);
+    QCOMPARE(shell->stack().size(), 1);
+    Page* page = shell->stack().last();
+    QCOMPARE(QApplication::focusWidget(), page);
+    QWidget* back = page->findChild<QPushButton*>();
+    _settle();
+    QCOMPARE(name_of(back), QString("Zurück"));
+    QCOMPARE(kit_support::pixels_of(kit_support::picture(back), Palette::PRIMARY), 0);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), back);
+    shell->pop();
 }
 
 // A screen reader hears the home tab's badge with its name, and a chat row's with the row's.

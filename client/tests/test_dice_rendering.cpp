@@ -23,6 +23,7 @@ using Kind = SheetCell::Kind;
 
 namespace {
 
+constexpr int PHONE_WIDTH = 720;
 const QStringList OTHERS = {"anna", "ben", "cem"};
 
 UserRecord user(const QString& id, const QString& name) {
@@ -110,7 +111,7 @@ DiceGamePage* TestDiceRendering::_render(const QJsonObject& record, const QStrin
     }
     _page->_selected = selected;
     _page->_busy = busy;
-    _page->resize(720, 1280);
+    _page->resize(PHONE_WIDTH, 1280);
     _page->show();
     _page->_show();
     for (int level = 0; level < 6; ++level) {
@@ -431,7 +432,7 @@ void TestDiceRendering::result_card() {
     QWidget* card = _page->_content->findChild<QWidget*>("ResultCard");
     QStringList texts{card->findChild<QLabel*>()->text()};
     for (Row* row : card->findChildren<Row*>()) {
-        texts << row->title_label()->text() + " | " + row->subtitle_label()->text();
+        texts << row->title() + " | " + row->subtitle();
     }
     texts << "[" + card->findChild<QPushButton*>("RematchButton")->text() + "]";
     QCOMPARE(texts, shown);
@@ -477,7 +478,9 @@ void TestDiceRendering::screenshots() {
     _services->set_dark(dark);
     const QString suffix = dark ? "_dark.png" : "_light.png";
     QDir().mkpath(SCREENSHOT_DIR);
+    // Each state also fits the phone-wide window; a wider page would make it scroll sideways.
     auto save = [&](const QString& name) {
+        QVERIFY2(_page->minimumSizeHint().width() <= PHONE_WIDTH, qPrintable(name));
         QVERIFY(_page->grab().save(QDir(SCREENSHOT_DIR).filePath(name + suffix)));
     };
     const QStringList two = {_me, "anna"};

@@ -91,7 +91,7 @@ QStringList TestFriendsPage::_card_texts() const {
 
 Row* TestFriendsPage::_row(const QString& title) const {
     for (Row* row : _page()->_content->findChildren<Row*>()) {
-        if (row->title_label()->text() == title) {
+        if (row->title() == title) {
             return row;
         }
     }

@@ -1,5 +1,5 @@
-// The page for games without a board, with a match of a game the server does not offer: a dice
-// match played through the API and relabelled in the server's storage.
+// The page for games without a board, with a duel match: the server offers the game, the app's catalogue
+// does not.
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -7,14 +7,13 @@
 #include <QTest>
 
 #include "kit_support.h"
-#include "page_texts.h"
 #include "log_capture.h"
+#include "page_texts.h"
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
 #include "scenes/games/game_placeholder_page.h"
 #include "scenes/main/app_shell.h"
 #include "server_fixture.h"
-#include "server_storage.h"
 #include "signed_in_backend.h"
 #include "test_accounts.h"
 #include "test_users.h"
@@ -64,7 +63,7 @@ void TestGamePlaceholder::initTestCase() {
     _bo = std::make_unique<test_users::User>(_server.config_path(), "Bo");
 }
 
-// A new signed-in user each time, with a running match against Bo after five moves.
+// A new signed-in user each time, with a running duel against Bo after four moves.
 void TestGamePlaceholder::init() {
     _app = std::make_unique<kit_support::AppServices>(_server.config_path());
     Backend& me = _app->services().backend();
@@ -72,10 +71,8 @@ void TestGamePlaceholder::init() {
         QCoro::waitFor(me.register_email(unique_email(), test_accounts::PASSWORD, unique_username("anna"))),
         QString());
     test_users::befriend(me, _bo->backend());
-    _match_id = test_users::create_match(me, {_bo->id()});
-    test_users::play_moves({&me, &_bo->backend()}, _match_id, 5);
-    ServerStorage(_server.database_path())
-        .execute(QString("UPDATE matches SET game_id = 'word_guess' WHERE id = '%1'").arg(_match_id));
+    _match_id = test_users::create_match(me, {_bo->id()}, "duel");
+    test_users::roll_duel({&me, &_bo->backend()}, _match_id, 4);
 
     _connected = std::make_unique<QSignalSpy>(&me, &Backend::socket_connected);
     _window = std::make_unique<AppWindow>();
@@ -95,7 +92,7 @@ void TestGamePlaceholder::cleanup() {
 }
 
 void TestGamePlaceholder::_open() {
-    _shell()->open_match(_match_id, "word_guess");
+    _shell()->open_match(_match_id, "duel");
     _page = qobject_cast<GamePlaceholderPage*>(_shell()->stack().last());
     QVERIFY(_page);
     QTRY_VERIFY(_page && page_texts(_page).size() > 2);
@@ -106,15 +103,14 @@ void TestGamePlaceholder::_save_screenshot(const QString& name) const {
     QVERIFY(_window->grab().save(QDir(SCREENSHOT_DIR).filePath(name)));
 }
 
-// Five moves of two players: each has rolled and scored once, and the creator has rolled again.
+// Four moves of two players: each has rolled twice, and the creator is on turn again.
 void TestGamePlaceholder::unknown_game_shows_players_moves_and_status() {
     _open();
     GamePlaceholderPage* page = _page;
     const QString me = Backend::name_of(*_app->services().backend().me());
-    QCOMPARE(
-        page_texts(page),
-        QStringList({"[]", "Partie", "Word Guess", "SPIELER", me + " (du) | ist dran", "Bo | ",
-                     "Das Spielfeld für Word Guess gibt es noch nicht.\nZug 5 · läuft", "[Partie beenden]"}));
+    QCOMPARE(page_texts(page),
+             QStringList({"[]", "Partie", "Duel", "SPIELER", me + " (du) | ist dran", "Bo | ",
+                          "Das Spielfeld für Duel gibt es noch nicht.\nZug 4 · läuft", "[Partie beenden]"}));
     _save_screenshot("game_placeholder_light.png");
     const QPointer<AppShell> light = _shell();
     _app->set_dark(true);
@@ -163,7 +159,7 @@ void TestGamePlaceholder::cancelling_shows_the_cancel_text() {
 
     QTRY_VERIFY(page_texts(page).contains("Du hast die Partie abgebrochen."));
     const QStringList texts = page_texts(page);
-    QVERIFY(texts.contains("Das Spielfeld für Word Guess gibt es noch nicht.\nZug 5 · abgebrochen"));
+    QVERIFY(texts.contains("Das Spielfeld für Duel gibt es noch nicht.\nZug 4 · abgebrochen"));
     QVERIFY(!texts.contains("[Partie beenden]"));
     QVERIFY(!texts.contains("[Wirklich beenden? Nochmal tippen]"));
 }

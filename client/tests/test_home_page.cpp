@@ -187,8 +187,8 @@ void TestHomePage::sections_rows_and_badge() {
     QVERIFY(_tab_badge()->isVisible());
 
     const QList<Row*> rows = _home()->_content->findChildren<Row*>();
-    QVERIFY(rows[4]->subtitle_label()->styleSheet().contains(Palette::INK.name()));
-    QVERIFY(!rows[2]->subtitle_label()->styleSheet().contains(Palette::INK.name()));
+    QCOMPARE(rows[4]->subtitle_color(), Palette::INK);
+    QCOMPARE(rows[2]->subtitle_color(), Palette::MUTED);
     const auto* faded = qobject_cast<const QGraphicsOpacityEffect*>(rows[7]->graphicsEffect());
     QVERIFY(faded);
     QCOMPARE(faded->opacity(), 0.85);

@@ -1,6 +1,6 @@
 // Renders every widget of the kit in the light and the dark appearance into PNG files of the build
 // folder, for people to look at.
-#include <QDir>
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -201,6 +201,10 @@ void TestKitSheet::sheet() {
     page.resize(2 * COLUMN_WIDTH + 2, 2200);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // The window focuses its first control; the sheet shows the looks without the keyboard's focus.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
 
     UI::popup_menu(menu_anchor,
                    {{.text = "Partie wirklich beenden? Sie wird für alle abgebrochen, deine "
@@ -210,11 +214,9 @@ void TestKitSheet::sheet() {
                     {.text = "Verlauf", .icon = "history", .callback = [] {}},
                     {.text = "Weiterspielen", .callback = [] {}}});
 
-    const QString dir = QStringLiteral(SCREENSHOT_DIR);
-    QVERIFY(QDir().mkpath(dir));
-    const QString path = QDir(dir).filePath(dark ? "kit_sheet_dark.png" : "kit_sheet_light.png");
-    QVERIFY(page.grab().save(path));
-    qInfo("%s", qPrintable(path));
+    const QString name = dark ? "kit_sheet_dark.png" : "kit_sheet_light.png";
+    const QString changes = kit_support::compare_look(page.grab().toImage(), name, SCREENSHOT_DIR);
+    QVERIFY2(changes.isEmpty(), qPrintable(changes));
 }
 
 QTEST_MAIN(TestKitSheet)

@@ -15,9 +15,11 @@
 #include "services/match_calls.h"
 #include "signed_in_app.h"
 #include "test_users.h"
+#include "ui/painted_line.h"
 #include "ui/palette.h"
 #include "ui/rounded_panel.h"
 #include "ui/row.h"
+#include "ui/row_note.h"
 
 using kit_support::picture;
 using kit_support::tap;
@@ -304,13 +306,15 @@ void TestNewMatchPage::leaderboard_highlights_the_user() {
     const QList<Row*> rows = _leader_rows(page);
     QStringList shown_ranks;
     for (Row* row : rows) {
-        shown_ranks.append(row->findChildren<QLabel*>()[0]->text());
+        shown_ranks.append(row->findChild<PaintedLine*>()->findChild<RowNote*>()->text());
     }
     QCOMPARE(shown_ranks, ranks);
     const CallResult board = QCoro::waitFor(app.backend().get_leaderboard("dice_solo"));
-    QCOMPARE(rows[own_row]->title_label()->text(), Backend::name_of(*me.backend().me()) + " (du)");
-    QCOMPARE(rows[own_row]->findChildren<QLabel*>().last()->text(), QString::number(board.mine->score));
-    QCOMPARE(rows[0]->title_label()->text(), Backend::name_of(*players[0]->backend().me()));
+    QCOMPARE(rows[own_row]->title(), Backend::name_of(*me.backend().me()) + " (du)");
+    // The rank goes before the avatar, the score is the row's trailing note.
+    QCOMPARE(rows[own_row]->findChild<RowNote*>(QString(), Qt::FindDirectChildrenOnly)->text(),
+             QString::number(board.mine->score));
+    QCOMPARE(rows[0]->title(), Backend::name_of(*players[0]->backend().me()));
 
     settle();
     const auto fill = [](Row* row) { return picture(row).pixelColor(4, row->height() / 2); };

@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include "scenes/start/start_screen.h"
 #include "server_fixture.h"
 #include "services/services.h"
+#include "signed_in_app.h"
 #include "test_accounts.h"
 #include "test_device.h"
 #include "ui/palette.h"
@@ -52,6 +54,7 @@ class TestStartScreen : public QObject {
     void email_is_trimmed_password_is_not();
     void waiting_blocks_every_way_to_submit();
     void switching_mode_keeps_the_fields();
+    void switching_mode_keeps_the_window_size();
     void background_follows_the_appearance();
     void keyboard_lifts_the_form();
 
@@ -276,6 +279,28 @@ void TestStartScreen::switching_mode_keeps_the_fields() {
     QTest::mouseClick(_button("Du hast schon ein Konto? Jetzt anmelden!"), Qt::LeftButton);
     QVERIFY(!_field("Nutzername")->isVisible());
     QVERIFY(_button("Jetzt anmelden"));
+}
+
+// The window keeps the size it has, the default one and one too low for the form, which then
+// scrolls so that every part of it can be reached; the form is never wider than the window.
+void TestStartScreen::switching_mode_keeps_the_window_size() {
+    _open();
+    QTRY_VERIFY(_form()->isVisible());
+    const QSize available = _window->screen()->availableGeometry().size();
+    QVERIFY(_window->width() <= available.width() && _window->height() <= available.height());
+    for (const QSize size : {_window->size(), QSize(700, 480)}) {
+        _window->resize(size);
+        for (const QString& mode :
+             {"Noch kein Konto? Jetzt registrieren!", "Du hast schon ein Konto? Jetzt anmelden!"}) {
+            QTest::mouseClick(_button(mode), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(_window->size(), size);
+            QVERIFY(_screen()->width() <= size.width());
+        }
+    }
+    QPushButton* submit = _button("Jetzt anmelden");
+    QVERIFY(app_support::tap_in_view(submit));
+    QVERIFY(_window->rect().contains(QRect(submit->mapTo(_window.get(), QPoint()), submit->size())));
 }
 
 void TestStartScreen::background_follows_the_appearance() {

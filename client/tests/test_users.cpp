@@ -73,10 +73,10 @@ void block(Backend& blocker, int port, const QString& user_id) {
     }
 }
 
-QString create_match(Backend& creator, const QStringList& opponents) {
-    const QJsonObject match =
-        call(creator, MatchCalls::CREATE_MATCH,
-             {{MatchCalls::GAME_ID, "dice"}, {MatchCalls::OPPONENTS, QJsonArray::fromStringList(opponents)}});
+QString create_match(Backend& creator, const QStringList& opponents, const QString& game_id) {
+    const QJsonObject match = call(
+        creator, MatchCalls::CREATE_MATCH,
+        {{MatchCalls::GAME_ID, game_id}, {MatchCalls::OPPONENTS, QJsonArray::fromStringList(opponents)}});
     return match.value("matchId").toString();
 }
 
@@ -112,6 +112,13 @@ void play_moves(const QList<Backend*>& players, const QString& match_id, int mov
             const QString category = view.value("preview").toObject().keys().first();
             match = move(player, match, {{"type", "score"}, {"category", category}});
         }
+    }
+}
+
+void roll_duel(const QList<Backend*>& players, const QString& match_id, int moves) {
+    QJsonObject match = call(*players.first(), MatchCalls::GET_MATCH, {{MatchCalls::MATCH_ID, match_id}});
+    for (int played = 0; played < moves; ++played) {
+        match = move(player_on_turn(players, match), match, {{"type", "roll"}});
     }
 }
 

@@ -36,7 +36,7 @@ void send_request(Backend& from, Backend& to);
 // The app blocks nobody; this blocks as another client of the service would, on the server at port.
 void block(Backend& blocker, int port, const QString& user_id);
 // The new match's id; the creator moves first.
-QString create_match(Backend& creator, const QStringList& opponents);
+QString create_match(Backend& creator, const QStringList& opponents, const QString& game_id = "dice");
 void cancel_match(Backend& player, const QString& match_id);
 // One move on the match as last answered; answers the match after it.
 QJsonObject move(Backend& player, const QJsonObject& match, const QJsonObject& what);
@@ -46,6 +46,8 @@ QJsonObject play_turn(Backend& player, const QString& match_id);
 // Plays rolls and scores in turn until the match is over, or for that many moves.
 void play_to_end(const QList<Backend*>& players, const QString& match_id);
 void play_moves(const QList<Backend*>& players, const QString& match_id, int moves);
+// That many rolls of a duel, each by the player on turn.
+void roll_duel(const QList<Backend*>& players, const QString& match_id, int moves);
 void send_messages(Backend& from, const QString& to_user_id, const QStringList& texts);
 
 }  // namespace test_users

@@ -1,4 +1,5 @@
 // The widget builders, driven through a real window as a user would.
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -10,11 +11,15 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "kit_support.h"
+#include "ui/accessibility.h"
 #include "ui/avatar.h"
+#include "ui/card.h"
 #include "ui/palette.h"
 #include "ui/row.h"
+#include "ui/row_note.h"
 #include "ui/svg_image.h"
 #include "ui/theme_builder.h"
 #include "ui/ui.h"
@@ -64,6 +69,19 @@ QColor icon_colour(const QIcon& icon, QIcon::Mode mode = QIcon::Normal) {
     return strongest;
 }
 
+// The rightmost column of the image that holds a pixel other than the ground in its corner.
+int rightmost_ink(const QImage& image) {
+    const QColor ground = image.pixelColor(0, 0);
+    for (int x = image.width() - 1; x >= 0; --x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y) != ground) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
 // A window with a scrolling list of rows, each with a trailing button.
 class ListWindow : public Window {
   public:
@@ -83,16 +101,6 @@ class ListWindow : public Window {
     int trailing_taps = 0;
 };
 
-QList<QFrame*> separators_of(QWidget* card) {
-    QList<QFrame*> lines;
-    for (QFrame* frame : card->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
-        if (frame->frameShape() == QFrame::HLine) {
-            lines.append(frame);
-        }
-    }
-    return lines;
-}
-
 }  // namespace
 
 class TestWidgetKit : public QObject {
@@ -106,10 +114,13 @@ class TestWidgetKit : public QObject {
     void card_separates_neighbours();
     void card_keeps_its_rows_inside_its_rounded_corners_data();
     void card_keeps_its_rows_inside_its_rounded_corners();
-    void row_without_subtitle_has_one_centred_line();
+    void row_reads_as_its_texts_data();
+    void row_reads_as_its_texts();
+    void focused_row_shows_the_ring_and_enter_taps_it();
     void row_grows_with_its_content_and_never_below_the_minimum();
     void row_trailing_button_is_tapped_alone();
     void page_header_keeps_room_for_a_trailing_control();
+    void long_texts_keep_eliding_when_resized();
     void empty_state_data();
     void empty_state();
     void empty_state_added_to_a_shown_list_is_not_clipped();
@@ -150,22 +161,31 @@ void TestWidgetKit::card_separates_neighbours_data() {
     QTest::newRow("three rows") << 3;
 }
 
-// Each separator lies between two rows, none before the first or after the last.
+// Each separator is a line in the gap between two rows, none before the first or after the last;
+// a hidden row leaves no gap.
 void TestWidgetKit::card_separates_neighbours() {
     QFETCH(int, rows);
     QList<QWidget*> parts;
     for (int index = 0; index < rows; ++index) {
         parts.append(UI::row(QString("Zeile %1").arg(index)));
     }
-    std::unique_ptr<QFrame> card(UI::card(parts));
-    QCOMPARE(separators_of(card.get()).size(), rows - 1);
-    QLayout* stack = card->layout();
-    QCOMPARE(stack->count(), 2 * rows - 1);
-    for (int index = 0; index < stack->count(); ++index) {
-        QCOMPARE(stack->itemAt(index)->widget(),
-                 index % 2 == 0 ? parts[index / 2] : separators_of(card.get())[index / 2]);
-    }
+    parts.append(UI::row("versteckt"));
+    parts.last()->hide();
+    Window window;
+    auto* card = qobject_cast<Card*>(UI::card(parts));
+    window.add(card);
+    QVERIFY(window.show());
     QCOMPARE(card->property("variant").toString(), "Card");
+    const QList<QRect> lines = card->separators();
+    QCOMPARE(lines.size(), rows - 1);
+    const QImage image = picture(card);
+    for (int index = 0; index < lines.size(); ++index) {
+        QCOMPARE(lines[index].top(), parts[index]->geometry().bottom() + 1);
+        QCOMPARE(lines[index].bottom() + 1, parts[index + 1]->y());
+        QCOMPARE(lines[index].height(), 2);
+        QCOMPARE(image.pixelColor(card->width() / 2, lines[index].top()), Palette::LINE);
+    }
+    QCOMPARE(card->height(), rows * UI::ROW_MIN_HEIGHT + 2 * (rows - 1));
 }
 
 void TestWidgetKit::card_keeps_its_rows_inside_its_rounded_corners_data() {
@@ -197,21 +217,70 @@ void TestWidgetKit::card_keeps_its_rows_inside_its_rounded_corners() {
     }
 }
 
-void TestWidgetKit::row_without_subtitle_has_one_centred_line() {
+void TestWidgetKit::row_reads_as_its_texts_data() {
+    using Trailing = std::function<QWidget*()>;
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<Trailing>("trailing");
+    QTest::addColumn<QString>("name");
+    const Trailing none = [] { return nullptr; };
+    QTest::newRow("title only") << "" << none << "Anna";
+    QTest::newRow("with subtitle") << "online" << none << "Anna, online";
+    QTest::newRow("count badge") << "Hallo!" << Trailing([] { return UI::count_badge(3); })
+                                 << "Anna, Hallo!, 3 neu";
+    QTest::newRow("note with a count") << "Hallo!" << Trailing([] {
+        auto* note = new RowNote("12:30", RowNote::Look::Muted);
+        note->set_count(12);
+        return note;
+    }) << "Anna, Hallo!, 9+ neu";
+    QTest::newRow("badge among buttons") << "" << Trailing([] {
+        auto* pair = new QWidget;
+        auto* line = new QHBoxLayout(pair);
+        line->addWidget(UI::count_badge(1));
+        line->addWidget(UI::icon_button("chat", [] {}));
+        return pair;
+    }) << "Anna, 1 neu";
+}
+
+// The texts are painted, so a screen reader takes them, and the counts of trailing badges, from the
+// row's accessible name; a leading avatar or a trailing note adds no widget of its own to the screen.
+void TestWidgetKit::row_reads_as_its_texts() {
+    using Trailing = std::function<QWidget*()>;
+    QFETCH(QString, subtitle);
+    QFETCH(Trailing, trailing);
+    QFETCH(QString, name);
     Window window;
-    Row* row = UI::row("Anna");
+    QWidget* trailing_part = trailing();
+    Row* row =
+        UI::row("Anna", subtitle, Avatar::create({.id = "anna", .display_name = "Anna"}), trailing_part);
     window.add(row);
     QVERIFY(window.show());
-    QCOMPARE(row->subtitle_label(), nullptr);
-    QCOMPARE(row->findChildren<QLabel*>().size(), 1);
-    QCOMPARE(row->title_label()->property("variant").toString(), "HeadingLabel");
-    const QRect title = row->title_label()->geometry().translated(row->title_label()->parentWidget()->pos());
-    QVERIFY(qAbs(title.center().y() - row->rect().center().y()) <= 1);
+    QCOMPARE(row->title(), "Anna");
+    QCOMPARE(row->subtitle(), subtitle);
+    QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name), name);
+    for (QWidget* child : row->findChildren<QWidget*>()) {
+        const bool own_widget =
+            trailing_part && (child == trailing_part || trailing_part->isAncestorOf(child));
+        QVERIFY(child->isVisible() == (own_widget && !qobject_cast<RowNote*>(trailing_part)));
+    }
+}
 
-    Row* both = UI::row("Anna", "online");
-    window.add(both);
-    QCOMPARE(both->subtitle_label()->text(), "online");
-    QCOMPARE(both->subtitle_label()->property("variant").toString(), "MutedLabel");
+// A row reached with the keyboard shows the ring inside its rounded card, and Enter taps it.
+void TestWidgetKit::focused_row_shows_the_ring_and_enter_taps_it() {
+    Accessibility::install();
+    Window window;
+    Row* row = UI::row("Anna", "online", Avatar::create({.id = "anna", .display_name = "Anna"}));
+    window.add(UI::card({row}));
+    QVERIFY(window.show());
+    QVERIFY(QTest::qWaitForWindowActive(window.widget()));
+    row->clearFocus();
+    QCOMPARE(kit_support::pixels_of(picture(row), Palette::PRIMARY), 0);
+    row->setFocus(Qt::TabFocusReason);
+    QVERIFY(kit_support::pixels_of(picture(row), Palette::PRIMARY) > 2 * row->width());
+    QSignalSpy taps(row, &QPushButton::clicked);
+    QTest::keyClick(row, Qt::Key_Return);
+    QCOMPARE(taps.size(), 1);
+    row->clearFocus();
+    QCOMPARE(kit_support::pixels_of(picture(row), Palette::PRIMARY), 0);
 }
 
 void TestWidgetKit::row_grows_with_its_content_and_never_below_the_minimum() {
@@ -242,9 +311,9 @@ void TestWidgetKit::row_trailing_button_is_tapped_alone() {
     QCOMPARE(trailing_taps, 1);
     QCOMPARE(row_taps.size(), 0);
 
-    tap(avatar);
+    tap(row, {24 + avatar->diameter() / 2, row->height() / 2});
     QCOMPARE(row_taps.size(), 1);
-    tap(row->title_label());
+    tap(row, {row->width() / 3, row->height() / 2});
     QCOMPARE(row_taps.size(), 2);
     QCOMPARE(trailing_taps, 1);
 }
@@ -265,6 +334,34 @@ void TestWidgetKit::page_header_keeps_room_for_a_trailing_control() {
     QCOMPARE(bare->contentsRect().right() - bare_title->geometry().right(), 12 + UI::ICON_BUTTON_SIZE);
     tap(bare->findChild<QPushButton*>());
     QCOMPARE(backs, 1);
+}
+
+// A title too long for any width ends in an ellipsis right at the end of its room, whichever way the
+// window is resized.
+void TestWidgetKit::long_texts_keep_eliding_when_resized() {
+    const QString text = "Ein Titel, der viel zu lang für eine einzige Zeile ist und darum gekürzt wird";
+    Window window;
+    Row* row = UI::row(text, text);
+    QFrame* header = UI::page_header(text, [] {});
+    window.add(row);
+    window.add(header);
+    // Without the focus ring, which the window gives its first row.
+    row->setFocusPolicy(Qt::NoFocus);
+    QVERIFY(window.show());
+    auto* title = header->findChild<QLabel*>();
+    // About the width of the ellipsis and a letter: the cut text reaches that close to the end.
+    const int slack = 2 * title->fontMetrics().horizontalAdvance("m");
+    for (const int width : {720, 420, 600, 300, 720}) {
+        window.widget()->resize(width, 1280);
+        QTRY_COMPARE(row->width(), width);
+        QTRY_COMPARE(header->width(), width);
+        const int row_end = row->width() - 24;
+        const int row_ink = rightmost_ink(picture(row));
+        QVERIFY2(row_ink < row_end && row_ink > row_end - slack, qPrintable(QString::number(row_ink)));
+        const int title_ink = rightmost_ink(picture(title));
+        QVERIFY2(title_ink < title->width() && title_ink > title->width() - slack,
+                 qPrintable(QString::number(title_ink)));
+    }
 }
 
 void TestWidgetKit::empty_state_data() {

@@ -15,6 +15,9 @@ namespace {
 const char* const LAYER_PROPERTY = "focus_layer";
 const char* const ALERT_PROPERTY = "accessible_alert";
 
+// Whether the last input came from a mouse or a finger rather than the keyboard.
+bool pointer_was_last = false;
+
 // A field has no name of its own for screen readers, which then say only "text"; its placeholder
 // says what it is for.
 void name_by_placeholder(QLineEdit* field) {
@@ -64,6 +67,11 @@ class Filter : public QObject {
 
   protected:
     bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) {
+            pointer_was_last = true;
+        } else if (event->type() == QEvent::KeyPress) {
+            pointer_was_last = false;
+        }
         if (event->type() == QEvent::Show) {
             if (auto* field = qobject_cast<QLineEdit*>(target)) {
                 name_by_placeholder(field);
@@ -181,10 +189,16 @@ QList<QWidget*> Accessibility::reading_order(QWidget* scope) {
     return order;
 }
 
+// After a tap the scope itself takes the focus, so that no ring marks a control nobody chose with
+// the keyboard; the next Tab starts at the first control.
 bool Accessibility::focus_first(QWidget* scope) {
     const QList<QWidget*> order = reading_order(scope);
     if (order.isEmpty()) {
         return false;
+    }
+    if (pointer_was_last) {
+        scope->setFocus(Qt::MouseFocusReason);
+        return true;
     }
     order.first()->setFocus(Qt::TabFocusReason);
     show_in_its_list(order.first());

@@ -21,7 +21,8 @@ class Accessibility {
     static QWidget* focus_scope(QWidget* window);
     // The controls inside scope that Tab reaches, line by line from the top, each line from left.
     static QList<QWidget*> reading_order(QWidget* scope);
-    // Focuses the first control in reading order; false when scope has none.
+    // Focuses the first control in reading order (the scope itself when the last input was a tap);
+    // false when scope has none.
     static bool focus_first(QWidget* scope);
     // Moves the focus one control on (or back) within the window's focus scope, wrapping round.
     static bool move_focus(QWidget* window, bool forward);

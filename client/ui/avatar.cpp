@@ -6,6 +6,7 @@
 #include "services/services.h"
 #include "ui/avatars.h"
 #include "ui/palette.h"
+#include "ui/theme_builder.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void fill_circle(QPainter& painter, QPointF centre, double radius, const QColor&
 
 const QString Avatar::OWN_PROFILE = QStringLiteral("Dein Profil");
 
-Avatar::Avatar(QWidget* parent) : QWidget(parent) {
+Avatar::Avatar(QWidget* parent) : PaintableWidget(parent) {
     setMinimumSize(_diameter, _diameter);
 }
 
@@ -51,36 +52,35 @@ QString Avatar::profile_button_name(const UserRecord& user) {
 void Avatar::set_diameter(int diameter) {
     _diameter = diameter;
     setMinimumSize(diameter, diameter);
-    updateGeometry();
-    update();
+    changed();
 }
 
 void Avatar::set_display_name(const QString& name) {
     _display_name = name;
-    update();
+    changed();
 }
 
 void Avatar::set_user_id(const QString& id) {
     _user_id = id;
-    update();
+    changed();
 }
 
 void Avatar::set_avatar_url(const QString& url) {
     _avatar_url = url;
-    update();
+    changed();
 }
 
 void Avatar::set_online(bool online) {
     _online = online;
-    update();
+    changed();
 }
 
 // The circle follows the widget's area, not the diameter, so a layout that stretches it draws it larger.
-void Avatar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void Avatar::paint(QPainter& painter, const QRect& area) const {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    const double radius = qMin(width(), height()) / 2.0;
+    const QPointF centre = QRectF(area).center();
+    const double radius = qMin(area.width(), area.height()) / 2.0;
     const Face face = _face();
     fill_circle(painter, centre, radius, face.fill);
     if (!face.text.isEmpty()) {
@@ -89,6 +89,7 @@ void Avatar::paintEvent(QPaintEvent*) {
     if (_online) {
         _draw_online_dot(painter, centre, radius);
     }
+    painter.restore();
 }
 
 Avatar::Face Avatar::_face() const {
@@ -106,7 +107,9 @@ Avatar::Face Avatar::_face() const {
 // Centred both ways by the font's measures, so that letters and emoji sit alike.
 void Avatar::_draw_text(QPainter& painter, QPointF centre, double radius, const Face& face) const {
     const int size = qMax(1, int(radius * face.text_factor));
-    QFont text_font = face.emoji ? emoji_font(font(), size) : font();
+    // The theme's font by name: a row draws its avatar without giving it a style.
+    const QFont base = ThemeBuilder::font(ThemeBuilder::SIZE_BODY);
+    QFont text_font = face.emoji ? emoji_font(base, size) : base;
     text_font.setPixelSize(size);
     const QFontMetricsF metrics(text_font);
     const double left = centre.x() - metrics.horizontalAdvance(face.text) / 2;

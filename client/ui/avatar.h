@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/paintable_widget.h"
 
 struct UserRecord;
 
 // A user's round avatar: the chosen emoji on its colour, or else the first letter of the name on the
 // user's accent colour, with an optional online dot. Setting a property redraws it.
-class Avatar : public QWidget {
+class Avatar : public PaintableWidget {
     Q_OBJECT
     Q_PROPERTY(int diameter READ diameter WRITE set_diameter)
     Q_PROPERTY(QString display_name READ display_name WRITE set_display_name)
@@ -44,8 +44,7 @@ class Avatar : public QWidget {
     // families, since a text font among the fallbacks may hold plain outlines of some emoji.
     static QFont emoji_font(const QFont& base, int pixel_size);
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paint(QPainter& painter, const QRect& area) const override;
 
   private:
     struct Face {

@@ -2,10 +2,11 @@
 
 #include <QColor>
 #include <QPixmap>
-#include <QWidget>
+
+#include "ui/paintable_widget.h"
 
 // A panel filled with one colour and rounded corners, with an optional image in its centre.
-class RoundedPanel : public QWidget {
+class RoundedPanel : public PaintableWidget {
     Q_OBJECT
   public:
     // A radius of half the panel's smaller side or more draws it fully round.
@@ -14,8 +15,7 @@ class RoundedPanel : public QWidget {
     const QColor& fill() const { return _fill; }
     void set_image(const QPixmap& image);
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paint(QPainter& painter, const QRect& area) const override;
 
   private:
     QColor _fill;

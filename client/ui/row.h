@@ -1,22 +1,35 @@
 #pragma once
 
-#include <QPainterPath>
+#include <QColor>
 #include <QPushButton>
+#include <QStringList>
+#include <memory>
+#include <optional>
 
-class QLabel;
+class PaintableWidget;
+class QWidgetItem;
 
-// A tappable list row: an optional leading widget, a title with an optional subtitle, and an
-// optional trailing widget that keeps its own taps. Never lower than ROW_MIN_HEIGHT, and taller when
-// its content needs it.
+// A tappable list row: an optional leading part, a title with an optional subtitle, and an optional
+// trailing part. The row draws its background, its texts and a leading or trailing avatar or badge
+// itself, so a long list costs one widget a row; only a trailing part that takes taps of its own
+// stays a child widget. Never lower than ROW_MIN_HEIGHT, and taller when its content needs it.
 class Row : public QPushButton {
     Q_OBJECT
   public:
     Row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing,
         QWidget* parent = nullptr);
+    ~Row() override;
 
-    // For callers that restyle the texts later; subtitle_label is none without a subtitle.
-    QLabel* title_label() const { return _title_label; }
-    QLabel* subtitle_label() const { return _subtitle_label; }
+    const QString& title() const { return _title; }
+    const QString& subtitle() const { return _subtitle; }
+    void set_title(const QString& title);
+    void set_subtitle(const QString& subtitle);
+    // The subtitle in another colour than the muted one, e.g. INK for a chat with unread messages.
+    void set_subtitle_color(const QColor& colour);
+    QColor subtitle_color() const;
+    // Marks the row in PRIMARY_SOFT, as a pressed row looks, e.g. the user's own entry of a list.
+    void set_highlighted(bool highlighted);
+    bool is_highlighted() const { return _highlighted; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,14 +39,40 @@ class Row : public QPushButton {
     void set_rounded_ends(Qt::Edges ends, double radius);
 
   protected:
+    bool event(QEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
-    QWidget* _text_column(const QString& title, const QString& subtitle);
+    // A leading or trailing part: drawn by the row, or a child widget that the row places.
+    struct Part {
+        PaintableWidget* drawn = nullptr;
+        std::unique_ptr<QWidgetItem> child;
+        bool exists() const { return drawn || child; }
+    };
+
+    Part _adopt(QWidget* widget, bool leading);
+    QSize _part_size(const Part& part) const;
+    QRect _content() const;
+    QRect _part_area(const Part& part, bool leading) const;
+    QRect _text_area() const;
+    int _text_height() const;
+    void _place_children();
+    void _update_accessible_text();
+    QStringList _trailing_badges() const;
+    QColor _background() const;
+    void _paint_background(QPainter& painter) const;
+    void _paint_texts(QPainter& painter) const;
+    void _paint_focus_ring(QPainter& painter) const;
     QPainterPath _shape() const;
 
-    QLabel* _title_label = nullptr;
-    QLabel* _subtitle_label = nullptr;
+    QString _title;
+    QString _subtitle;
+    std::optional<QColor> _subtitle_colour;
+    Part _leading;
+    Part _trailing;
+    bool _highlighted = false;
     Qt::Edges _rounded_ends;
     double _radius = 0;
 };

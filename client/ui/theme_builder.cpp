@@ -1,5 +1,8 @@
 #include "ui/theme_builder.h"
 
+#include <QGuiApplication>
+#include <QHash>
+
 #include "ui/palette.h"
 
 const QStringList ThemeBuilder::FONT_NAMES = {"Segoe UI", "Roboto", "Helvetica Neue", "Arial", "sans-serif"};
@@ -83,6 +86,27 @@ QString ThemeBuilder::build(double scale) {
     text_scale = scale;
     return _base() + _labels() + _buttons() + _button_exceptions() + _panels() + _text_field() +
            _lines_and_scrolling();
+}
+
+// Painted rows ask for their fonts at every layout and paint, so each is made once per text scale.
+QFont ThemeBuilder::font(int pixel_size, bool bold) {
+    static double made_for = 0;
+    static QHash<int, QFont> made;
+    if (made_for != text_scale) {
+        made.clear();
+        made_for = text_scale;
+    }
+    const int key = 2 * pixel_size + (bold ? 1 : 0);
+    const auto found = made.constFind(key);
+    if (found != made.constEnd()) {
+        return *found;
+    }
+    QFont font = QGuiApplication::font();
+    font.setFamilies(FONT_NAMES);
+    font.setPixelSize(qRound(pixel_size * text_scale));
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    made.insert(key, font);
+    return font;
 }
 
 QString ThemeBuilder::_base() {

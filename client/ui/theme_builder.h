@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ class ThemeBuilder {
     // A sheet from the current Palette values; apply the wanted palette first. A text_scale above 1
     // enlarges every text size of the sheet alone, as large-text settings do.
     static QString build(double text_scale = 1.0);
+    // The font that the sheet gives a text of that size, for widgets that draw their texts themselves;
+    // enlarged as the last sheet built.
+    static QFont font(int pixel_size, bool bold = false);
 
     ThemeBuilder() = delete;
 

@@ -67,7 +67,8 @@ class UI {
     // Without a variation the plain "Button".
     static QPushButton* text_button(const QString& text, Callback callback, const QString& variation = {});
     static QWidget* empty_state(const QString& text, const QString& button_text = {}, Callback callback = {});
-    // Adds a vertical scroll area to parent's layout and answers the list inside it, for the caller to fill.
+    // Adds a vertical scroll area to parent's layout and answers the list inside it, for the caller to
+    // fill. What is added shows a screenful at once and the rest in the next frames (ListColumn).
     static QWidget* scroll_list(QWidget* parent);
     static QFrame* page_header(const QString& title, Callback on_back, QWidget* trailing = nullptr);
     // Puts next into the list in place of content, which is destroyed at the end of the frame.

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/drag_scroller.h"
+#include "ui/list_column.h"
 #include "ui/popup_menu.h"
 #include "ui/ui.h"
 
@@ -29,7 +30,7 @@ QWidget* UI::scroll_list(QWidget* parent) {
     auto* content = new QWidget;
     auto* inset = new QVBoxLayout(content);
     inset->setContentsMargins(LIST_INSET_X, LIST_INSET_Y, LIST_INSET_X, LIST_INSET_Y);
-    auto* list = new QWidget;
+    auto* list = new ListColumn(area);
     auto* items = new QVBoxLayout(list);
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(LIST_SPACING);

@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/card.h"
+#include "ui/count_badge.h"
 #include "ui/elided_label.h"
 #include "ui/games_catalog.h"
 #include "ui/palette.h"
@@ -17,10 +19,6 @@
 
 namespace {
 
-const QString COUNT_BADGE = QStringLiteral("CountBadge");
-constexpr int BADGE_MIN_SIZE = 34;
-constexpr int BADGE_TEXT_SIZE = 20;
-constexpr int BADGE_SIDE_INSET = 9;
 constexpr double ICON_BADGE_ICON_SHARE = 0.5;
 constexpr double GAME_BADGE_RADIUS_SHARE = 0.28;
 constexpr double GAME_BADGE_INSET_SHARE = 0.16;
@@ -53,10 +51,6 @@ const QHash<QString, QString> UI::ICON_NAMES = {
 
 namespace {
 
-QString count_text(int count) {
-    return count < 10 ? QString::number(count) : "9+";
-}
-
 // A square badge that draws an image on a fill and lets taps through.
 RoundedPanel* image_badge(const QColor& fill, double radius, int size, const QPixmap& image) {
     auto* badge = new RoundedPanel(fill, radius);
@@ -64,24 +58,6 @@ RoundedPanel* image_badge(const QColor& fill, double radius, int size, const QPi
     badge->set_image(image);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     return badge;
-}
-
-QFrame* separator() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    return line;
-}
-
-// The ends of a card that the part at index lies on.
-Qt::Edges card_ends(qsizetype index, qsizetype count) {
-    Qt::Edges ends;
-    if (index == 0) {
-        ends |= Qt::TopEdge;
-    }
-    if (index == count - 1) {
-        ends |= Qt::BottomEdge;
-    }
-    return ends;
 }
 
 }  // namespace
@@ -109,66 +85,20 @@ QLabel* UI::section(const QString& text) {
     return label;
 }
 
-// The card draws its own rounded background, and only rows paint over its corners, so only the first
-// and last row are rounded. Other parts keep inside the shape themselves (a FlatButton has the card's
-// radius).
 QFrame* UI::card(const QList<QWidget*>& rows) {
-    auto* panel = new QFrame;
-    set_variant(panel, "Card");
-    auto* stack = new QVBoxLayout(panel);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    for (qsizetype index = 0; index < rows.size(); ++index) {
-        if (index > 0) {
-            stack->addWidget(separator());
-        }
-        stack->addWidget(rows[index]);
-        if (auto* row = qobject_cast<Row*>(rows[index])) {
-            row->set_rounded_ends(card_ends(index, rows.size()), ThemeBuilder::RADIUS);
-        }
-    }
-    return panel;
+    return new Card(rows);
 }
 
-// Screen readers get the row's texts when the row does not name itself, and hear the counts of
-// badges in its trailing place with them: "Anna, Hallo!, 2 neu".
 Row* UI::row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing) {
-    auto* row = new Row(title, subtitle, leading, trailing);
-    QString name = row->accessibleName();
-    if (name.isEmpty()) {
-        name = subtitle.isEmpty() ? title : title + ", " + subtitle;
-    }
-    if (trailing) {
-        QList<QLabel*> badges = trailing->findChildren<QLabel*>(COUNT_BADGE);
-        if (trailing->objectName() == COUNT_BADGE) {
-            badges.prepend(static_cast<QLabel*>(trailing));
-        }
-        for (const QLabel* badge : badges) {
-            name += ", " + badge->accessibleName();
-        }
-    }
-    row->setAccessibleName(name);
-    return row;
+    return new Row(title, subtitle, leading, trailing);
 }
 
 QLabel* UI::count_badge(int count) {
-    auto* badge = new QLabel(count_text(count));
-    badge->setObjectName(COUNT_BADGE);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setMinimumSize(BADGE_MIN_SIZE, BADGE_MIN_SIZE);
-    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    badge->setStyleSheet(QString("QLabel { color: white; font-size: %1px; background-color: %2;"
-                                 " border-radius: %3px; padding: 0px %4px; }")
-                             .arg(BADGE_TEXT_SIZE)
-                             .arg(Palette::RED.name())
-                             .arg(BADGE_MIN_SIZE / 2)
-                             .arg(BADGE_SIDE_INSET));
-    badge->setAccessibleName(count_text(count) + " neu");
-    return badge;
+    return new CountBadge(CountBadge::text_for(count));
 }
 
 QString UI::with_count(const QString& name, int count) {
-    return name + ", " + count_text(count) + " neu";
+    return name + ", " + CountBadge::spoken(CountBadge::text_for(count));
 }
 
 QWidget* UI::icon_badge(const QString& icon_name, int size, std::optional<QColor> bg,

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "auth/caller.h"
 #include "auth/token_service.h"
 #include "auth/user_quota.h"
+#include "core/caller.h"
 #include "store/database.h"
 
 namespace tolvani {

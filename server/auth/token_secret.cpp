@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sodium.h>
-#include <spdlog/spdlog.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/log.h"
 #include "core/text.h"
 
 namespace tolvani {
@@ -21,7 +21,8 @@ constexpr std::size_t kSecretBytes = 32;
 std::string read_secret(const fs::path& path) {
     if ((fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all)) !=
         fs::perms::none) {
-        spdlog::warn("token secret file {} is readable by others; restrict it to its owner", path.string());
+        log::auth().warn("token secret file {} is readable by others; restrict it to its owner",
+                         path.string());
     }
     std::ifstream file(path);
     std::stringstream content;
@@ -60,7 +61,7 @@ std::string create_secret(const fs::path& path) {
         fs::remove(path);
         throw std::runtime_error("cannot write token secret file " + path.string());
     }
-    spdlog::info("made a new token signing secret in {}", path.string());
+    log::auth().info("made a new token signing secret in {}", path.string());
     return secret;
 }
 

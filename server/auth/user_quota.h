@@ -5,12 +5,9 @@
 #include <unordered_map>
 
 #include "auth/rate_limiter.h"
+#include "core/caller.h"
 
 namespace tolvani {
-
-// What a request costs its user: every request takes a slot of the user's requests in flight; writes
-// and costly reads also draw on a per-minute allowance of their own.
-enum class Cost { kRead, kCostlyRead, kWrite };
 
 struct QuotaLimits {
     unsigned requests_in_flight = 16;

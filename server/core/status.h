@@ -3,22 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace tolvani {
+#include "core/protocol.h"
 
-// gRPC status codes, as the app tells failures apart by them.
-enum class StatusCode : int {
-    kInvalidArgument = 3,
-    kNotFound = 5,
-    kAlreadyExists = 6,
-    kPermissionDenied = 7,
-    kResourceExhausted = 8,
-    kFailedPrecondition = 9,
-    kAborted = 10,
-    kUnimplemented = 12,
-    kInternal = 13,
-    kUnavailable = 14,
-    kUnauthenticated = 16,
-};
+namespace tolvani {
 
 // A failure that reaches the client: its message is German and worded for users.
 class ApiError : public std::runtime_error {

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "match/dice_state.h"
-
 namespace tolvani {
 
 inline constexpr std::string_view kStatusActive = "active";
@@ -35,7 +33,7 @@ struct Match {
     std::string status{kStatusActive};
     std::optional<std::string> current_player;
     long long move_count = 0;
-    dice::State state;
+    std::string state;  // the game's, as JSON text
     std::optional<MatchResult> result;
     std::optional<MatchCancel> cancel;
     long long updated_at = 0;  // milliseconds since the epoch

@@ -17,7 +17,7 @@ bj::object match_list(const std::vector<Match>& matches, const std::string& call
     return {{"matches", std::move(summaries)}};
 }
 
-void add_match_reads(RpcRegistry& rpc, MatchService& matches) {
+void add_match_reads(RpcCalls& rpc, MatchService& matches) {
     rpc.add(
         "list_matches",
         [&matches](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
@@ -34,7 +34,7 @@ void add_match_reads(RpcRegistry& rpc, MatchService& matches) {
         "get_match",
         [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
             Match match = co_await matches.get(caller, json::required_string(payload, "matchId"));
-            co_return match_view(match, caller.user_id);
+            co_return match_view(match, matches.game_of(match), caller.user_id);
         },
         Cost::kRead);
     rpc.add(
@@ -45,47 +45,35 @@ void add_match_reads(RpcRegistry& rpc, MatchService& matches) {
         Cost::kRead);
 }
 
-void add_match_changes(RpcRegistry& rpc, MatchService& matches) {
+void add_match_changes(RpcCalls& rpc, MatchService& matches) {
     rpc.add("create_match",
             [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
                 std::string game_id = json::required_string(payload, "gameId");
                 std::vector<std::string> opponents = json::required_string_list(payload, "opponents");
                 Match match = co_await matches.create(caller, std::move(game_id), std::move(opponents));
-                co_return match_view(match, caller.user_id);
+                co_return match_view(match, matches.game_of(match), caller.user_id);
             });
-    rpc.add("submit_move",
-            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-                std::string match_id = json::required_string(payload, "matchId");
-                long long expected_move_count = json::required_int(payload, "expectedMoveCount");
-                dice::Move move = dice::parse_move(json::required_object(payload, "move"));
-                Match match = co_await matches.submit(caller, std::move(match_id), expected_move_count, move);
-                co_return match_view(match, caller.user_id);
-            });
+    rpc.add(
+        "submit_move", [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+            std::string match_id = json::required_string(payload, "matchId");
+            long long expected_move_count = json::required_int(payload, "expectedMoveCount");
+            bj::object move = json::required_object(payload, "move");
+            Match match =
+                co_await matches.submit(caller, std::move(match_id), expected_move_count, std::move(move));
+            co_return match_view(match, matches.game_of(match), caller.user_id);
+        });
     rpc.add("cancel_match",
             [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
                 Match match = co_await matches.cancel(caller, json::required_string(payload, "matchId"));
-                co_return match_view(match, caller.user_id);
+                co_return match_view(match, matches.game_of(match), caller.user_id);
             });
-}
-
-void add_push_calls(RpcRegistry& rpc, PushService& push) {
-    rpc.add("register_push_token",
-            [&push](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-                co_await push.register_token(caller, json::required_string(payload, "token"));
-                co_return bj::object();
-            });
-    rpc.add("unregister_push_token", [&push](const Caller& caller, bj::object) -> asio::awaitable<bj::value> {
-        co_await push.unregister(caller);
-        co_return nullptr;
-    });
 }
 
 }  // namespace
 
-void add_match_calls(RpcRegistry& rpc, MatchService& matches, PushService& push) {
+void add_match_calls(RpcCalls& rpc, MatchService& matches) {
     add_match_reads(rpc, matches);
     add_match_changes(rpc, matches);
-    add_push_calls(rpc, push);
 }
 
 }  // namespace tolvani

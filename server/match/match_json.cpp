@@ -1,7 +1,5 @@
 #include "match/match_json.h"
 
-#include "match/dice_game.h"
-
 namespace tolvani {
 namespace bj = boost::json;
 
@@ -24,24 +22,6 @@ bj::value optional_result(const Match& match) {
 
 bool is_turn_of(const Match& match, const std::string& caller) {
     return match.current_player == caller;
-}
-
-bj::object dice_view(const Match& match) {
-    bj::object state = dice::to_json(match.state);
-    bj::value last_turn = std::move(state["lastTurn"]);
-    state.erase("lastTurn");
-
-    bj::object totals;
-    for (const auto& [player, sheet] : match.state.sheets) {
-        dice::Totals sums = dice::totals(sheet);
-        totals[player] = bj::object{
-            {"upper", sums.upper}, {"bonus", sums.bonus}, {"lower", sums.lower}, {"total", sums.total}};
-    }
-    bj::value preview = match.current_player ? dice::preview(match.state, *match.current_player) : nullptr;
-    return {{"state", std::move(state)},
-            {"totals", std::move(totals)},
-            {"preview", std::move(preview)},
-            {"lastTurn", std::move(last_turn)}};
 }
 
 }  // namespace
@@ -67,7 +47,7 @@ MatchResult result_from_json(const bj::value& json) {
             players_from_json(json.at("ranking"))};
 }
 
-bj::object match_view(const Match& match, const std::string& caller) {
+bj::object match_view(const Match& match, const Game& game, const std::string& caller) {
     return {{"matchId", match.id},
             {"gameId", match.game_id},
             {"players", players_json(match.players)},
@@ -77,7 +57,7 @@ bj::object match_view(const Match& match, const std::string& caller) {
             {"status", match.status},
             {"result", optional_result(match)},
             {"cancel", cancel_json(match.cancel)},
-            {"view", dice_view(match)}};
+            {"view", game.view(match.state, match.current_player)}};
 }
 
 bj::object match_summary(const Match& match, const std::string& caller) {
@@ -92,16 +72,8 @@ bj::object match_summary(const Match& match, const std::string& caller) {
             {"cancel", cancel_json(match.cancel)}};
 }
 
-bj::object match_history(const Match& match, const std::vector<dice::Turn>& turns) {
-    bj::value history = nullptr;
-    if (!turns.empty()) {
-        bj::array records;
-        for (const dice::Turn& turn : turns) {
-            records.push_back(dice::to_json(turn));
-        }
-        history = bj::object{{"turns", std::move(records)}};
-    }
-    return {{"players", players_json(match.players)}, {"history", std::move(history)}};
+bj::object match_history(const Match& match, const Game& game, const std::vector<MoveRow>& moves) {
+    return {{"players", players_json(match.players)}, {"history", game.history(moves)}};
 }
 
 }  // namespace tolvani

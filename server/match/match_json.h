@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "match/game.h"
 #include "match/match.h"
 
 // The records of matches as the app reads them, and the JSON columns of their storage.
@@ -14,11 +15,11 @@ std::vector<std::string> players_from_json(const boost::json::value& json);
 boost::json::object result_json(const MatchResult& result);
 MatchResult result_from_json(const boost::json::value& json);
 
-// MatchView, as `caller` sees it.
-boost::json::object match_view(const Match& match, const std::string& caller);
+// MatchView, as `caller` sees it; `game` is the match's.
+boost::json::object match_view(const Match& match, const Game& game, const std::string& caller);
 // MatchSummary, an entry of the match lists.
 boost::json::object match_summary(const Match& match, const std::string& caller);
-// MatchHistory: the players and the turns, oldest first; history null without turns.
-boost::json::object match_history(const Match& match, const std::vector<dice::Turn>& turns);
+// MatchHistory: the players and the game's history of the moves.
+boost::json::object match_history(const Match& match, const Game& game, const std::vector<MoveRow>& moves);
 
 }  // namespace tolvani

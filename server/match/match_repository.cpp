@@ -16,16 +16,13 @@ constexpr const char* kColumns =
 // The text form of the columns that hold JSON or may be null.
 struct StoredMatch {
     std::string players;
-    std::string state;
     std::optional<std::string> result;
     std::optional<std::string> cancel_by;
     std::optional<std::string> cancel_reason;
     int reminded = 0;
 
     explicit StoredMatch(const Match& match)
-        : players(bj::serialize(players_json(match.players))),
-          state(bj::serialize(dice::to_json(match.state))),
-          reminded(match.reminded ? 1 : 0) {
+        : players(bj::serialize(players_json(match.players))), reminded(match.reminded ? 1 : 0) {
         if (match.result) {
             result = bj::serialize(result_json(*match.result));
         }
@@ -39,7 +36,7 @@ struct StoredMatch {
 // Output variables of one fetched row of kColumns.
 struct Row {
     Match match;
-    std::string players, state, result, cancel_by, cancel_reason, current_player;
+    std::string players, result, cancel_by, cancel_reason, current_player;
     soci::indicator current_player_null{}, result_null{}, cancel_by_null{}, cancel_reason_null{};
     int reminded = 0;
 
@@ -50,7 +47,7 @@ struct Row {
         statement.exchange(soci::into(players));
         statement.exchange(soci::into(current_player, current_player_null));
         statement.exchange(soci::into(match.move_count));
-        statement.exchange(soci::into(state));
+        statement.exchange(soci::into(match.state));
         statement.exchange(soci::into(result, result_null));
         statement.exchange(soci::into(cancel_by, cancel_by_null));
         statement.exchange(soci::into(cancel_reason, cancel_reason_null));
@@ -62,7 +59,6 @@ struct Row {
         Match decoded = match;
         decoded.players = players_from_json(bj::parse(players));
         decoded.current_player = present(current_player_null, current_player);
-        decoded.state = dice::state_from_json(bj::parse(state));
         if (result_null == soci::i_ok) {
             decoded.result = result_from_json(bj::parse(result));
         }
@@ -93,7 +89,7 @@ void MatchRepository::insert(const Match& match) {
                 "created_at, updated_at, reminded) VALUES (:id, :game_id, :status, :players, :current, "
                 ":move_count, :state, :created_at, :updated_at, 0)",
         soci::use(match.id), soci::use(match.game_id), soci::use(match.status), soci::use(stored.players),
-        soci::use(current, current_null), soci::use(match.move_count), soci::use(stored.state),
+        soci::use(current, current_null), soci::use(match.move_count), soci::use(match.state),
         soci::use(created_at), soci::use(match.updated_at);
     for (int seat = 0; seat < static_cast<int>(match.players.size()); ++seat) {
         session_ << "INSERT INTO match_players (user_id, match_id, seat) VALUES (:user_id, :match_id, :seat)",
@@ -157,7 +153,7 @@ bool MatchRepository::update(const Match& match, long long expected_move_count) 
     update.exchange(soci::use(match.status));
     update.exchange(soci::use(current, current_null));
     update.exchange(soci::use(match.move_count));
-    update.exchange(soci::use(stored.state));
+    update.exchange(soci::use(match.state));
     update.exchange(soci::use(result, result_null));
     update.exchange(soci::use(cancel_by, cancel_by_null));
     update.exchange(soci::use(cancel_reason, cancel_reason_null));

@@ -8,21 +8,10 @@
 #include <vector>
 
 #include "match/match.h"
+#include "match/move_row.h"
 #include "store/database.h"
 
 namespace tolvani {
-
-// One move of the move log, the record from which a match's history is read.
-struct MoveRow {
-    long long number = 0;  // the match's move count after this move
-    std::string player;
-    int round = 0;
-    std::string kind;  // "roll" or "score"
-    std::string dice;  // five faces, e.g. "31456"
-    std::string held;  // five flags, e.g. "01001"
-    std::optional<std::string> category;
-    int points = 0;
-};
 
 // The tables matches, match_players and match_moves.
 class MatchRepository {

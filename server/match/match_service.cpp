@@ -8,13 +8,10 @@
 #include "core/status.h"
 #include "match/match_json.h"
 #include "match/match_repository.h"
-#include "match/move_log.h"
 
 namespace tolvani {
+namespace bj = boost::json;
 namespace {
-
-constexpr std::string_view kDiceGameId = "dice";
-constexpr std::size_t kDiceMaxPlayers = 4;
 
 ApiError unknown_match() {
     return ApiError(StatusCode::kNotFound, "Diese Partie gibt es nicht.");
@@ -29,14 +26,35 @@ ApiError moved_on() {
                     "Die Partie ist inzwischen weitergegangen. Lade sie neu und versuche es noch einmal.");
 }
 
-void check_opponents(const std::string& game_id, const Caller& caller,
-                     const std::vector<std::string>& opponents) {
-    if (game_id != kDiceGameId) {
+ApiError too_many_opponents(std::size_t most) {
+    return ApiError(
+        StatusCode::kInvalidArgument,
+        most == 1 ? std::string("Bei diesem Spiel kann nur ein Freund mitspielen.")
+                  : "Bei diesem Spiel können höchstens " + std::to_string(most) + " Freunde mitspielen.");
+}
+
+ApiError too_few_opponents(std::size_t fewest) {
+    return ApiError(StatusCode::kInvalidArgument,
+                    fewest == 1
+                        ? std::string("Lade für dieses Spiel einen Freund ein.")
+                        : "Lade für dieses Spiel mindestens " + std::to_string(fewest) + " Freunde ein.");
+}
+
+const Game& offered_game(const GameRegistry& games, const std::string& game_id) {
+    const Game* game = games.find(game_id);
+    if (game == nullptr) {
         throw ApiError(StatusCode::kInvalidArgument, "Dieses Spiel gibt es nicht.");
     }
-    if (opponents.size() > kDiceMaxPlayers - 1) {
-        throw ApiError(StatusCode::kInvalidArgument,
-                       "Bei diesem Spiel können höchstens 3 Freunde mitspielen.");
+    return *game;
+}
+
+void check_opponents(const Game& game, const Caller& caller, const std::vector<std::string>& opponents) {
+    PlayerLimits limits = game.player_limits();
+    if (opponents.size() + 1 > limits.max) {
+        throw too_many_opponents(limits.max - 1);
+    }
+    if (opponents.size() + 1 < limits.min) {
+        throw too_few_opponents(limits.min - 1);
     }
     if (std::find(opponents.begin(), opponents.end(), caller.user_id) != opponents.end()) {
         throw ApiError(StatusCode::kInvalidArgument, "Du kannst dich nicht selbst einladen.");
@@ -46,11 +64,9 @@ void check_opponents(const std::string& game_id, const Caller& caller,
     }
 }
 
-MatchResult result_of(const Match& match) {
+MatchResult result_of(const Match& match, const Game& game) {
     MatchResult result;
-    for (const std::string& player : match.players) {
-        result.scores[player] = dice::totals(match.state.sheets.at(player)).total;
-    }
+    result.scores = game.scores(match.state, match.players);
     result.ranking = match.players;
     std::stable_sort(
         result.ranking.begin(), result.ranking.end(),
@@ -60,8 +76,17 @@ MatchResult result_of(const Match& match) {
 
 }  // namespace
 
-MatchService::MatchService(Database& database, SocialApi& social, NoticeSender& notices)
-    : database_(database), social_(social), notices_(notices) {}
+MatchService::MatchService(Database& database, SocialApi& social, NoticeSender& notices,
+                           const GameRegistry& games)
+    : database_(database), social_(social), notices_(notices), games_(games) {}
+
+const Game& MatchService::game_of(const Match& match) const {
+    const Game* game = games_.find(match.game_id);
+    if (game == nullptr) {
+        throw std::runtime_error("stored match of an unknown game: " + match.game_id);
+    }
+    return *game;
+}
 
 void MatchService::require_friends(soci::session& session, const Caller& caller,
                                    const std::vector<std::string>& opponents) {
@@ -111,14 +136,15 @@ Match MatchService::committed(Change change) {
 
 boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string game_id,
                                                    std::vector<std::string> opponents) {
-    check_opponents(game_id, caller, opponents);
+    const Game& game = offered_game(games_, game_id);
+    check_opponents(game, caller, opponents);
     Match match;
     match.id = random_uuid();
     match.game_id = game_id;
     match.players.push_back(caller.user_id);
     match.players.insert(match.players.end(), opponents.begin(), opponents.end());
     match.current_player = caller.user_id;
-    match.state = dice::start(match.players);
+    match.state = game.initial_state(match.players);
     match.updated_at = unix_millis();
     Change change = co_await database_.transact([&](soci::session& session) {
         require_friends(session, caller, opponents);
@@ -139,13 +165,15 @@ boost::asio::awaitable<Match> MatchService::get(Caller caller, std::string match
 boost::asio::awaitable<boost::json::object> MatchService::history(Caller caller, std::string match_id) {
     co_return co_await database_.run([&](soci::session& session) {
         Match match = owned_match(session, match_id, caller.user_id, false);
-        return match_history(match,
-                             move_log::turns(MatchRepository(session, database_.dialect()).moves(match_id)));
+        return match_history(match, game_of(match),
+                             MatchRepository(session, database_.dialect()).moves(match_id));
     });
 }
 
-MatchService::PlayedMove MatchService::play(Match match, const Caller& caller, long long expected_move_count,
-                                            const dice::Move& move) {
+MatchService::Played MatchService::play(Match match, const Caller& caller, long long expected_move_count,
+                                        const bj::object& move) {
+    const Game& game = game_of(match);
+    game.check_move(move);
     if (!match.is_active()) {
         throw match_over();
     }
@@ -156,26 +184,27 @@ MatchService::PlayedMove MatchService::play(Match match, const Caller& caller, l
         throw ApiError(StatusCode::kFailedPrecondition, "Du bist gerade nicht am Zug.");
     }
     std::size_t seat = match.seat_of(caller.user_id);
-    dice::Progress progress = dice::apply(match.state, match.players, seat, move);
+    PlayedMove played = game.apply(match.state, match.players, seat, move);
+    match.state = std::move(played.state);
     ++match.move_count;
     match.updated_at = unix_millis();
     match.reminded = false;
 
     std::vector<Notification> notices;
-    if (progress == dice::Progress::kNextPlayer) {
+    if (played.progress == Progress::kNextPlayer) {
         match.current_player = match.players[(seat + 1) % match.players.size()];
         notices = notices::turn_begins(match, caller.user_id);
-    } else if (progress == dice::Progress::kFinished) {
+    } else if (played.progress == Progress::kFinished) {
         match.status = kStatusFinished;
         match.current_player.reset();
-        match.result = result_of(match);
+        match.result = result_of(match, game);
         notices = notices::game_over(match, caller.user_id);
     }
-    MoveRow row = move_log::entry(match.state, move, match.move_count);
-    return {{std::move(match), std::move(notices)}, std::move(row)};
+    played.row.number = match.move_count;
+    return {{std::move(match), std::move(notices)}, std::move(played.row)};
 }
 
-void MatchService::record(soci::session& session, const PlayedMove& played, long long expected_move_count) {
+void MatchService::record(soci::session& session, const Played& played, long long expected_move_count) {
     const Match& match = played.change.match;
     // The conditional update decides between moves sent at once: only one finds the count it expects.
     save(session, match, expected_move_count);
@@ -188,13 +217,13 @@ void MatchService::record(soci::session& session, const PlayedMove& played, long
 }
 
 boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string match_id,
-                                                   long long expected_move_count, dice::Move move) {
+                                                   long long expected_move_count, bj::object move) {
     if (database_.dialect() == Dialect::kPostgres) {
         // Many writers at once: the read joins the write in one trip to a database thread, and the
         // conditional update decides between moves sent at once.
-        PlayedMove played = co_await database_.transact([&](soci::session& session) {
-            PlayedMove played = play(owned_match(session, match_id, caller.user_id, false), caller,
-                                     expected_move_count, move);
+        Played played = co_await database_.transact([&](soci::session& session) {
+            Played played = play(owned_match(session, match_id, caller.user_id, false), caller,
+                                 expected_move_count, move);
             record(session, played, expected_move_count);
             return played;
         });
@@ -204,7 +233,7 @@ boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string ma
     // the database's one writer only stores the outcome.
     Match match = co_await database_.run(
         [&](soci::session& session) { return owned_match(session, match_id, caller.user_id, false); });
-    PlayedMove played = play(std::move(match), caller, expected_move_count, move);
+    Played played = play(std::move(match), caller, expected_move_count, move);
     co_await database_.transact(
         [&](soci::session& session) { record(session, played, expected_move_count); });
     co_return committed(std::move(played.change));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "auth/caller.h"
-#include "match/dice_game.h"
+#include "core/caller.h"
+#include "match/game_registry.h"
 #include "match/match.h"
 #include "match/match_repository.h"
 #include "match/notice.h"
@@ -25,7 +25,10 @@ class MatchService {
     // Far more than anyone plays at once; keeps one user from burying another in invitations.
     static constexpr int kMaxActiveMatches = 300;
 
-    MatchService(Database& database, SocialApi& social, NoticeSender& notices);
+    MatchService(Database& database, SocialApi& social, NoticeSender& notices, const GameRegistry& games);
+
+    // The game of a stored match; ApiError 13 for one this server does not offer.
+    const Game& game_of(const Match& match) const;
 
     boost::asio::awaitable<Match> create(Caller caller, std::string game_id,
                                          std::vector<std::string> opponents);
@@ -33,7 +36,7 @@ class MatchService {
     // The MatchHistory record.
     boost::asio::awaitable<boost::json::object> history(Caller caller, std::string match_id);
     boost::asio::awaitable<Match> submit(Caller caller, std::string match_id, long long expected_move_count,
-                                         dice::Move move);
+                                         boost::json::object move);
     boost::asio::awaitable<Match> cancel(Caller caller, std::string match_id);
     boost::asio::awaitable<std::vector<Match>> active(Caller caller);
     boost::asio::awaitable<std::vector<Match>> closed(Caller caller);
@@ -54,15 +57,16 @@ class MatchService {
 
     Match owned_match(soci::session& session, const std::string& match_id, const std::string& user_id,
                       bool lock);
-    struct PlayedMove {
+    struct Played {
         Change change;
         MoveRow row;
     };
 
     // The move applied to `match` in memory, with its log entry and notifications.
-    PlayedMove play(Match match, const Caller& caller, long long expected_move_count, const dice::Move& move);
+    Played play(Match match, const Caller& caller, long long expected_move_count,
+                const boost::json::object& move);
     // Inside the write transaction: stores the move if the match is still at the expected count.
-    void record(soci::session& session, const PlayedMove& played, long long expected_move_count);
+    void record(soci::session& session, const Played& played, long long expected_move_count);
     // Cancels the locked, active `match`; its players but `actor` are told.
     std::vector<Notification> cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
                                             const std::string& actor);
@@ -78,6 +82,7 @@ class MatchService {
     Database& database_;
     SocialApi& social_;
     NoticeSender& notices_;
+    const GameRegistry& games_;
 };
 
 }  // namespace tolvani

@@ -5,17 +5,17 @@
 namespace tolvani::notices {
 namespace {
 
-Notification about(const Match& match, const std::string& user_id, NoticeCode code, std::string_view subject,
-                   const std::string& actor) {
+Notification about(const Match& match, const std::string& user_id, NotificationCode code,
+                   std::string_view subject, const std::string& actor) {
     return {user_id,
-            static_cast<int>(code),
+            code,
             std::string(subject),
             boost::json::serialize(boost::json::object{{"matchId", match.id}}),
             actor,
             true};
 }
 
-std::vector<Notification> to_players(const Match& match, const std::string& actor, NoticeCode code,
+std::vector<Notification> to_players(const Match& match, const std::string& actor, NotificationCode code,
                                      std::string_view subject) {
     std::vector<Notification> notices;
     for (const std::string& player : match.players) {
@@ -29,25 +29,25 @@ std::vector<Notification> to_players(const Match& match, const std::string& acto
 }  // namespace
 
 std::vector<Notification> invites(const Match& match, const std::string& actor) {
-    return to_players(match, actor, NoticeCode::kInvite, "Neue Einladung zu einer Partie");
+    return to_players(match, actor, NotificationCode::kInvite, "Neue Einladung zu einer Partie");
 }
 
 std::vector<Notification> turn_begins(const Match& match, const std::string& actor) {
     if (!match.current_player || *match.current_player == actor) {
         return {};
     }
-    return {about(match, *match.current_player, NoticeCode::kYourTurn, "Du bist am Zug", actor)};
+    return {about(match, *match.current_player, NotificationCode::kYourTurn, "Du bist am Zug", actor)};
 }
 
 std::vector<Notification> game_over(const Match& match, const std::string& actor) {
-    return to_players(match, actor, NoticeCode::kGameOver, "Eine Partie ist zu Ende");
+    return to_players(match, actor, NotificationCode::kGameOver, "Eine Partie ist zu Ende");
 }
 
 std::vector<Notification> reminder(const Match& match) {
     if (!match.current_player) {
         return {};
     }
-    return {about(match, *match.current_player, NoticeCode::kTurnReminder, "Du bist noch am Zug", "")};
+    return {about(match, *match.current_player, NotificationCode::kTurnReminder, "Du bist noch am Zug", "")};
 }
 
 }  // namespace tolvani::notices

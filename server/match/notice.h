@@ -7,15 +7,6 @@
 
 namespace tolvani {
 
-// In-app notification codes of the match server; the app reacts to them by code.
-enum class NoticeCode : int {
-    kInvite = 1,
-    kYourTurn = 2,
-    kGameOver = 3,
-    kChatMessage = 4,
-    kTurnReminder = 5,
-};
-
 // The notifications of match events; none ever goes to `actor`, who caused the event and sees its
 // answer. Content is {"matchId": …}.
 namespace notices {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "match/push_service.h"
+#include "push/push_service.h"
 #include "social/social_api.h"
 
 namespace tolvani {

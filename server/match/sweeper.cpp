@@ -1,13 +1,12 @@
 #include "match/sweeper.h"
 
-#include <spdlog/spdlog.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/clock.h"
+#include "core/log.h"
 #include "match/match_repository.h"
 
 namespace tolvani {
@@ -30,7 +29,7 @@ boost::asio::awaitable<void> Sweeper::run() {
         try {
             co_await sweep();
         } catch (const std::exception& error) {
-            spdlog::error("sweeper: {}", error.what());
+            log::sweeper().error("{}", error.what());
         }
         timer_.expires_after(settings_.interval);
         boost::system::error_code cancelled;

@@ -1,9 +1,10 @@
 #include "net/connection_limits.h"
 
-#include <spdlog/spdlog.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+
+#include "core/log.h"
 
 namespace tolvani {
 namespace {
@@ -50,8 +51,8 @@ void ConnectionLimits::note_refused(const std::string& address) {
         return;
     }
     // A flood must not become a flood of log lines as well.
-    spdlog::warn("connections: refused {} since the last such line, the last from {} (open {} of {})",
-                 refused_since_log_, address, open_, total_);
+    log::connections().warn("refused {} since the last such line, the last from {} (open {} of {})",
+                            refused_since_log_, address, open_, total_);
     refused_since_log_ = 0;
     last_log_ = now;
 }
@@ -62,7 +63,7 @@ std::size_t ConnectionLimits::descriptor_budget(std::size_t wanted) {
     std::size_t limit = files.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(files.rlim_cur);
     std::size_t budget = limit > 2 * kReservedDescriptors ? limit - kReservedDescriptors : limit / 2;
     if (wanted != 0 && wanted > budget) {
-        spdlog::warn("connections: {} asked, but the open-file limit {} allows {}", wanted, limit, budget);
+        log::connections().warn("{} asked, but the open-file limit {} allows {}", wanted, limit, budget);
     }
     return wanted == 0 ? budget : std::min(wanted, budget);
 }

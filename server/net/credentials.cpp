@@ -2,9 +2,6 @@
 
 #include <sodium.h>
 
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <optional>
 
 #include "core/base64.h"
@@ -41,25 +38,6 @@ std::string bearer_token(const Request& request) {
         throw unauthenticated();
     }
     return std::string(token);
-}
-
-boost::asio::awaitable<Caller> authenticate(RequestContext& context, SessionService& sessions, Cost cost) {
-    Caller caller = sessions.claimed_caller(bearer_token(context.request));
-    std::optional<ApiError> refusal;
-    try {
-        context.held = std::make_shared<UserQuota::Ticket>(sessions.quota().enter(caller.user_id, cost));
-    } catch (const ApiError& error) {
-        refusal = error;
-    }
-    if (refusal) {
-        // A flood answered at once would still take the network threads from everybody else; a
-        // refusal that takes its time slows the flooder's connections to a trickle.
-        boost::asio::steady_timer pause(co_await boost::asio::this_coro::executor, kRefusalDelay);
-        co_await pause.async_wait(boost::asio::use_awaitable);
-        throw *refusal;
-    }
-    co_await sessions.require_live_session(caller);
-    co_return caller;
 }
 
 void require_server_key(const Request& request, std::string_view server_key) {

@@ -1,7 +1,5 @@
 #include "net/http_server.h"
 
-#include <spdlog/spdlog.h>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -10,6 +8,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+
+#include "core/log.h"
 
 namespace tolvani {
 namespace asio = boost::asio;
@@ -64,7 +64,7 @@ asio::awaitable<void> HttpServer::accept_loop() {
             // Out of file descriptors and the like: wait a moment instead of spinning.
             auto now = std::chrono::steady_clock::now();
             if (now - last_accept_warning_ >= kAcceptWarningInterval) {
-                spdlog::warn("accept failed: {}", error.message());
+                log::http().warn("accept failed: {}", error.message());
                 last_accept_warning_ = now;
             }
             asio::steady_timer pause(io_, std::chrono::milliseconds(50));
@@ -87,7 +87,7 @@ asio::awaitable<void> HttpServer::accept_loop() {
                                try {
                                    std::rethrow_exception(failure);
                                } catch (const std::exception& exception) {
-                                   spdlog::error("connection failed: {}", exception.what());
+                                   log::http().error("connection failed: {}", exception.what());
                                }
                            }
                        });
@@ -145,11 +145,11 @@ asio::awaitable<Response> HttpServer::answer(const Request& request, const std::
     } catch (const ApiError& error) {
         response = error_response(request, error);
     } catch (const std::exception& error) {
-        spdlog::error("{} {}: {}", std::string(request.method_string()), std::string(request.target()),
-                      error.what());
+        log::http().error("{} {}: {}", std::string(request.method_string()), std::string(request.target()),
+                          error.what());
         response = error_response(request, internal_error());
     }
-    spdlog::debug(
+    log::http().debug(
         "{} {} {} {} us", std::string(request.method_string()), std::string(request.target()),
         response.result_int(),
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)

@@ -35,7 +35,7 @@ bool matches(const std::vector<std::string>& pattern, const std::vector<std::str
 
 }  // namespace
 
-void Router::add(http::verb method, std::string pattern, Handler handler) {
+void Routes::add(http::verb method, std::string pattern, RouteHandler handler) {
     routes_.push_back({method, split_path(pattern), std::move(handler)});
 }
 
@@ -44,7 +44,7 @@ boost::asio::awaitable<Response> Router::dispatch(RequestContext& context) const
     std::vector<std::string> path = split_path(target.substr(0, target.find('?')));
 
     bool path_known = false;
-    for (const Route& route : routes_) {
+    for (const Routes::Route& route : routes_) {
         if (!matches(route.segments, path, context.path_parameters)) {
             continue;
         }

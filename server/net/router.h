@@ -9,24 +9,35 @@
 
 namespace tolvani {
 
-// Maps method and path to a handler. A pattern is a path whose "{}" segments match any one segment.
+using RouteHandler = std::function<boost::asio::awaitable<Response>(RequestContext&)>;
+
+// The routes being put together before the server starts. A pattern is a path whose "{}" segments
+// match any one segment.
+class Routes {
+  public:
+    void add(http::verb method, std::string pattern, RouteHandler handler);
+
+  private:
+    friend class Router;
+    struct Route {
+        http::verb method;
+        std::vector<std::string> segments;
+        RouteHandler handler;
+    };
+    std::vector<Route> routes_;
+};
+
+// Maps method and path to a handler. Built once from the finished routes: running handlers live in a
+// table that nothing can add to or move.
 class Router {
   public:
-    using Handler = std::function<boost::asio::awaitable<Response>(RequestContext&)>;
-
-    void add(http::verb method, std::string pattern, Handler handler);
+    explicit Router(Routes routes) : routes_(std::move(routes.routes_)) {}
 
     // Answers the request; an unknown path gives 5, a known path with another method 12.
     boost::asio::awaitable<Response> dispatch(RequestContext& context) const;
 
   private:
-    struct Route {
-        http::verb method;
-        std::vector<std::string> segments;
-        Handler handler;
-    };
-
-    std::vector<Route> routes_;
+    const std::vector<Routes::Route> routes_;
 };
 
 }  // namespace tolvani

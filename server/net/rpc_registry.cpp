@@ -4,11 +4,10 @@
 
 #include "core/json.h"
 #include "core/status.h"
-#include "net/credentials.h"
 
 namespace tolvani {
 
-void RpcRegistry::add(std::string id, Handler handler, Cost cost) {
+void RpcCalls::add(std::string id, RpcHandler handler, Cost cost) {
     if (!calls_.emplace(std::move(id), Call{std::move(handler), cost}).second) {
         throw std::logic_error("remote call registered twice");
     }
@@ -30,11 +29,11 @@ boost::asio::awaitable<std::string> RpcRegistry::call(const std::string& id, con
     co_return answer.is_null() ? std::string() : boost::json::serialize(answer);
 }
 
-void add_rpc_route(Router& router, const RpcRegistry& registry, SessionService& sessions) {
-    router.add(http::verb::post, "/v1/rpc/{}",
-               [&registry, &sessions](RequestContext& context) -> boost::asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions,
-                                                         registry.cost_of(context.path_parameters.at(0)));
+void add_rpc_route(Routes& routes, const RpcRegistry& registry, Authenticator& authenticator) {
+    routes.add(http::verb::post, "/v1/rpc/{}",
+               [&registry, &authenticator](RequestContext& context) -> boost::asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(
+                       context, registry.cost_of(context.path_parameters.at(0)));
                    boost::json::object body = context.json_body();
                    std::string payload = json::optional_string(body, "payload").value_or("{}");
                    std::string answer =

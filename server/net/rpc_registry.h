@@ -6,21 +6,37 @@
 #include <map>
 #include <string>
 
-#include "auth/caller.h"
-#include "auth/session_service.h"
+#include "core/caller.h"
+#include "net/authenticator.h"
 #include "net/router.h"
 
 namespace tolvani {
 
-// Remote calls by id. A handler gets the caller and the payload object and answers a JSON value;
-// null answers nothing (an empty payload text). Handlers are registered before the server starts.
+// A remote call's handler gets the caller and the payload object and answers a JSON value; null
+// answers nothing (an empty payload text).
+using RpcHandler = std::function<boost::asio::awaitable<boost::json::value>(const Caller& caller,
+                                                                            boost::json::object payload)>;
+
+// The remote calls being put together before the server starts.
+class RpcCalls {
+  public:
+    // Calls are writes unless registered as reads; throws std::logic_error for an id given twice.
+    void add(std::string id, RpcHandler handler, Cost cost = Cost::kWrite);
+
+  private:
+    friend class RpcRegistry;
+    struct Call {
+        RpcHandler handler;
+        Cost cost;
+    };
+    std::map<std::string, Call, std::less<>> calls_;
+};
+
+// Remote calls by id, built once from the finished calls and only read from then on.
 class RpcRegistry {
   public:
-    using Handler = std::function<boost::asio::awaitable<boost::json::value>(const Caller& caller,
-                                                                             boost::json::object payload)>;
+    explicit RpcRegistry(RpcCalls calls) : calls_(std::move(calls.calls_)) {}
 
-    // Calls are writes unless registered as reads.
-    void add(std::string id, Handler handler, Cost cost = Cost::kWrite);
     // What a call costs its caller; an unknown id costs a read (it is refused).
     Cost cost_of(std::string_view id) const;
 
@@ -29,15 +45,10 @@ class RpcRegistry {
                                              std::string_view payload_text) const;
 
   private:
-    struct Call {
-        Handler handler;
-        Cost cost;
-    };
-
-    std::map<std::string, Call, std::less<>> calls_;
+    const std::map<std::string, RpcCalls::Call, std::less<>> calls_;
 };
 
 // POST /v1/rpc/<call id> with {"payload": text}, answered {"payload": text}.
-void add_rpc_route(Router& router, const RpcRegistry& registry, SessionService& sessions);
+void add_rpc_route(Routes& routes, const RpcRegistry& registry, Authenticator& authenticator);
 
 }  // namespace tolvani

@@ -1,12 +1,11 @@
 #include "realtime/local_bus.h"
 
-#include <spdlog/spdlog.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
 #include "core/clock.h"
 #include "core/ids.h"
+#include "core/log.h"
 
 namespace tolvani {
 namespace asio = boost::asio;
@@ -20,7 +19,7 @@ void LocalBus::start() {
         database_.with_session(clear);
     } catch (const std::exception& error) {
         // On a full disk the server still serves reads; the leftovers go out with the next delivery.
-        spdlog::warn("bus: could not clear the deliveries of the last run: {}", error.what());
+        log::bus().warn("could not clear the deliveries of the last run: {}", error.what());
     }
 }
 
@@ -76,7 +75,7 @@ asio::awaitable<void> LocalBus::drain_loop() {
                 }
             }
         } catch (const std::exception& error) {
-            spdlog::error("bus: could not read deliveries: {}", error.what());
+            log::bus().error("could not read deliveries: {}", error.what());
         }
     }
 }

@@ -1,13 +1,12 @@
 #include "realtime/postgres_bus.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
 #include "core/clock.h"
 #include "core/ids.h"
+#include "core/log.h"
 
 namespace tolvani {
 namespace asio = boost::asio;
@@ -76,7 +75,7 @@ asio::awaitable<void> PostgresBus::send_batches() {
             co_await database_.run([&](soci::session& session) { send(session, batch); });
         } catch (const std::exception& error) {
             // This node's own sockets have them; the other nodes miss them, as while their listener is away.
-            spdlog::error("bus: {} deliveries to other nodes failed: {}", batch.size(), error.what());
+            log::bus().error("{} deliveries to other nodes failed: {}", batch.size(), error.what());
         }
     }
 }
@@ -134,7 +133,7 @@ asio::awaitable<void> PostgresBus::receive_one(std::string payload) {
             });
         }
     } catch (const std::exception& error) {
-        spdlog::error("bus: cannot read a stored delivery: {}", error.what());
+        log::bus().error("cannot read a stored delivery: {}", error.what());
         co_return;
     }
     std::optional<BusMessage> message = BusMessage::from_json(payload);

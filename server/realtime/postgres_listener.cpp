@@ -1,7 +1,5 @@
 #include "realtime/postgres_listener.h"
 
-#include <spdlog/spdlog.h>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -9,6 +7,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <stdexcept>
 
+#include "core/log.h"
 #include "core/offload.h"
 
 namespace tolvani {
@@ -43,7 +42,7 @@ void PostgresListener::start() {
 bool PostgresListener::connect() {
     PGconn* connection = PQconnectdb(conninfo_.c_str());
     if (PQstatus(connection) != CONNECTION_OK) {
-        spdlog::warn("bus: cannot connect to PostgreSQL: {}", PQerrorMessage(connection));
+        log::bus().warn("cannot connect to PostgreSQL: {}", PQerrorMessage(connection));
         PQfinish(connection);
         return false;
     }
@@ -52,7 +51,7 @@ bool PostgresListener::connect() {
     bool listening = PQresultStatus(result) == PGRES_COMMAND_OK;
     PQclear(result);
     if (!listening || PQsetnonblocking(connection, 1) != 0) {
-        spdlog::warn("bus: cannot listen: {}", PQerrorMessage(connection));
+        log::bus().warn("cannot listen: {}", PQerrorMessage(connection));
         PQfinish(connection);
         return false;
     }
@@ -83,7 +82,7 @@ asio::awaitable<void> PostgresListener::receive_loop() {
             connected = co_await receive_pending();
         }
         if (!connected) {
-            spdlog::warn("bus: lost the connection to PostgreSQL; reconnecting");
+            log::bus().warn("lost the connection to PostgreSQL; reconnecting");
             co_await reconnect();
         }
     }
@@ -112,7 +111,7 @@ asio::awaitable<void> PostgresListener::reconnect() {
         pause.expires_after(kReconnectDelay);
         co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
     }
-    spdlog::info("bus: listening again");
+    log::bus().info("listening again");
 }
 
 }  // namespace tolvani

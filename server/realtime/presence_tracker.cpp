@@ -1,13 +1,12 @@
 #include "realtime/presence_tracker.h"
 
-#include <spdlog/spdlog.h>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/clock.h"
+#include "core/log.h"
 #include "store/presence_repository.h"
 
 namespace tolvani {
@@ -37,8 +36,8 @@ void PresenceTracker::start() {
         database_.with_session(add);
     } catch (const std::exception& error) {
         // A full disk must not keep the server from serving reads; the heartbeat registers it later.
-        spdlog::warn("presence: could not register this node, trying again at the next heartbeat: {}",
-                     error.what());
+        log::presence().warn("could not register this node, trying again at the next heartbeat: {}",
+                             error.what());
     }
     asio::co_spawn(io_, heartbeat_loop(), asio::detached);
 }
@@ -48,7 +47,7 @@ void PresenceTracker::stop() {
     try {
         database_.with_session(remove);
     } catch (const std::exception& error) {
-        spdlog::warn("presence: could not remove this node: {}", error.what());
+        log::presence().warn("could not remove this node: {}", error.what());
     }
 }
 
@@ -115,7 +114,7 @@ asio::awaitable<void> PresenceTracker::flush_loop() {
             });
         } catch (const std::exception& error) {
             // The next heartbeat writes every online user again.
-            spdlog::warn("presence: could not store changes: {}", error.what());
+            log::presence().warn("could not store changes: {}", error.what());
         }
     }
 }
@@ -142,7 +141,7 @@ asio::awaitable<void> PresenceTracker::beat() {
             co_return;
         }
         // Another node took this one for dead (a stall or an outage): come back with every user.
-        spdlog::warn("presence: this node was taken for dead; registering again");
+        log::presence().warn("this node was taken for dead; registering again");
         co_await database_.run(
             [&](soci::session& session) { PresenceRepository(session).add_node(node_id_, unix_seconds()); });
         {
@@ -153,7 +152,7 @@ asio::awaitable<void> PresenceTracker::beat() {
         }
         start_flush();
     } catch (const std::exception& error) {
-        spdlog::warn("presence: heartbeat failed: {}", error.what());
+        log::presence().warn("heartbeat failed: {}", error.what());
     }
 }
 

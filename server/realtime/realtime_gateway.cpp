@@ -1,7 +1,5 @@
 #include "realtime/realtime_gateway.h"
 
-#include <spdlog/spdlog.h>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -10,6 +8,7 @@
 #include <boost/url/parse.hpp>
 
 #include "core/json.h"
+#include "core/log.h"
 #include "core/timestamp.h"
 #include "net/credentials.h"
 
@@ -23,9 +22,9 @@ using namespace boost::asio::experimental::awaitable_operators;
 namespace {
 
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
-// Closes with 4000 + the status code, as refused upgrades do.
-constexpr auto kTooManySockets = static_cast<websocket::close_code>(4008);
-constexpr auto kSignedOut = static_cast<websocket::close_code>(4016);
+websocket::close_code close_code(CloseCode code) {
+    return static_cast<websocket::close_code>(code);
+}
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 
 struct UpgradeTarget {
@@ -61,7 +60,7 @@ void check_join_options(const bj::object& request) {
 
 }  // namespace
 
-RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatService& chats,
+RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatHandler& chats,
                                  std::chrono::seconds idle_timeout,
                                  std::chrono::seconds session_check_interval)
     : sessions_(sessions),
@@ -103,7 +102,7 @@ asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request r
     }
     auto socket =
         std::make_shared<Socket>(std::move(websocket_stream), *admission.caller, target.shows_status);
-    spdlog::debug("realtime: user {} connected from {}", admission.caller->user_id, client);
+    log::realtime().debug("user {} connected from {}", admission.caller->user_id, client);
     co_await run(socket);
 }
 
@@ -114,7 +113,7 @@ asio::awaitable<RealtimeGateway::Admission> RealtimeGateway::admit(const Request
     } catch (const ApiError& error) {
         admission.refused = error;
     } catch (const std::exception& error) {
-        spdlog::error("realtime: cannot check a token: {}", error.what());
+        log::realtime().error("cannot check a token: {}", error.what());
         admission.refused = internal_error();
     }
     co_return admission;
@@ -122,14 +121,15 @@ asio::awaitable<RealtimeGateway::Admission> RealtimeGateway::admit(const Request
 
 asio::awaitable<void> RealtimeGateway::refuse(WebSocketStream& stream, const ApiError& error) {
     // The app tells a refused token from a lost connection by this code and ends the session.
-    websocket::close_reason reason(static_cast<websocket::close_code>(4000 + static_cast<int>(error.code())));
+    websocket::close_reason reason(close_code(close_code_for(error.code())));
     reason.reason = std::string(error.message());
     co_await stream.async_close(reason, tuple_awaitable);
 }
 
 asio::awaitable<void> RealtimeGateway::run(std::shared_ptr<Socket> socket) {
     if (!sockets_.add(socket)) {
-        socket->close(kTooManySockets, "Zu viele offene Verbindungen für dieses Konto.");
+        socket->close(close_code(CloseCode::kTooManySockets),
+                      "Zu viele offene Verbindungen für dieses Konto.");
         // Lets the close handshake finish; what arrives meanwhile is not answered.
         co_await socket->read_loop([](Socket&, std::string) -> asio::awaitable<void> { co_return; });
         co_return;
@@ -138,7 +138,7 @@ asio::awaitable<void> RealtimeGateway::run(std::shared_ptr<Socket> socket) {
         // The watch waits for ever; it is cancelled when the read loop ends.
         co_await (socket->read_loop(handler_) || watch_session(*socket));
     } catch (const std::exception& error) {
-        spdlog::error("realtime: socket of user {} failed: {}", socket->caller().user_id, error.what());
+        log::realtime().error("socket of user {} failed: {}", socket->caller().user_id, error.what());
     }
     sockets_.remove(socket);
 }
@@ -151,10 +151,10 @@ asio::awaitable<void> RealtimeGateway::watch_session(Socket& socket) {
             live = co_await sessions_.is_live(socket.caller());
         } catch (const std::exception& error) {
             // The database is down for a moment: not a reason to drop the user.
-            spdlog::warn("realtime: cannot check a socket's session: {}", error.what());
+            log::realtime().warn("cannot check a socket's session: {}", error.what());
         }
         if (!live) {
-            socket.close(kSignedOut, "Du wurdest abgemeldet.");
+            socket.close(close_code(CloseCode::kSignedOut), "Du wurdest abgemeldet.");
         }
         timer.expires_after(session_check_interval_);
         auto [error] = co_await timer.async_wait(tuple_awaitable);
@@ -178,7 +178,7 @@ asio::awaitable<void> RealtimeGateway::handle(Socket& socket, std::string text) 
     } catch (const ApiError& error) {
         reply = error_envelope(error);
     } catch (const std::exception& error) {
-        spdlog::error("realtime: request of user {} failed: {}", socket.caller().user_id, error.what());
+        log::realtime().error("request of user {} failed: {}", socket.caller().user_id, error.what());
         reply = error_envelope(internal_error());
     }
     if (request_id) {

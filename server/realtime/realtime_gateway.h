@@ -10,9 +10,9 @@
 
 #include "auth/session_service.h"
 #include "net/http.h"
+#include "realtime/chat_handler.h"
 #include "realtime/socket.h"
 #include "realtime/socket_registry.h"
-#include "social/chat_service.h"
 
 namespace tolvani {
 
@@ -23,7 +23,7 @@ class RealtimeGateway {
   public:
     static constexpr std::string_view kPath = "/v1/socket";
 
-    RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatService& chats,
+    RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatHandler& chats,
                     std::chrono::seconds idle_timeout, std::chrono::seconds session_check_interval);
 
     // The HTTP server's upgrade handler.
@@ -50,7 +50,7 @@ class RealtimeGateway {
 
     SessionService& sessions_;
     SocketRegistry& sockets_;
-    ChatService& chats_;
+    ChatHandler& chats_;
     std::chrono::seconds idle_timeout_;
     std::chrono::seconds session_check_interval_;
     Socket::Handler handler_;

@@ -1,11 +1,11 @@
 #include "realtime/socket.h"
 
-#include <spdlog/spdlog.h>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
+
+#include "core/log.h"
 
 namespace tolvani {
 namespace asio = boost::asio;
@@ -50,7 +50,7 @@ void Socket::enqueue(Outgoing outgoing) {
             return;
         }
         if (!outgoing.close && self->queue_.size() >= kMaxQueuedMessages) {
-            spdlog::warn("realtime: closing a socket of user {} that does not read", self->caller_.user_id);
+            log::realtime().warn("closing a socket of user {} that does not read", self->caller_.user_id);
             self->drop_unsent();
             outgoing = {nullptr, websocket::close_reason(websocket::close_code::policy_error,
                                                          "Die Verbindung liest keine Nachrichten.")};

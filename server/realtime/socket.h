@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "auth/caller.h"
+#include "core/caller.h"
 
 namespace tolvani {
 

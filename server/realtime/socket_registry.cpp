@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "core/protocol.h"
+
 namespace tolvani {
 namespace websocket = boost::beast::websocket;
 
 namespace {
 
 // Closes for a revoked session or a deleted account: reconnecting with the same token cannot work.
-constexpr auto kClosedByServer = static_cast<websocket::close_code>(4016);
+constexpr auto kClosedByServer = static_cast<websocket::close_code>(CloseCode::kSignedOut);
 
 }  // namespace
 

@@ -22,9 +22,9 @@ Response ok(const RequestContext& context, const bj::value& body) {
 
 }  // namespace
 
-void add_account_routes(Router& router, AccountService& accounts, SessionService& sessions,
-                        PresenceTracker& presence, std::string server_key) {
-    router.add(http::verb::post, "/v1/auth/email",
+void add_account_routes(Routes& routes, AccountService& accounts, SessionService& sessions,
+                        Authenticator& authenticator, PresenceTracker& presence, std::string server_key) {
+    routes.add(http::verb::post, "/v1/auth/email",
                [&accounts, server_key](RequestContext& context) -> asio::awaitable<Response> {
                    require_server_key(context.request, server_key);
                    bj::object body = context.json_body();
@@ -38,7 +38,7 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
                    co_return ok(context, answer);
                });
 
-    router.add(http::verb::post, "/v1/auth/refresh",
+    routes.add(http::verb::post, "/v1/auth/refresh",
                [&sessions, server_key](RequestContext& context) -> asio::awaitable<Response> {
                    require_server_key(context.request, server_key);
                    bj::object body = context.json_body();
@@ -46,16 +46,16 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
                    co_return ok(context, token_json(tokens));
                });
 
-    router.add(http::verb::post, "/v1/auth/logout",
-               [&sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
+    routes.add(http::verb::post, "/v1/auth/logout",
+               [&sessions, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(context, Cost::kWrite);
                    co_await sessions.revoke(caller.session_id);
                    co_return ok(context, bj::object());
                });
 
-    router.add(http::verb::get, "/v1/account",
-               [&accounts, &sessions, &presence](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions);
+    routes.add(http::verb::get, "/v1/account",
+               [&accounts, &presence, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(context, Cost::kRead);
                    UserRow user = co_await accounts.account(caller);
                    std::vector<std::string> self(1, caller.user_id);
                    std::set<std::string> online = co_await presence.online_among(std::move(self));
@@ -63,9 +63,9 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
                                                     {"email", user.email}});
                });
 
-    router.add(http::verb::put, "/v1/account",
-               [&accounts, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
+    routes.add(http::verb::put, "/v1/account",
+               [&accounts, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(context, Cost::kWrite);
                    bj::object body = context.json_body();
                    ProfileChange change{json::optional_string(body, "username"),
                                         json::optional_string(body, "display_name"),
@@ -74,9 +74,9 @@ void add_account_routes(Router& router, AccountService& accounts, SessionService
                    co_return ok(context, bj::object());
                });
 
-    router.add(http::verb::get, "/v1/users",
-               [&accounts, &sessions, &presence](RequestContext& context) -> asio::awaitable<Response> {
-                   co_await authenticate(context, sessions, Cost::kCostlyRead);
+    routes.add(http::verb::get, "/v1/users",
+               [&accounts, &presence, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   co_await authenticator.authenticate(context, Cost::kCostlyRead);
                    std::vector<std::string> ids = context.query_values("ids");
                    if (ids.size() > kMaxUsersPerLookup) {
                        throw ApiError(StatusCode::kInvalidArgument,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "auth/session_service.h"
+#include "net/authenticator.h"
 #include "net/router.h"
 #include "realtime/presence_tracker.h"
 #include "social/account_service.h"
@@ -10,7 +11,7 @@
 namespace tolvani {
 
 // The HTTP endpoints of sign-in, sessions, the account and users.
-void add_account_routes(Router& router, AccountService& accounts, SessionService& sessions,
-                        PresenceTracker& presence, std::string server_key);
+void add_account_routes(Routes& routes, AccountService& accounts, SessionService& sessions,
+                        Authenticator& authenticator, PresenceTracker& presence, std::string server_key);
 
 }  // namespace tolvani

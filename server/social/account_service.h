@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "auth/caller.h"
 #include "auth/password_hasher.h"
 #include "auth/session_service.h"
 #include "auth/sign_in_throttle.h"
+#include "core/caller.h"
 #include "store/database.h"
 #include "store/user_repository.h"
 

@@ -13,10 +13,10 @@ constexpr int kDefaultLimit = 50;
 
 }  // namespace
 
-void add_chat_routes(Router& router, ChatService& chats, SessionService& sessions) {
-    router.add(http::verb::get, "/v1/chats/{}/messages",
-               [&chats, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions);
+void add_chat_routes(Routes& routes, ChatService& chats, Authenticator& authenticator) {
+    routes.add(http::verb::get, "/v1/chats/{}/messages",
+               [&chats, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(context, Cost::kRead);
                    std::vector<ChatMessageRow> rows =
                        co_await chats.history(caller.user_id, context.path_parameters.at(0),
                                               query_int(context, "limit", kDefaultLimit));

@@ -73,7 +73,7 @@ boost::asio::awaitable<void> ChatService::deliver(const ChatMessageRow& message,
     co_await bus_.publish(std::move(delivery));
 
     Notification notification{
-        recipient_id,      kChatMessageCode,
+        recipient_id,      NotificationCode::kChatMessage,
         "Neue Nachricht",  bj::serialize(bj::object{{"channel_id", message.channel_id}}),
         message.sender_id, false};
     co_await notifications_.send(std::move(notification));

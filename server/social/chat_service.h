@@ -6,6 +6,7 @@
 
 #include "auth/rate_limiter.h"
 #include "realtime/bus.h"
+#include "realtime/chat_handler.h"
 #include "social/chat_writer.h"
 #include "social/notification_service.h"
 #include "store/chat_repository.h"
@@ -15,18 +16,17 @@ namespace tolvani {
 
 // Direct chats between two users: joining, writing with live delivery to the joined sockets of both,
 // and the stored history. Only the two participants reach a channel.
-class ChatService {
+class ChatService final : public ChatHandler {
   public:
     static constexpr int kMaxHistory = 100;
-    static constexpr int kChatMessageCode = 4;
 
     ChatService(Database& database, Bus& bus, NotificationService& notifications,
                 unsigned messages_per_minute);
 
     // The channel id of the caller and the target, the same from both sides.
-    boost::asio::awaitable<std::string> join_direct(std::string user_id, std::string target_id);
+    boost::asio::awaitable<std::string> join_direct(std::string user_id, std::string target_id) override;
     boost::asio::awaitable<ChatMessageRow> write(std::string user_id, std::string channel_id,
-                                                 std::string content);
+                                                 std::string content) override;
     // Newest first.
     boost::asio::awaitable<std::vector<ChatMessageRow>> history(std::string user_id, std::string channel_id,
                                                                 int limit);

@@ -1,7 +1,5 @@
 #include "social/chat_writer.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -11,6 +9,7 @@
 #include <functional>
 
 #include "core/ids.h"
+#include "core/log.h"
 #include "core/status.h"
 #include "core/timestamp.h"
 #include "social/chat_rules.h"
@@ -99,7 +98,7 @@ std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
     } catch (const std::exception& error) {
         // Nothing of the batch was stored. Each writer resumes on a thread of its own, so each gets an
         // error object of its own.
-        spdlog::error("chat: a batch of {} messages failed: {}", batch.size(), error.what());
+        log::chat().error("a batch of {} messages failed: {}", batch.size(), error.what());
         for (Outcome& outcome : outcomes) {
             outcome = {std::make_exception_ptr(storage_unavailable()), std::nullopt};
         }

@@ -24,10 +24,10 @@ Response ok(const RequestContext& context, const bj::value& body) {
 
 }  // namespace
 
-void add_friend_routes(Router& router, FriendService& friends, SessionService& sessions) {
-    router.add(http::verb::get, "/v1/friends",
-               [&friends, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions, Cost::kCostlyRead);
+void add_friend_routes(Routes& routes, FriendService& friends, Authenticator& authenticator) {
+    routes.add(http::verb::get, "/v1/friends",
+               [&friends, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(context, Cost::kCostlyRead);
                    std::vector<FriendEntry> listed = co_await friends.list(caller.user_id);
                    bj::array entries;
                    for (const FriendEntry& entry : listed) {
@@ -37,23 +37,23 @@ void add_friend_routes(Router& router, FriendService& friends, SessionService& s
                    co_return ok(context, bj::object{{"friends", std::move(entries)}});
                });
 
-    router.add(http::verb::post, "/v1/friends",
-               [&friends, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
+    routes.add(http::verb::post, "/v1/friends",
+               [&friends, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(context, Cost::kWrite);
                    co_await friends.add(caller.user_id, targets_of(context.json_body()));
                    co_return ok(context, bj::object());
                });
 
-    router.add(http::verb::delete_, "/v1/friends",
-               [&friends, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
+    routes.add(http::verb::delete_, "/v1/friends",
+               [&friends, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(context, Cost::kWrite);
                    co_await friends.remove(caller.user_id, context.query_values("ids"));
                    co_return ok(context, bj::object());
                });
 
-    router.add(http::verb::post, "/v1/friends/block",
-               [&friends, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
+    routes.add(http::verb::post, "/v1/friends/block",
+               [&friends, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(context, Cost::kWrite);
                    co_await friends.block(caller.user_id, targets_of(context.json_body()));
                    co_return ok(context, bj::object());
                });

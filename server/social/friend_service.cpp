@@ -85,16 +85,17 @@ std::optional<BusMessage> FriendService::add_one(soci::session& session, const U
         friends.set(me.id, other.id, FriendState::kMutual, now);
         friends.set(other.id, me.id, FriendState::kMutual, now);
         return notifications_.store(
-            session, {other.id, kFriendAcceptedCode,
+            session, {other.id, NotificationCode::kFriendAccepted,
                       name_of(me) + " hat deine Freundschaftsanfrage angenommen.", content, me.id, true});
     }
     friends.set(me.id, other.id, FriendState::kInviteSent, now);
     friends.set(other.id, me.id, FriendState::kInviteReceived, now);
     // Requesting, withdrawing and requesting again leaves the other one request to answer.
-    NotificationRepository(session).remove_sent_by(other.id, me.id, kFriendRequestCode);
-    return notifications_.store(
-        session, {other.id, kFriendRequestCode, name_of(me) + " möchte mit dir befreundet sein.", content,
-                  me.id, true});
+    NotificationRepository(session).remove_sent_by(other.id, me.id,
+                                                   number_of(NotificationCode::kFriendRequest));
+    return notifications_.store(session,
+                                {other.id, NotificationCode::kFriendRequest,
+                                 name_of(me) + " möchte mit dir befreundet sein.", content, me.id, true});
 }
 
 boost::asio::awaitable<void> FriendService::add(std::string user_id, UserTargets targets) {

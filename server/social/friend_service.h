@@ -27,8 +27,6 @@ struct UserTargets {
 // Friend requests, friendships and blocks. A user who has blocked the caller looks unknown to them.
 class FriendService {
   public:
-    static constexpr int kFriendRequestCode = -2;
-    static constexpr int kFriendAcceptedCode = -3;
     static constexpr int kMaxListed = 1000;
     static constexpr std::size_t kMaxTargets = 100;
 

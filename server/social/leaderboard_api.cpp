@@ -20,10 +20,10 @@ bj::array records_json(const std::vector<LeaderboardRow>& rows) {
 
 }  // namespace
 
-void add_leaderboard_routes(Router& router, LeaderboardService& leaderboards, SessionService& sessions) {
-    router.add(http::verb::get, "/v1/leaderboards/{}",
-               [&leaderboards, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   co_await authenticate(context, sessions, Cost::kCostlyRead);
+void add_leaderboard_routes(Routes& routes, LeaderboardService& leaderboards, Authenticator& authenticator) {
+    routes.add(http::verb::get, "/v1/leaderboards/{}",
+               [&leaderboards, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   co_await authenticator.authenticate(context, Cost::kCostlyRead);
                    LeaderboardPage page = co_await leaderboards.list(
                        context.path_parameters.at(0), query_int(context, "limit", kDefaultLimit),
                        context.query_values("owner_ids"));

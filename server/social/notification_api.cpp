@@ -14,10 +14,11 @@ constexpr std::size_t kMaxDeletedAtOnce = 100;
 
 }  // namespace
 
-void add_notification_routes(Router& router, NotificationService& notifications, SessionService& sessions) {
-    router.add(http::verb::get, "/v1/notifications",
-               [&notifications, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions);
+void add_notification_routes(Routes& routes, NotificationService& notifications,
+                             Authenticator& authenticator) {
+    routes.add(http::verb::get, "/v1/notifications",
+               [&notifications, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(context, Cost::kRead);
                    int limit = query_int(context, "limit", NotificationService::kMaxListed);
                    std::vector<NotificationRow> rows = co_await notifications.list(caller.user_id, limit);
                    bj::array listed;
@@ -28,9 +29,9 @@ void add_notification_routes(Router& router, NotificationService& notifications,
                                            bj::object{{"notifications", std::move(listed)}});
                });
 
-    router.add(http::verb::delete_, "/v1/notifications",
-               [&notifications, &sessions](RequestContext& context) -> asio::awaitable<Response> {
-                   Caller caller = co_await authenticate(context, sessions, Cost::kWrite);
+    routes.add(http::verb::delete_, "/v1/notifications",
+               [&notifications, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
+                   Caller caller = co_await authenticator.authenticate(context, Cost::kWrite);
                    std::vector<std::string> ids = context.query_values("ids");
                    if (ids.size() > kMaxDeletedAtOnce) {
                        throw ApiError(

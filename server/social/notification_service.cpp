@@ -8,8 +8,9 @@
 namespace tolvani {
 
 NotificationRow NotificationService::row_of(const Notification& notification) {
-    return {random_uuid(),        notification.user_id,   notification.code, notification.subject,
-            notification.content, notification.sender_id, unix_micros()};
+    return {random_uuid(),        notification.user_id, number_of(notification.code),
+            notification.subject, notification.content, notification.sender_id,
+            unix_micros()};
 }
 
 BusMessage NotificationService::delivery_of(const NotificationRow& row, bool persistent) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/protocol.h"
 #include "realtime/bus.h"
 #include "store/database.h"
 #include "store/notification_repository.h"
@@ -13,7 +14,7 @@ namespace tolvani {
 
 struct Notification {
     std::string user_id;  // who gets it
-    int code = 0;
+    NotificationCode code{};
     std::string subject;
     std::string content;    // a JSON object text; may be empty
     std::string sender_id;  // empty: the server itself

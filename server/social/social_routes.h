@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth/session_service.h"
+#include "net/authenticator.h"
 #include "net/router.h"
 #include "social/chat_service.h"
 #include "social/friend_service.h"
@@ -10,9 +10,10 @@
 namespace tolvani {
 
 // The HTTP endpoints of friends, leaderboards, chat history and notifications.
-void add_friend_routes(Router& router, FriendService& friends, SessionService& sessions);
-void add_leaderboard_routes(Router& router, LeaderboardService& leaderboards, SessionService& sessions);
-void add_chat_routes(Router& router, ChatService& chats, SessionService& sessions);
-void add_notification_routes(Router& router, NotificationService& notifications, SessionService& sessions);
+void add_friend_routes(Routes& routes, FriendService& friends, Authenticator& authenticator);
+void add_leaderboard_routes(Routes& routes, LeaderboardService& leaderboards, Authenticator& authenticator);
+void add_chat_routes(Routes& routes, ChatService& chats, Authenticator& authenticator);
+void add_notification_routes(Routes& routes, NotificationService& notifications,
+                             Authenticator& authenticator);
 
 }  // namespace tolvani

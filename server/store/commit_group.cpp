@@ -1,7 +1,6 @@
 #include "store/commit_group.h"
 
-#include <spdlog/spdlog.h>
-
+#include "core/log.h"
 #include "core/status.h"
 
 namespace tolvani {
@@ -22,7 +21,7 @@ void roll_back(soci::session& session) {
     try {
         session << "ROLLBACK";
     } catch (const std::exception& error) {
-        spdlog::debug("database: no transaction to roll back: {}", error.what());
+        log::database().debug("no transaction to roll back: {}", error.what());
     }
 }
 
@@ -69,7 +68,7 @@ void CommitGroup::commit(const std::vector<Write*>& group) {
         session << "COMMIT";
     } catch (const std::exception& error) {
         // The error object stays on this thread: its waiters each get a copy of their own.
-        spdlog::error("database: a group of {} writes failed: {}", group.size(), error.what());
+        log::database().error("a group of {} writes failed: {}", group.size(), error.what());
         roll_back(session);
         for (Write* write : group) {
             write->commit_failed = !write->failure;

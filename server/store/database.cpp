@@ -4,11 +4,11 @@
 #include <poll.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
-#include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <mutex>
 
+#include "core/log.h"
 #include "core/status.h"
 #include "store/postgres_url.h"
 
@@ -103,18 +103,18 @@ void Database::reconnect_if_lost(soci::session& session) {
     if (is_connected(session)) {
         return;
     }
-    spdlog::warn("database: connection lost, reconnecting");
+    log::database().warn("connection lost, reconnecting");
     try {
         session.reconnect();
     } catch (const soci::soci_error& error) {
-        spdlog::error("database: cannot reconnect: {}", error.what());
+        log::database().error("cannot reconnect: {}", error.what());
         throw database_unavailable();
     }
 }
 
 void Database::refuse_if_unavailable(soci::session& session, const soci::soci_error& error) {
     if (is_sqlite_busy(error) || !is_connected(session)) {
-        spdlog::warn("database: unavailable: {}", error.what());
+        log::database().warn("unavailable: {}", error.what());
         throw database_unavailable();
     }
 }
@@ -147,7 +147,7 @@ Database::WriteTransaction::~WriteTransaction() {
     try {
         session_ << "ROLLBACK";
     } catch (const std::exception& error) {
-        spdlog::error("database: rollback failed: {}", error.what());
+        log::database().error("rollback failed: {}", error.what());
     }
 }
 

@@ -1,11 +1,10 @@
 #include "store/migrations.h"
 
-#include <spdlog/spdlog.h>
-
 #include <string_view>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/log.h"
 
 namespace tolvani {
 namespace {
@@ -182,7 +181,7 @@ void apply(Database& database, soci::session& session, const Migration& migratio
             soci::use(version), soci::use(name), soci::use(now);
     };
     database.in_transaction(session, work);
-    spdlog::info("database: applied migration {} ({})", migration.version, migration.name);
+    log::database().info("applied migration {} ({})", migration.version, migration.name);
 }
 
 }  // namespace

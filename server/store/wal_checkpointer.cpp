@@ -1,6 +1,6 @@
 #include "store/wal_checkpointer.h"
 
-#include <spdlog/spdlog.h>
+#include "core/log.h"
 
 namespace tolvani {
 
@@ -19,13 +19,13 @@ void WalCheckpointer::run() {
         try {
             checkpoint();
             if (failing_) {
-                spdlog::info("database: checkpoints succeed again");
+                log::database().info("checkpoints succeed again");
                 failing_ = false;
             }
         } catch (const std::exception& error) {
             // Once, not five times a second while the disk stays full.
             if (!failing_) {
-                spdlog::warn("database: checkpoint failed: {}", error.what());
+                log::database().warn("checkpoint failed: {}", error.what());
                 failing_ = true;
             }
         }
@@ -50,7 +50,7 @@ void WalCheckpointer::checkpoint() {
     session_ << (paused ? "PRAGMA wal_checkpoint(TRUNCATE)" : "PRAGMA wal_checkpoint(RESTART)"),
         soci::into(busy), soci::into(frames), soci::into(copied);
     if (busy) {
-        spdlog::warn("database: the write-ahead log could not be emptied; readers still use it");
+        log::database().warn("the write-ahead log could not be emptied; readers still use it");
     }
     // Until the next write the log still counts its old frames: unchanged next time, they make a pause.
     frames_before_ = paused ? 0 : frames;

@@ -6,8 +6,8 @@
 
 #include "store/chat_repository.h"
 #include "support/social_setup.h"
-#include "support/socket_client.h"
 #include "support/test_server.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {
@@ -94,7 +94,7 @@ TEST_P(Chat, MessageReachesTheJoinedSocketsOfBoth) {
 
     std::optional<bj::object> notified = bob_elsewhere->take_push("notification");
     ASSERT_TRUE(notified) << "every socket of the other participant is told";
-    EXPECT_EQ(notified->at("notification").at("code"), 4);
+    EXPECT_EQ(notified->at("notification").at("code"), number_of(NotificationCode::kChatMessage));
     EXPECT_EQ(notified->at("notification").at("persistent"), false);
     settle(*bob_elsewhere);
     settle(*anna_socket_);

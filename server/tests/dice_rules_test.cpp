@@ -1,5 +1,5 @@
 // Points of the dice categories and the upper bonus.
-#include "match/dice_rules.h"
+#include "match/games/dice/dice_rules.h"
 
 #include <gtest/gtest.h>
 

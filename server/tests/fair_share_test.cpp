@@ -48,9 +48,8 @@ class FairShare : public ServerTest {
         config.database_threads = 4;  // two held by the gate, the rest for everybody else
     }
 
-    void prepare(Server& server) override {
-        Database& database = server.database();
-        server.rpc().add(
+    void prepare(RpcCalls& calls, Database& database) override {
+        calls.add(
             "wait_at_gate",
             [this, &database](const Caller&, bj::object) -> boost::asio::awaitable<bj::value> {
                 co_await database.run([this](soci::session&) { gate_.pass_when_open(); });

@@ -10,8 +10,8 @@
 #include <boost/beast/websocket.hpp>
 
 #include "support/eventually.h"
-#include "support/socket_client.h"
 #include "support/test_server.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "match/dice_rules.h"
+#include "match/games/dice/dice_rules.h"
 #include "match/match_service.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"
-#include "support/socket_client.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {

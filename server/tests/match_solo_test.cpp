@@ -3,7 +3,7 @@
 
 #include <future>
 
-#include "match/dice_rules.h"
+#include "match/games/dice/dice_rules.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"
 

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <thread>
 
-#include "match/push_token_repository.h"
+#include "push/push_token_repository.h"
 #include "support/fcm_stand_in.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"
-#include "support/socket_client.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
-#include "support/socket_client.h"
 #include "support/test_server.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {
@@ -32,7 +32,7 @@ TEST_P(Realtime, RefusedTokenClosesWithCode16) {
         SocketClient socket(server_->port(), token);
         std::optional<websocket::close_reason> reason = socket.wait_closed();
         ASSERT_TRUE(reason);
-        EXPECT_EQ(reason->code, 4016);
+        EXPECT_EQ(reason->code, number_of(CloseCode::kSignedOut));
         EXPECT_FALSE(reason->reason.empty());
     }
 }
@@ -93,8 +93,8 @@ TEST_P(Realtime, NotificationsReachEverySocketOfTheUser) {
     std::unique_ptr<SocketClient> desktop = connect(anna_);
     std::unique_ptr<SocketClient> other = connect(server_->sign_up());
     auto notify = [&](soci::session& session) {
-        server_->server().social().notify(session,
-                                          {anna_.id, 2, "Du bist dran", R"({"matchId":"m1"})", "", false});
+        server_->server().social().notify(session, {anna_.id, NotificationCode::kYourTurn, "Du bist dran",
+                                                    R"({"matchId":"m1"})", "", false});
     };
     server_->server().database().with_session(notify);
     for (SocketClient* socket : {phone.get(), desktop.get()}) {
@@ -113,12 +113,14 @@ TEST_P(Realtime, NotificationsReachEverySocketOfTheUser) {
 TEST_P(Realtime, NotificationInARolledBackTransactionIsNeitherStoredNorDelivered) {
     std::unique_ptr<SocketClient> socket = connect(anna_);
     auto rolled_back = [&](soci::session& session) {
-        server_->server().social().notify(session, {anna_.id, 3, "Spiel vorbei", "{}", "", true});
+        server_->server().social().notify(
+            session, {anna_.id, NotificationCode::kGameOver, "Spiel vorbei", "{}", "", true});
         throw std::runtime_error("the move failed");
     };
     EXPECT_THROW(server_->server().database().with_transaction(rolled_back), std::runtime_error);
     auto committed = [&](soci::session& session) {
-        server_->server().social().notify(session, {anna_.id, 2, "Du bist dran", "{}", "", true});
+        server_->server().social().notify(
+            session, {anna_.id, NotificationCode::kYourTurn, "Du bist dran", "{}", "", true});
     };
     server_->server().database().with_transaction(committed);
 
@@ -142,7 +144,7 @@ TEST_P(Realtime, SignOutClosesTheSessionsSocketsOnly) {
     ASSERT_EQ(server_->http().post("/v1/auth/logout", bj::object(), anna_.token).status, 200u);
     std::optional<websocket::close_reason> reason = socket->wait_closed();
     ASSERT_TRUE(reason);
-    EXPECT_EQ(reason->code, 4016);
+    EXPECT_EQ(reason->code, number_of(CloseCode::kSignedOut));
     EXPECT_EQ(elsewhere->request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
 }
 

@@ -8,18 +8,17 @@ namespace {
 
 namespace bj = boost::json;
 
-void register_test_calls(Server& server) {
-    server.rpc().add("echo",
-                     [](const Caller& caller, bj::object payload) -> boost::asio::awaitable<bj::value> {
-                         co_return bj::object{{"caller", caller.user_id}, {"payload", std::move(payload)}};
-                     });
-    server.rpc().add(
-        "silent", [](const Caller&, bj::object) -> boost::asio::awaitable<bj::value> { co_return nullptr; });
-    server.rpc().add("refuse", [](const Caller&, bj::object) -> boost::asio::awaitable<bj::value> {
+void register_test_calls(RpcCalls& calls) {
+    calls.add("echo", [](const Caller& caller, bj::object payload) -> boost::asio::awaitable<bj::value> {
+        co_return bj::object{{"caller", caller.user_id}, {"payload", std::move(payload)}};
+    });
+    calls.add("silent",
+              [](const Caller&, bj::object) -> boost::asio::awaitable<bj::value> { co_return nullptr; });
+    calls.add("refuse", [](const Caller&, bj::object) -> boost::asio::awaitable<bj::value> {
         throw ApiError(StatusCode::kFailedPrecondition, "Das geht gerade nicht.");
         co_return nullptr;
     });
-    server.rpc().add("crash", [](const Caller&, bj::object) -> boost::asio::awaitable<bj::value> {
+    calls.add("crash", [](const Caller&, bj::object) -> boost::asio::awaitable<bj::value> {
         throw std::runtime_error("secret internal detail /var/lib/x");
         co_return nullptr;
     });
@@ -27,7 +26,7 @@ void register_test_calls(Server& server) {
 
 class RemoteCalls : public ServerTest {
   protected:
-    void prepare(Server& server) override { register_test_calls(server); }
+    void prepare(RpcCalls& calls, Database&) override { register_test_calls(calls); }
 
     void SetUp() override {
         ServerTest::SetUp();

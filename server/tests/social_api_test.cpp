@@ -4,8 +4,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
-#include "support/socket_client.h"
 #include "support/test_server.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {
@@ -66,7 +66,7 @@ TEST_P(SocialApiTest, DeletingAUsersSocialDataLeavesOthersIntact) {
 
     std::optional<boost::beast::websocket::close_reason> closed = anna_socket.wait_closed();
     ASSERT_TRUE(closed);
-    EXPECT_EQ(closed->code, 4016);
+    EXPECT_EQ(closed->code, number_of(CloseCode::kSignedOut));
     HttpAnswer bobs_friends = server_->http().get("/v1/friends", bob.token);
     ASSERT_EQ(bobs_friends.json.at("friends").as_array().size(), 1u);
     EXPECT_EQ(bobs_friends.json.at("friends").at(0).at("user").at("id"), cara.id.c_str());
@@ -83,13 +83,14 @@ TEST_P(SocialApiTest, DeletingAUsersSocialDataLeavesOthersIntact) {
 TEST_P(SocialApiTest, OwnersListAndDeleteTheirStoredNotifications) {
     TestUser anna = server_->sign_up("anna");
     TestUser bob = server_->sign_up("bob");
-    for (int code : {1, 2, 3}) {
+    for (NotificationCode code :
+         {NotificationCode::kInvite, NotificationCode::kYourTurn, NotificationCode::kGameOver}) {
         in_transaction([&](soci::session& session) {
             social().notify(session, {anna.id, code, "Spiel", R"({"matchId":"m"})", bob.id, true});
         });
     }
     in_transaction([&](soci::session& session) {
-        social().notify(session, {bob.id, 2, "Du bist dran", "{}", "", true});
+        social().notify(session, {bob.id, NotificationCode::kYourTurn, "Du bist dran", "{}", "", true});
     });
     HttpAnswer listed = server_->http().get("/v1/notifications", anna.token);
     const bj::array& notifications = listed.json.at("notifications").as_array();

@@ -9,8 +9,8 @@
 #include <future>
 
 #include "support/eventually.h"
-#include "support/socket_client.h"
 #include "support/test_server.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {
@@ -98,7 +98,7 @@ TEST_P(SocketLifetime, AUserOverTheSocketCapIsRefusedWith4008) {
     SocketClient third(server_->port(), anna_.token);
     std::optional<websocket::close_reason> reason = third.wait_closed();
     ASSERT_TRUE(reason);
-    EXPECT_EQ(reason->code, 4008);
+    EXPECT_EQ(reason->code, number_of(CloseCode::kTooManySockets));
     EXPECT_FALSE(reason->reason.empty());
 
     // The cap is per user, and a closed socket frees its place.
@@ -130,7 +130,7 @@ TEST_P(SignOutRace, SigningOutClosesSocketsOpenedAtTheSameMoment) {
         for (auto& socket : sockets) {
             std::optional<websocket::close_reason> reason = socket.get();
             ASSERT_TRUE(reason) << "round " << round << ": a socket stayed open";
-            EXPECT_EQ(reason->code, 4016);
+            EXPECT_EQ(reason->code, number_of(CloseCode::kSignedOut));
         }
     }
 }
@@ -150,7 +150,7 @@ TEST_P(PeriodicSessionCheck, ASocketWhoseSessionIsGoneIsClosedByTheNextCheck) {
     server_->server().database().with_session(revoke);
     std::optional<websocket::close_reason> reason = socket.wait_closed();
     ASSERT_TRUE(reason);
-    EXPECT_EQ(reason->code, 4016);
+    EXPECT_EQ(reason->code, number_of(CloseCode::kSignedOut));
 }
 
 TOLVANI_ON_EVERY_BACKEND(SocketLifetime);

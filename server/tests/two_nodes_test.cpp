@@ -4,8 +4,8 @@
 #include "core/clock.h"
 #include "store/presence_repository.h"
 #include "support/eventually.h"
-#include "support/socket_client.h"
 #include "support/test_server.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {

@@ -11,6 +11,9 @@ class TabButton : public QPushButton {
   public:
     TabButton(const QString& icon_name, const QString& label, QWidget* parent = nullptr);
 
+    // The label it shows; its accessible name adds the badge's count.
+    const QString& label() const { return _label; }
+
     // Takes the badge over, in place of the one before.
     void set_badge(QLabel* badge);
 

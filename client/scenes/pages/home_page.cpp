@@ -91,6 +91,9 @@ QCoro::Task<> HomePage::refresh() {
     Lists lists{.matches = answer_list(matches, "matches"),
                 .chats = answer_list(chats, "chats"),
                 .finished = answer_list(finished, "matches")};
+    for (const QJsonValue& match : lists.finished) {
+        backend.forget_deleted_player(match.toObject());
+    }
     const QStringList ids = _user_ids(lists);
     lists.users = co_await backend.get_users(ids);
     if (is_gone(self) || load != _load_id) {

@@ -1,7 +1,5 @@
 // The rows of the home tab and the texts they show.
 #include <QGraphicsOpacityEffect>
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/home_page.h"
@@ -11,6 +9,7 @@
 #include "ui/match_ui.h"
 #include "ui/palette.h"
 #include "ui/row.h"
+#include "ui/row_note.h"
 #include "ui/ui.h"
 
 namespace {
@@ -26,19 +25,11 @@ double updated_seconds(const QJsonObject& match) {
 
 // The time of the last message above the unread count, both right-aligned.
 QWidget* chat_trailing(const QJsonObject& last_message, int unread) {
-    auto* column = new QWidget;
-    column->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* lines = new QVBoxLayout(column);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->addStretch();
-    auto* time = new QLabel(UI::time_ago(last_message.value("createTime").toDouble()));
-    UI::set_variant(time, "MutedLabel");
-    lines->addWidget(time, 0, Qt::AlignRight);
+    auto* note = new RowNote(UI::time_ago(last_message.value("createTime").toDouble()), RowNote::Look::Muted);
     if (unread > 0) {
-        lines->addWidget(UI::count_badge(unread), 0, Qt::AlignRight);
+        note->set_count(unread);
     }
-    lines->addStretch();
-    return column;
+    return note;
 }
 
 }  // namespace
@@ -84,8 +75,8 @@ Row* HomePage::_chat_row(const QJsonObject& chat, const Lists& lists) {
     const int unread = chat.value("unread").toInt();
     Row* row = UI::row(Backend::name_of(other), text, Avatar::create(other, CHAT_AVATAR_DIAMETER),
                        chat_trailing(last, unread));
-    if (unread > 0 && row->subtitle_label()) {
-        row->subtitle_label()->setStyleSheet(QString("color: %1;").arg(Palette::INK.name()));
+    if (unread > 0) {
+        row->set_subtitle_color(Palette::INK);
     }
     connect(row, &QPushButton::clicked, this, [this, other] { shell()->open_chat(other); });
     return row;

@@ -1,13 +1,14 @@
 // The solo leaderboard of the new match page.
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 
 #include "scenes/pages/new_match_page.h"
 #include "services/services.h"
 #include "ui/avatar.h"
+#include "ui/painted_line.h"
 #include "ui/palette.h"
 #include "ui/row.h"
+#include "ui/row_note.h"
 #include "ui/ui.h"
 
 namespace {
@@ -17,25 +18,10 @@ constexpr int RANK_SPACING = 16;
 const QString WIDEST_ALIGNED_RANK = QStringLiteral("000.");
 const QString EMPTY_TEXT = QStringLiteral("Noch keine Ergebnisse. Sei die oder der Erste!");
 
-QLabel* heading(const QString& text) {
-    auto* label = new QLabel(text);
-    UI::set_variant(label, "HeadingLabel");
-    return label;
-}
-
 QWidget* rank_and_avatar(qint64 rank, const UserRecord& owner, int avatar_size) {
-    auto* leading = new QWidget;
-    auto* line = new QHBoxLayout(leading);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(RANK_SPACING);
-    QLabel* place = heading(QString("%1.").arg(rank));
-    // The style sheet sets the font.
-    place->ensurePolished();
-    place->setMinimumWidth(place->fontMetrics().horizontalAdvance(WIDEST_ALIGNED_RANK));
-    place->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->addWidget(place);
-    line->addWidget(Avatar::create(owner, avatar_size));
-    return leading;
+    auto* place = new RowNote(QString("%1.").arg(rank), RowNote::Look::Heading);
+    place->set_widest(WIDEST_ALIGNED_RANK);
+    return new PaintedLine({place, Avatar::create(owner, avatar_size)}, RANK_SPACING);
 }
 
 }  // namespace
@@ -92,12 +78,8 @@ void NewMatchPage::_show_leaderboard(const QList<LeaderboardRecord>& records,
 Row* NewMatchPage::_leaderboard_row(const LeaderboardRecord& record, const UserRecord& owner, bool own) {
     const QString name = Backend::name_of(owner) + (own ? " (du)" : "");
     Row* row = UI::row(name, {}, rank_and_avatar(record.rank, owner, LEADER_AVATAR_SIZE),
-                       heading(QString::number(record.score)));
+                       new RowNote(QString::number(record.score), RowNote::Look::Heading));
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (own) {
-        // The row's own sheet wins over the app's in every state.
-        row->setStyleSheet(
-            QString("QPushButton { background-color: %1; }").arg(Palette::PRIMARY_SOFT.name()));
-    }
+    row->set_highlighted(own);
     return row;
 }

@@ -1,5 +1,6 @@
 #include "scenes/start/start_screen.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -33,6 +34,18 @@ QLineEdit* field(const QString& placeholder) {
     return field;
 }
 
+// The margins beside the form give way before it would be narrower than its content, so that the
+// form fits also a narrow window.
+QLayout* beside_margins(QWidget* form) {
+    auto* across = new QHBoxLayout;
+    across->setContentsMargins(0, 0, 0, 0);
+    across->setSpacing(0);
+    across->addSpacerItem(new QSpacerItem(OUTER_MARGIN, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
+    across->addWidget(form, 1);
+    across->addSpacerItem(new QSpacerItem(OUTER_MARGIN, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
+    return across;
+}
+
 }  // namespace
 
 const QString StartScreen::EMAIL_REQUIRED = QStringLiteral("Bitte gib deine E-Mail-Adresse ein.");
@@ -41,13 +54,13 @@ const QString StartScreen::PASSWORD_TOO_SHORT =
 
 StartScreen::StartScreen(QWidget* parent) : QWidget(parent) {
     _outer = new QVBoxLayout(this);
-    _outer->setContentsMargins(OUTER_MARGIN, OUTER_MARGIN, OUTER_MARGIN, OUTER_MARGIN);
+    _outer->setContentsMargins(0, OUTER_MARGIN, 0, OUTER_MARGIN);
     _outer->addStretch();
     _outer->addWidget(label("Tolvani", "OnDarkLabel"), 0, Qt::AlignHCenter);
     _status = label("Anmeldung wird geprüft …", "OnDarkLabel");
     _outer->addWidget(_status, 0, Qt::AlignHCenter);
     _form = _build_form();
-    _outer->addWidget(_form);
+    _outer->addLayout(beside_margins(_form));
     _outer->addStretch();
 
     connect(&Services::settings(), &Settings::appearance_changed, this, qOverload<>(&QWidget::update));

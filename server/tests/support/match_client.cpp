@@ -5,19 +5,8 @@
 namespace tolvani::testing {
 namespace bj = boost::json;
 
-const bj::object& RpcResult::object() const {
-    static const bj::object empty;
-    return data.is_object() ? data.get_object() : empty;
-}
-
 RpcResult MatchClient::call(const std::string& id, const bj::object& payload) const {
-    HttpAnswer answer =
-        server_->http().post("/v1/rpc/" + id, bj::object{{"payload", bj::serialize(payload)}}, user_.token);
-    if (answer.status != 200) {
-        return {answer.code(), answer.message(), nullptr};
-    }
-    const bj::string& text = answer.json.at("payload").as_string();
-    return {0, "", text.empty() ? bj::value(nullptr) : bj::parse(text)};
+    return server_->http().rpc(user_.token, id, payload);
 }
 
 RpcResult MatchClient::create(const std::vector<std::string>& opponents, const std::string& game_id) const {

@@ -9,16 +9,6 @@
 
 namespace tolvani::testing {
 
-// The outcome of one remote call: code 0 with the answer, or the error's code and message.
-struct RpcResult {
-    int code = 0;
-    std::string message;
-    boost::json::value data;
-
-    bool ok() const { return code == 0; }
-    const boost::json::object& object() const;
-};
-
 // One user's remote calls to the match server, as the app sends them.
 class MatchClient {
   public:
@@ -36,10 +26,10 @@ class MatchClient {
                    std::vector<bool> hold = std::vector<bool>(5, false)) const;
     RpcResult score(const boost::json::value& view, const std::string& category) const;
     RpcResult cancel(const std::string& match_id) const;
-
-  private:
+    // Any move object, based on `view`.
     RpcResult move(const boost::json::value& view, boost::json::object move) const;
 
+  private:
     const TestServer* server_;
     TestUser user_;
 };

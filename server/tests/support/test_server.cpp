@@ -38,10 +38,7 @@ TestServer::~TestServer() {
 }
 
 void TestServer::start() {
-    server_ = std::make_unique<Server>(config_);
-    if (prepare_) {
-        prepare_(*server_);
-    }
+    server_ = std::make_unique<Server>(config_, prepare_);
     port_ = server_->start();
 }
 
@@ -93,7 +90,8 @@ void ServerTest::SetUp() {
         return;
     }
     server_ = std::make_unique<TestServer>(
-        GetParam(), [this](Config& config) { adjust(config); }, [this](Server& server) { prepare(server); });
+        GetParam(), [this](Config& config) { adjust(config); },
+        [this](RpcCalls& calls, Database& database) { prepare(calls, database); });
 }
 
 std::string backend_test_name(const ::testing::TestParamInfo<Backend>& info) {

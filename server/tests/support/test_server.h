@@ -9,8 +9,8 @@
 
 #include "core/config.h"
 #include "server.h"
-#include "support/http_client.h"
 #include "support/test_database.h"
+#include "testing/http_client.h"
 
 namespace tolvani::testing {
 
@@ -35,11 +35,11 @@ struct TestUser {
 };
 
 // A real server in this process on a free loopback port, over a fresh database. `adjust` may change
-// the configuration; `prepare` runs before each start (remote calls are registered there).
+// the configuration; `prepare` adds remote calls to each server started.
 class TestServer {
   public:
     using Adjust = std::function<void(Config&)>;
-    using Prepare = std::function<void(Server&)>;
+    using Prepare = Server::ExtraCalls;
 
     explicit TestServer(Backend backend, Adjust adjust = {}, Prepare prepare = {});
     ~TestServer();
@@ -81,7 +81,7 @@ class ServerTest : public BackendTest {
   protected:
     void SetUp() override;
     virtual void adjust(Config&) {}
-    virtual void prepare(Server&) {}
+    virtual void prepare(RpcCalls&, Database&) {}
 
     std::unique_ptr<TestServer> server_;
 };

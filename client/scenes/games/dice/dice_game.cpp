@@ -118,7 +118,7 @@ QCoro::Task<> DiceGamePage::_set_match(QJsonObject match) {
     const bool user_missing = std::any_of(players.begin(), players.end(), [this](const QJsonValue& id) {
         return !_users.contains(id.toString());
     });
-    if (user_missing) {
+    if (Services::backend().forget_deleted_player(_match) || user_missing) {
         const QPointer<Page> self(this);
         QStringList ids;
         for (const QJsonValue& id : players) {

@@ -35,7 +35,9 @@ QFrame* DiceGamePage::_build_tray() {
     // The tab bar's look: a surface with a thin line along its top.
     UI::set_variant(tray, "NavBar");
     auto* column = new QVBoxLayout(tray);
-    column->setContentsMargins(TRAY_INSET_X, TRAY_INSET_Y, TRAY_INSET_X, TRAY_INSET_Y);
+    // The five dice with their badges' room take nearly all of a phone's width, so only the buttons
+    // keep an inset at the sides.
+    column->setContentsMargins(0, TRAY_INSET_Y, 0, TRAY_INSET_Y);
     column->setSpacing(TRAY_SPACING);
     auto* dice = new QHBoxLayout;
     dice->setSpacing(DICE_SPACING);
@@ -49,6 +51,7 @@ QFrame* DiceGamePage::_build_tray() {
     dice->addStretch(1);
     column->addLayout(dice);
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(TRAY_INSET_X, 0, TRAY_INSET_X, 0);
     buttons->setSpacing(TRAY_SPACING);
     _roll_button = UI::text_button("Würfeln", [this] { _roll(); });
     _score_button = UI::text_button("Eintragen", [this] { _score(); });

@@ -1,0 +1,69 @@
+#include "ui/card.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/palette.h"
+#include "ui/row.h"
+#include "ui/theme_builder.h"
+#include "ui/ui.h"
+
+namespace {
+
+// The height of the separator style.
+constexpr int SEPARATOR_HEIGHT = 2;
+
+// The ends of a card that the part at index lies on.
+Qt::Edges card_ends(qsizetype index, qsizetype count) {
+    Qt::Edges ends;
+    if (index == 0) {
+        ends |= Qt::TopEdge;
+    }
+    if (index == count - 1) {
+        ends |= Qt::BottomEdge;
+    }
+    return ends;
+}
+
+}  // namespace
+
+// The card draws its own rounded background, and only rows paint over its corners, so only the first
+// and last row are rounded. Other parts keep inside the shape themselves (a FlatButton has the card's
+// radius).
+Card::Card(const QList<QWidget*>& parts, QWidget* parent) : QFrame(parent) {
+    UI::set_variant(this, "Card");
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(SEPARATOR_HEIGHT);
+    for (qsizetype index = 0; index < parts.size(); ++index) {
+        stack->addWidget(parts[index]);
+        if (auto* row = qobject_cast<Row*>(parts[index])) {
+            row->set_rounded_ends(card_ends(index, parts.size()), ThemeBuilder::RADIUS);
+        }
+    }
+}
+
+QList<QRect> Card::separators() const {
+    QList<QRect> lines;
+    const QWidget* above = nullptr;
+    for (int index = 0; index < layout()->count(); ++index) {
+        const QWidget* part = layout()->itemAt(index)->widget();
+        if (!part || part->isHidden()) {
+            continue;
+        }
+        if (above) {
+            lines.append(QRect(0, above->geometry().bottom() + 1, width(),
+                               part->y() - above->geometry().bottom() - 1));
+        }
+        above = part;
+    }
+    return lines;
+}
+
+void Card::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    for (const QRect& line : separators()) {
+        painter.fillRect(line, Palette::LINE);
+    }
+}

@@ -1,0 +1,140 @@
+#include "testing/server_process.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace tolvani::testing {
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using asio::ip::tcp;
+
+namespace {
+
+std::uint16_t free_port() {
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    return acceptor.local_endpoint().port();
+}
+
+bool healthy(std::uint16_t port) {
+    asio::io_context io;
+    boost::beast::tcp_stream stream(io);
+    boost::system::error_code error;
+    stream.socket().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), error);
+    if (error) {
+        return false;
+    }
+    http::request<http::empty_body> request(http::verb::get, "/healthz", 11);
+    http::write(stream, request, error);
+    boost::beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response, error);
+    return !error && response.result() == http::status::ok;
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> options,
+                             long open_files)
+    : port_(free_port()) {
+    std::vector<std::string> arguments = {TOLVANI_SERVER_BINARY, "--data-dir", data_dir.string(), "--port",
+                                          std::to_string(port_), "--log-level", "warn",
+                                          // A benchmark signs up all its users from one address.
+                                          "--sign-in-attempts-per-address", "1000000"};
+    // ... and opens all its connections from there.
+    if (std::find(options.begin(), options.end(), "--connections-per-address") == options.end()) {
+        arguments.insert(arguments.end(), {"--connections-per-address", "1000000"});
+    }
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The server goes with the benchmark, also when the benchmark fails.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (open_files > 0) {
+            rlimit limit{static_cast<rlim_t>(open_files), static_cast<rlim_t>(open_files)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("cannot start tolvani-server");
+    }
+    wait_until_healthy();
+}
+
+ServerProcess::~ServerProcess() {
+    stop();
+}
+
+void ServerProcess::wait_until_healthy() const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!healthy(port_)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("tolvani-server did not become ready");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void ServerProcess::stop() {
+    end_with(SIGTERM);
+}
+
+void ServerProcess::crash() {
+    end_with(SIGKILL);
+}
+
+void ServerProcess::end_with(int signal) {
+    if (pid_ <= 0) {
+        return;
+    }
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+long ServerProcess::resident_kib() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+
+long raise_open_file_limit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    return static_cast<long>(limit.rlim_cur);
+}
+
+}  // namespace tolvani::testing

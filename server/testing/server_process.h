@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tolvani::testing {
+
+// A tolvani-server child process on a free loopback port, ready once the constructor returns and
+// stopped with SIGTERM when the object goes.
+class ServerProcess {
+  public:
+    // `options` are further command-line options; the data folder and port are chosen here. With
+    // `open_files`, the server runs with that open-file limit.
+    ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> options,
+                  long open_files = 0);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // The process's resident memory, from /proc.
+    long resident_kib() const;
+    // Stops it now, as a node that is taken out of service.
+    void stop();
+    // Ends it with SIGKILL, as a crash would.
+    void crash();
+
+  private:
+    void wait_until_healthy() const;
+    void end_with(int signal);
+
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// Raises this process's open-file limit to its hard limit (children inherit it); gives the new limit.
+long raise_open_file_limit();
+
+}  // namespace tolvani::testing
