@@ -7,6 +7,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <functional>
+#include <numeric>
 
 #include "core/ids.h"
 #include "core/log.h"
@@ -83,8 +84,15 @@ asio::awaitable<void> ChatWriter::write_batches(Lane& lane) {
 std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
                                                    const std::vector<Pending>& batch) {
     std::vector<Outcome> outcomes(batch.size());
+    // Batches of other lanes and other nodes lock channel rows too: taking them in one order (by channel,
+    // each channel's messages in their own order) means that no two batches wait for each other.
+    std::vector<std::size_t> order(batch.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return batch[a].request.channel_id < batch[b].request.channel_id;
+    });
     auto all = [&](soci::session& session) {
-        for (std::size_t i = 0; i < batch.size(); ++i) {
+        for (std::size_t i : order) {
             try {
                 outcomes[i].appended = append_one(session, batch[i].request);
             } catch (const ApiError&) {
