@@ -13,6 +13,7 @@
 #include "core/ids.h"
 #include "load_run.h"
 #include "replay_check.h"
+#include "stored_moves.h"
 #include "testing/server_process.h"
 #include "write_ceiling.h"
 
@@ -30,6 +31,7 @@ struct Options {
     long long moves = 40000;
     unsigned server_threads = 4;
     unsigned database_threads = 16;
+    long long stored_moves = 0;
     bool crash = false;
 };
 
@@ -44,6 +46,8 @@ std::optional<Options> parse(int argc, char** argv) {
          "network threads of the server")  //
         ("database-threads", po::value(&options.database_threads)->default_value(options.database_threads),
          "database connections of the server and of the ceiling measurement")  //
+        ("stored-moves", po::value(&options.stored_moves)->default_value(options.stored_moves),
+         "moves of finished matches stored before the run")  //
         ("crash", po::bool_switch(&options.crash), "kill the server during the load and check what survived");
     po::variables_map values;
     po::store(po::parse_command_line(argc, argv, described), values);
@@ -99,6 +103,11 @@ void merge(std::map<std::string, Acknowledged>& into, const std::map<std::string
 
 int run_throughput(const Options& options) {
     Setup setup(options);
+    if (options.stored_moves > 0) {
+        long long matches = store_finished_matches(setup.database_url, options.stored_moves);
+        std::printf("stored beforehand: %lld moves in %lld finished matches\n", options.stored_moves,
+                    matches);
+    }
     std::vector<Table> tables = make_tables(setup.port(), options.tables);
     long long per_table = options.moves / options.tables;
 

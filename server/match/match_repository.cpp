@@ -114,12 +114,7 @@ std::vector<Match> MatchRepository::fetch(soci::statement& statement) {
 }
 
 std::optional<Match> MatchRepository::find(const std::string& id) {
-    soci::statement statement(session_);
-    statement.alloc();
-    statement.prepare(std::string("SELECT ") + kColumns + " FROM matches m WHERE m.id = :id");
-    statement.exchange(soci::use(id));
-    std::vector<Match> matches = fetch(statement);
-    return matches.empty() ? std::nullopt : std::optional(std::move(matches.front()));
+    return find_one(std::string("SELECT ") + kColumns + " FROM matches m WHERE m.id = :id", id);
 }
 
 std::optional<Match> MatchRepository::lock(const std::string& id) {
@@ -127,9 +122,15 @@ std::optional<Match> MatchRepository::lock(const std::string& id) {
     if (dialect_ == Dialect::kSqlite) {
         return find(id);
     }
+    return find_one(std::string("SELECT ") + kColumns + " FROM matches m WHERE m.id = :id FOR UPDATE", id);
+}
+
+std::optional<Match> MatchRepository::find_one(const std::string& query, const std::string& id) {
+    // A statement run once: on PostgreSQL a prepared one costs two more round trips (prepare and
+    // deallocate) on every move.
     soci::statement statement(session_);
     statement.alloc();
-    statement.prepare(std::string("SELECT ") + kColumns + " FROM matches m WHERE m.id = :id FOR UPDATE");
+    statement.prepare(query, soci::details::st_one_time_query);
     statement.exchange(soci::use(id));
     std::vector<Match> matches = fetch(statement);
     return matches.empty() ? std::nullopt : std::optional(std::move(matches.front()));
@@ -145,16 +146,26 @@ bool MatchRepository::update(const Match& match, long long expected_move_count) 
     soci::indicator result_null = null_unless(stored.result);
     soci::indicator cancel_by_null = null_unless(stored.cancel_by);
     soci::indicator cancel_reason_null = null_unless(stored.cancel_reason);
-    soci::statement update =
-        (session_.prepare << "UPDATE matches SET status = :status, current_player = :current, "
-                             "move_count = :move_count, state = :state, result = :result, "
-                             "cancel_by = :cancel_by, cancel_reason = :cancel_reason, "
-                             "updated_at = :updated_at, reminded = :reminded "
-                             "WHERE id = :id AND move_count = :expected AND status = 'active'",
-         soci::use(match.status), soci::use(current, current_null), soci::use(match.move_count),
-         soci::use(match.state), soci::use(result, result_null), soci::use(cancel_by, cancel_by_null),
-         soci::use(cancel_reason, cancel_reason_null), soci::use(match.updated_at),
-         soci::use(stored.reminded), soci::use(match.id), soci::use(expected_move_count));
+    soci::statement update(session_);
+    update.alloc();
+    update.prepare(
+        "UPDATE matches SET status = :status, current_player = :current, move_count = :move_count, "
+        "state = :state, result = :result, cancel_by = :cancel_by, cancel_reason = :cancel_reason, "
+        "updated_at = :updated_at, reminded = :reminded "
+        "WHERE id = :id AND move_count = :expected AND status = 'active'",
+        soci::details::st_one_time_query);
+    update.exchange(soci::use(match.status));
+    update.exchange(soci::use(current, current_null));
+    update.exchange(soci::use(match.move_count));
+    update.exchange(soci::use(match.state));
+    update.exchange(soci::use(result, result_null));
+    update.exchange(soci::use(cancel_by, cancel_by_null));
+    update.exchange(soci::use(cancel_reason, cancel_reason_null));
+    update.exchange(soci::use(match.updated_at));
+    update.exchange(soci::use(stored.reminded));
+    update.exchange(soci::use(match.id));
+    update.exchange(soci::use(expected_move_count));
+    update.define_and_bind();
     update.execute(true);
     return update.get_affected_rows() == 1;
 }

@@ -39,6 +39,7 @@ class MatchRepository {
     void forget_player(const std::string& user_id);
 
   private:
+    std::optional<Match> find_one(const std::string& query, const std::string& id);
     std::vector<Match> fetch(soci::statement& statement);
     std::vector<Match> of_user(const std::string& user_id, const char* status_condition, int limit);
 

@@ -220,8 +220,19 @@ void MatchService::record(soci::session& session, const Played& played, long lon
 
 boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string match_id,
                                                    long long expected_move_count, bj::object move) {
-    // The rules run on the match as last committed, outside the write transaction, so that the
-    // database's one writer only stores the outcome.
+    if (database_.dialect() == Dialect::kPostgres) {
+        // Many writers at once: the read joins the write in one trip to a database thread, and the
+        // conditional update decides between moves sent at once.
+        Played played = co_await database_.transact([&](soci::session& session) {
+            Played played = play(owned_match(session, match_id, caller.user_id, false), caller,
+                                 expected_move_count, move);
+            record(session, played, expected_move_count);
+            return played;
+        });
+        co_return committed(std::move(played.change));
+    }
+    // On SQLite the rules run on the match as last committed, outside the write transaction, so that
+    // the database's one writer only stores the outcome.
     Match match = co_await database_.run(
         [&](soci::session& session) { return owned_match(session, match_id, caller.user_id, false); });
     Played played = play(std::move(match), caller, expected_move_count, move);

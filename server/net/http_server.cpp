@@ -71,6 +71,10 @@ asio::awaitable<void> HttpServer::accept_loop() {
             co_await pause.async_wait(tuple_awaitable);
             continue;
         }
+        // Answers and realtime frames are small writes: without this, a second one waits for the
+        // peer's delayed acknowledgement of the first.
+        boost::system::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         auto executor = socket.get_executor();
         std::optional<ConnectionLimits::Ticket> ticket = limits_.admit(address_of(socket));
         if (!ticket) {

@@ -53,6 +53,7 @@ HttpReply HttpClient::post(const std::string& url, const std::vector<std::string
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kTimeoutSeconds);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
     CURLcode result = curl_easy_perform(curl_);
     if (result != CURLE_OK) {
         log::push().warn("request failed: {}", curl_easy_strerror(result));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "realtime/bus.h"
 #include "realtime/postgres_listener.h"
@@ -10,9 +12,11 @@
 
 namespace tolvani {
 
-// The bus of many nodes on one PostgreSQL: every message is a NOTIFY that all nodes LISTEN to, which
-// PostgreSQL sends only when the publishing transaction commits. A message over NOTIFY's size limit is
-// stored in bus_messages and the NOTIFY carries its id.
+// The bus of many nodes on one PostgreSQL: messages travel as NOTIFYs that all nodes LISTEN to. A node
+// sends what gathered while its last NOTIFY went out in one transaction, several messages to a NOTIFY
+// (one per line): PostgreSQL commits notifying transactions one at a time, each with its own disk
+// flush, which a NOTIFY per message would make the limit of every node together. A message over
+// NOTIFY's size limit is stored in bus_messages and the NOTIFY carries its id.
 class PostgresBus : public Bus {
   public:
     PostgresBus(Database& database, boost::asio::io_context& io, SocketRegistry& sockets,
@@ -21,17 +25,27 @@ class PostgresBus : public Bus {
     // Blocking: starts listening.
     void start() override;
 
+    // Travels after the commit, so that the caller's transaction does not wait for the bus.
     void publish(soci::session& session, const BusMessage& message) override;
     // Serves this node's sockets at once, then the other nodes.
     boost::asio::awaitable<void> publish(BusMessage message) override;
 
   private:
+    void enqueue(BusMessage message);
+    boost::asio::awaitable<void> send_batches();
+    void send(soci::session& session, const std::vector<std::string>& messages);
+    void notify(soci::session& session, std::string payload);
     boost::asio::awaitable<void> receive(std::string payload);
+    boost::asio::awaitable<void> receive_one(std::string payload);
 
     Database& database_;
+    boost::asio::io_context& io_;
     SocketRegistry& sockets_;
     std::string node_id_;
     PostgresListener listener_;
+    std::mutex mutex_;
+    std::vector<std::string> queue_;  // serialised messages not yet sent
+    bool sending_ = false;
 };
 
 }  // namespace tolvani

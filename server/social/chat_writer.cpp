@@ -1,10 +1,13 @@
 #include "social/chat_writer.h"
 
+#include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <functional>
+#include <numeric>
 
 #include "core/ids.h"
 #include "core/log.h"
@@ -14,6 +17,21 @@
 
 namespace tolvani {
 namespace asio = boost::asio;
+
+namespace {
+
+// Lanes take up to half of the database connections; the rest serve reads and deliveries meanwhile.
+std::size_t lane_count(const Database& database) {
+    return database.dialect() == Dialect::kSqlite ? 1 : std::max<std::size_t>(1, database.connections() / 2);
+}
+
+}  // namespace
+
+ChatWriter::ChatWriter(Database& database) : database_(database) {
+    for (std::size_t i = lane_count(database); i > 0; --i) {
+        lanes_.push_back(std::make_unique<Lane>());
+    }
+}
 
 asio::awaitable<ChatWriter::Appended> ChatWriter::append(ChatAppend request) {
     asio::any_io_executor executor = co_await asio::this_coro::executor;
@@ -26,28 +44,29 @@ asio::awaitable<ChatWriter::Appended> ChatWriter::append(ChatAppend request) {
 }
 
 void ChatWriter::enqueue(const asio::any_io_executor& executor, Pending pending) {
+    Lane& lane = *lanes_[std::hash<std::string>{}(pending.request.channel_id) % lanes_.size()];
     {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(pending));
-        if (writing_) {
+        std::lock_guard lock(lane.mutex);
+        lane.queue.push_back(std::move(pending));
+        if (lane.writing) {
             return;
         }
-        writing_ = true;
+        lane.writing = true;
     }
     // Outside the lock: co_spawn may start the writer at once on this thread.
-    asio::co_spawn(executor, write_batches(), asio::detached);
+    asio::co_spawn(executor, write_batches(lane), asio::detached);
 }
 
-asio::awaitable<void> ChatWriter::write_batches() {
+asio::awaitable<void> ChatWriter::write_batches(Lane& lane) {
     for (;;) {
         std::vector<Pending> batch;
         {
-            std::lock_guard lock(mutex_);
-            if (queue_.empty()) {
-                writing_ = false;
+            std::lock_guard lock(lane.mutex);
+            if (lane.queue.empty()) {
+                lane.writing = false;
                 co_return;
             }
-            batch.swap(queue_);
+            batch.swap(lane.queue);
         }
         std::vector<Outcome> outcomes =
             co_await database_.run([&](soci::session& session) { return write(session, batch); });
@@ -65,8 +84,15 @@ asio::awaitable<void> ChatWriter::write_batches() {
 std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
                                                    const std::vector<Pending>& batch) {
     std::vector<Outcome> outcomes(batch.size());
+    // Batches of other lanes and other nodes lock channel rows too: taking them in one order (by channel,
+    // each channel's messages in their own order) means that no two batches wait for each other.
+    std::vector<std::size_t> order(batch.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return batch[a].request.channel_id < batch[b].request.channel_id;
+    });
     auto all = [&](soci::session& session) {
-        for (std::size_t i = 0; i < batch.size(); ++i) {
+        for (std::size_t i : order) {
             try {
                 outcomes[i].appended = append_one(session, batch[i].request);
             } catch (const ApiError&) {

@@ -3,6 +3,7 @@
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,13 +22,16 @@ struct ChatAppend {
 };
 
 // Stores chat messages in batches: the messages that arrive while one batch commits go into the next,
-// so a burst costs one commit (one disk flush) instead of one per message.
+// so a burst costs one commit (one disk flush) instead of one per message. On PostgreSQL, where every
+// statement of a batch is a round trip, channels are spread over several lanes that write at once; one
+// channel always takes the same lane, so its messages keep their order and no two batches wait for each
+// other's channel rows.
 class ChatWriter {
   public:
     // The stored message and the other participant; none when the sender is not in the channel.
     using Appended = std::optional<std::pair<ChatMessageRow, std::string>>;
 
-    explicit ChatWriter(Database& database) : database_(database) {}
+    explicit ChatWriter(Database& database);
 
     boost::asio::awaitable<Appended> append(ChatAppend request);
 
@@ -42,15 +46,19 @@ class ChatWriter {
         Appended appended;
     };
 
+    struct Lane {
+        std::mutex mutex;
+        std::vector<Pending> queue;
+        bool writing = false;
+    };
+
     void enqueue(const boost::asio::any_io_executor& executor, Pending pending);
-    boost::asio::awaitable<void> write_batches();
+    boost::asio::awaitable<void> write_batches(Lane& lane);
     std::vector<Outcome> write(soci::session& session, const std::vector<Pending>& batch);
     static Appended append_one(soci::session& session, const ChatAppend& request);
 
     Database& database_;
-    std::mutex mutex_;
-    std::vector<Pending> queue_;
-    bool writing_ = false;
+    std::vector<std::unique_ptr<Lane>> lanes_;
 };
 
 }  // namespace tolvani

@@ -1,5 +1,7 @@
 #include "store/database.h"
 
+#include <libpq-fe.h>
+#include <poll.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
@@ -32,6 +34,25 @@ bool is_sqlite_busy(const soci::soci_error& error) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// SOCI's own check on PostgreSQL sends a query: a round trip before every piece of database work.
+// Between two statements the server sends nothing unless it has closed the connection (a restart, a
+// terminated backend), so a look at the socket tells without asking.
+bool is_connected(soci::session& session) {
+    soci::details::session_backend* backend = session.get_backend();
+    if (!backend || backend->get_backend_name() != "postgresql") {
+        return session.is_connected();
+    }
+    PGconn* connection = static_cast<soci::postgresql_session_backend*>(backend)->conn_;
+    if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        return false;
+    }
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    if (poll(&socket, 1, 0) > 0) {
+        PQconsumeInput(connection);  // marks the connection bad when it has ended
+    }
+    return PQstatus(connection) == CONNECTION_OK;
+}
+
 void disable_sqlite_memory_statistics() {
     static std::once_flag once;
     std::call_once(once, [] { sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
@@ -40,7 +61,7 @@ void disable_sqlite_memory_statistics() {
 }  // namespace
 
 Database::Database(const std::string& url, unsigned connections)
-    : dialect_(dialect_of(url)), pool_(connections), threads_(connections) {
+    : dialect_(dialect_of(url)), connections_(connections), pool_(connections), threads_(connections) {
     if (dialect_ == Dialect::kSqlite) {
         disable_sqlite_memory_statistics();
     }
@@ -49,8 +70,7 @@ Database::Database(const std::string& url, unsigned connections)
     }
     if (dialect_ == Dialect::kSqlite) {
         open_connection(group_session_, url);
-        checkpointer_.emplace(url.substr(kSqlitePrefix.size()) + "-wal", sqlite_writer_,
-                              [&](soci::session& session) { open_connection(session, url); });
+        checkpointer_.emplace(sqlite_writer_, [&](soci::session& session) { open_connection(session, url); });
     }
 }
 
@@ -80,7 +100,7 @@ void Database::open_connection(soci::session& session, const std::string& url) {
 }
 
 void Database::reconnect_if_lost(soci::session& session) {
-    if (session.is_connected()) {
+    if (is_connected(session)) {
         return;
     }
     log::database().warn("connection lost, reconnecting");
@@ -93,25 +113,37 @@ void Database::reconnect_if_lost(soci::session& session) {
 }
 
 void Database::refuse_if_unavailable(soci::session& session, const soci::soci_error& error) {
-    if (is_sqlite_busy(error) || !session.is_connected()) {
+    if (is_sqlite_busy(error) || !is_connected(session)) {
         log::database().warn("unavailable: {}", error.what());
         throw database_unavailable();
     }
 }
 
+thread_local Database::WriteTransaction* Database::current_transaction_ = nullptr;
+
+void Database::after_commit(std::function<void()> action) {
+    if (!current_transaction_) {
+        action();  // each statement has committed on its own
+        return;
+    }
+    current_transaction_->after_commit_.push_back(std::move(action));
+}
+
 Database::WriteTransaction::WriteTransaction(soci::session& session, Dialect dialect,
                                              std::mutex& sqlite_writer)
-    : sqlite_writer_(sqlite_writer, std::defer_lock), session_(session) {
+    : sqlite_writer_(sqlite_writer, std::defer_lock), session_(session), outer_(current_transaction_) {
     if (dialect == Dialect::kSqlite) {
         sqlite_writer_.lock();
     }
     session_ << (dialect == Dialect::kSqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+    current_transaction_ = this;
 }
 
 Database::WriteTransaction::~WriteTransaction() {
     if (!open_) {
         return;
     }
+    leave();
     try {
         session_ << "ROLLBACK";
     } catch (const std::exception& error) {
@@ -122,6 +154,14 @@ Database::WriteTransaction::~WriteTransaction() {
 void Database::WriteTransaction::commit() {
     session_ << "COMMIT";
     open_ = false;
+    leave();
+    for (std::function<void()>& action : after_commit_) {
+        action();
+    }
+}
+
+void Database::WriteTransaction::leave() {
+    current_transaction_ = outer_;
 }
 
 }  // namespace tolvani

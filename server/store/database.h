@@ -4,10 +4,12 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/offload.h"
 #include "store/commit_group.h"
@@ -27,6 +29,7 @@ class Database {
     Database& operator=(const Database&) = delete;
 
     Dialect dialect() const { return dialect_; }
+    unsigned connections() const { return connections_; }
 
     // Runs work(session) on a database thread.
     template <class Work>
@@ -85,6 +88,10 @@ class Database {
         }
     }
 
+    // Runs `action` on this thread once the write transaction open on it commits, never when it rolls
+    // back; at once outside one. SQLite's grouped commits do not call it.
+    static void after_commit(std::function<void()> action);
+
     // Runs work(session) inside a write transaction on a session the caller holds.
     template <class Work>
     auto in_transaction(soci::session& session, Work& work) {
@@ -109,10 +116,18 @@ class Database {
         void commit();
 
       private:
+        friend class Database;
+        void leave();
+
         std::unique_lock<std::mutex> sqlite_writer_;
         soci::session& session_;
         bool open_ = true;
+        std::vector<std::function<void()>> after_commit_;
+        WriteTransaction* outer_;
     };
+
+    // The write transaction open on this thread, for after_commit.
+    static thread_local WriteTransaction* current_transaction_;
 
     void open_connection(soci::session& session, const std::string& url);
     // A PostgreSQL restart breaks pooled connections; the request that notices fails, the next ones
@@ -123,6 +138,7 @@ class Database {
     static void refuse_if_unavailable(soci::session& session, const soci::soci_error& error);
 
     Dialect dialect_;
+    unsigned connections_;
     std::mutex sqlite_writer_;
     soci::connection_pool pool_;
     soci::session group_session_;  // SQLite: the connection of CommitGroup

@@ -38,23 +38,22 @@ void WalCheckpointer::checkpoint() {
     int copied = 0;
     session_ << "PRAGMA wal_checkpoint(PASSIVE)", soci::into(busy), soci::into(frames), soci::into(copied);
     bool paused = frames > 0 && frames == frames_before_;
+    bool full = static_cast<std::uintmax_t>(frames) * page_bytes_ >= kTruncateBytes;
     frames_before_ = frames;
-    if (!paused && log_bytes() < kTruncateBytes) {
+    if (!paused && !full) {
         return;
     }
-    // Writers of this process wait on their mutex meanwhile rather than in SQLite's busy loop.
+    // Writers of this process wait on their mutex meanwhile rather than in SQLite's busy loop. In a pause
+    // that costs nobody anything, and the log file is cut to nothing; under load the log restarts from
+    // its beginning instead, in the file as it is, which takes a fraction of the time.
     std::lock_guard writer(writer_);
-    session_ << "PRAGMA wal_checkpoint(TRUNCATE)", soci::into(busy), soci::into(frames), soci::into(copied);
+    session_ << (paused ? "PRAGMA wal_checkpoint(TRUNCATE)" : "PRAGMA wal_checkpoint(RESTART)"),
+        soci::into(busy), soci::into(frames), soci::into(copied);
     if (busy) {
         log::database().warn("the write-ahead log could not be emptied; readers still use it");
     }
-    frames_before_ = 0;
-}
-
-std::uintmax_t WalCheckpointer::log_bytes() const {
-    std::error_code missing;
-    std::uintmax_t bytes = std::filesystem::file_size(log_, missing);
-    return missing ? 0 : bytes;
+    // Until the next write the log still counts its old frames: unchanged next time, they make a pause.
+    frames_before_ = paused ? 0 : frames;
 }
 
 }  // namespace tolvani

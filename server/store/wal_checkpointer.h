@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,17 +15,21 @@ namespace tolvani {
 // would otherwise do it inside the commit that fills the log, and every write waits for that commit.
 // Passive checkpoints take no write lock: writers go on meanwhile. They never shorten the log, though,
 // and under steady reads and writes they cannot restart it either, so it would grow without end: once
-// it passes kTruncateBytes, or when writes pause, a truncating checkpoint empties it.
+// it holds kTruncateBytes, or when writes pause, a checkpoint that restarts it follows. That one holds
+// every writer for its duration, and it waits for readers of the log only briefly: past kReaderWait it
+// gives up until the next round rather than hold the writers for seconds.
 class WalCheckpointer {
   public:
     static constexpr std::chrono::milliseconds kInterval{200};
     static constexpr std::uintmax_t kTruncateBytes = 16 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kReaderWait{10};
 
     // `open` opens the checkpointer's connection; `writer` is the mutex the process's writers hold.
     template <class Open>
-    WalCheckpointer(std::filesystem::path log, std::mutex& writer, Open open)
-        : log_(std::move(log)), writer_(writer) {
+    WalCheckpointer(std::mutex& writer, Open open) : writer_(writer) {
         open(session_);
+        session_ << "PRAGMA busy_timeout=" << kReaderWait.count();
+        session_ << "PRAGMA page_size", soci::into(page_bytes_);
         thread_ = std::thread([this] { run(); });
     }
     ~WalCheckpointer();
@@ -36,11 +39,10 @@ class WalCheckpointer {
   private:
     void run();
     void checkpoint();
-    std::uintmax_t log_bytes() const;
 
-    std::filesystem::path log_;
     std::mutex& writer_;
     soci::session session_;
+    std::uintmax_t page_bytes_ = 4096;
     int frames_before_ = 0;
     bool failing_ = false;
     std::mutex mutex_;
