@@ -36,6 +36,7 @@ struct Seconds {
     std::int64_t socket_idle = 0;
     std::int64_t http_idle = 0;
     std::int64_t session_check = 0;
+    std::int64_t drain = 0;
     std::int64_t presence_heartbeat = 0;
     std::int64_t turn_timeout = 0;
     std::int64_t turn_reminder = 0;
@@ -73,7 +74,9 @@ void describe_connection_options(po::options_description& options, Config& confi
          "realtime sockets one user may hold on one node")  //
         ("session-check-interval",
          po::value(&seconds.session_check)->default_value(config.session_check_interval.count()),
-         "seconds between two checks of an open realtime socket's session");
+         "seconds between two checks of an open realtime socket's session")  //
+        ("drain-timeout", po::value(&seconds.drain)->default_value(config.drain_timeout.count()),
+         "seconds that requests in flight and socket closes get on SIGTERM or SIGINT");
 }
 
 po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,
@@ -181,6 +184,7 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     require_positive(seconds.http_idle, "http-idle-timeout");
     require_positive(config.sockets_per_user, "sockets-per-user");
     require_positive(seconds.session_check, "session-check-interval");
+    require_positive(seconds.drain, "drain-timeout");
     require_positive(seconds.turn_timeout, "turn-timeout");
     require_positive(seconds.turn_reminder, "turn-reminder");
     require_positive(seconds.sweep_interval_ms, "sweep-interval-ms");
@@ -195,6 +199,7 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     config.socket_idle_timeout = std::chrono::seconds(seconds.socket_idle);
     config.http_idle_timeout = std::chrono::seconds(seconds.http_idle);
     config.session_check_interval = std::chrono::seconds(seconds.session_check);
+    config.drain_timeout = std::chrono::seconds(seconds.drain);
     config.presence_heartbeat = std::chrono::seconds(seconds.presence_heartbeat);
     config.data_dir = data_dir;
     config.token_secret_file = secret_file;

@@ -48,6 +48,8 @@ struct Config {
     unsigned sockets_per_user = 16;
     // A realtime socket's session is looked up again this often, and the socket closed once it is gone.
     std::chrono::seconds session_check_interval{60};
+    // On SIGTERM or SIGINT, requests in flight and socket closes get this long before the process ends.
+    std::chrono::seconds drain_timeout{10};
     // Matches: a week without a move cancels a match, a day reminds the player on turn once.
     std::chrono::seconds turn_timeout{7 * 24 * 60 * 60};
     std::chrono::seconds turn_reminder{24 * 60 * 60};

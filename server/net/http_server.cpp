@@ -54,6 +54,11 @@ void HttpServer::close() {
     acceptor_.close(ignored);
 }
 
+void HttpServer::drain() {
+    close();
+    draining_ = true;
+}
+
 asio::awaitable<void> HttpServer::accept_loop() {
     while (acceptor_.is_open()) {
         auto [error, socket] = co_await acceptor_.async_accept(asio::make_strand(io_), tuple_awaitable);
@@ -107,6 +112,15 @@ asio::awaitable<void> HttpServer::serve(tcp::socket socket,
     std::string client = address_of(socket);
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
+    ++open_http_;
+    struct Release {
+        std::atomic<std::size_t>* open;
+        ~Release() {
+            if (open) {
+                --*open;
+            }
+        }
+    } release{&open_http_};
     for (;;) {
         ReadRequest read = co_await reader_.read(stream, buffer);
         if (read.refusal) {
@@ -119,10 +133,15 @@ asio::awaitable<void> HttpServer::serve(tcp::socket socket,
         Request request = std::move(*read.request);
         if (beast::websocket::is_upgrade(request) && upgrade_) {
             stream.expires_never();
+            --open_http_;
+            release.open = nullptr;
             co_await upgrade_(std::move(stream), std::move(request), std::move(client));
             co_return;
         }
         Response response = co_await answer(request, client);
+        if (draining_) {
+            response.keep_alive(false);
+        }
         auto [write_error, written_bytes] = co_await http::async_write(stream, response, tuple_awaitable);
         if (write_error || !response.keep_alive()) {
             break;

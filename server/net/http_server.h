@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -33,6 +34,12 @@ class HttpServer {
     // Binds and starts accepting; gives the bound port (useful with port 0).
     std::uint16_t listen(const std::string& address, std::uint16_t port);
     void close();
+    // Stops accepting; from now on every answer closes its connection, so kept-alive connections end
+    // after their next request instead of being cut while one may be on its way.
+    void drain();
+    bool draining() const { return draining_; }
+    // Connections serving HTTP, upgraded ones left out.
+    std::size_t open_connections() const { return open_http_; }
 
   private:
     boost::asio::awaitable<void> accept_loop();
@@ -47,6 +54,8 @@ class HttpServer {
     ConnectionLimits limits_;
     std::chrono::steady_clock::time_point last_accept_warning_{};
     RequestReader reader_;
+    std::atomic<bool> draining_{false};
+    std::atomic<std::size_t> open_http_{0};
 };
 
 }  // namespace tolvani
