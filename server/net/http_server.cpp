@@ -138,8 +138,10 @@ asio::awaitable<void> HttpServer::serve(tcp::socket socket,
             co_await upgrade_(std::move(stream), std::move(request), std::move(client));
             co_return;
         }
+        // Read before answering: a connection kept alive after the drain began gets one more answer.
+        const bool drained = draining_;
         Response response = co_await answer(request, client);
-        if (draining_) {
+        if (drained) {
             response.keep_alive(false);
         }
         auto [write_error, written_bytes] = co_await http::async_write(stream, response, tuple_awaitable);
