@@ -102,7 +102,8 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
           [this](boost::beast::tcp_stream stream, Request request, std::string client) {
               return gateway_.serve(std::move(stream), std::move(request), std::move(client));
           },
-          HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout}),
+          HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout,
+                     TrustedProxies(config_.trusted_proxies)}),
       readiness_(database_, http_, bus_connection_name(database_, presence_.node_id())) {
     sessions_.set_revocation_listener(
         [this](std::string session_id) { return close_session_sockets(std::move(session_id)); });

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tolvani {
 
@@ -42,6 +43,8 @@ struct Config {
     // Connections: 0 means as many as the open-file limit allows, less a reserve.
     unsigned max_connections = 0;
     unsigned connections_per_address = 256;
+    // Proxies (addresses or CIDR ranges) whose X-Forwarded-For names the client.
+    std::vector<std::string> trusted_proxies;
     // A kept-alive HTTP connection waits this long for its next request.
     std::chrono::seconds http_idle_timeout{15};
     // Realtime sockets one user may hold on one node (a few devices, each reconnecting).

@@ -24,9 +24,18 @@ constexpr auto kAcceptWarningInterval = std::chrono::seconds(10);
 constexpr auto kShedTimeout = std::chrono::seconds(5);
 
 template <class Socket>
-std::string address_of(const Socket& socket) {
+asio::ip::address address_of(const Socket& socket) {
     boost::system::error_code error;
-    return socket.remote_endpoint(error).address().to_string();
+    return socket.remote_endpoint(error).address();
+}
+
+// Several X-Forwarded-For fields read as one list, in order.
+std::string forwarded_for(const Request& request) {
+    std::string hops;
+    for (auto [field, end] = request.equal_range("X-Forwarded-For"); field != end; ++field) {
+        hops += (hops.empty() ? "" : ",") + std::string(field->value());
+    }
+    return hops;
 }
 
 }  // namespace
@@ -37,7 +46,8 @@ HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandle
       upgrade_(std::move(upgrade)),
       acceptor_(io),
       limits_(ConnectionLimits::descriptor_budget(limits.max_connections), limits.connections_per_address),
-      reader_(limits.idle_timeout) {}
+      reader_(limits.idle_timeout),
+      trusted_proxies_(std::move(limits.trusted_proxies)) {}
 
 std::uint16_t HttpServer::listen(const std::string& address, std::uint16_t port) {
     tcp::endpoint endpoint(asio::ip::make_address(address), port);
@@ -77,7 +87,9 @@ asio::awaitable<void> HttpServer::accept_loop() {
             continue;
         }
         auto executor = socket.get_executor();
-        std::optional<ConnectionLimits::Ticket> ticket = limits_.admit(address_of(socket));
+        asio::ip::address peer = address_of(socket);
+        std::optional<ConnectionLimits::Ticket> ticket =
+            limits_.admit(peer.to_string(), !trusted_proxies_.trusts(peer));
         if (!ticket) {
             asio::co_spawn(executor, shed(std::move(socket)), asio::detached);
             continue;
@@ -109,7 +121,7 @@ asio::awaitable<void> HttpServer::shed(tcp::socket socket) {
 
 asio::awaitable<void> HttpServer::serve(tcp::socket socket,
                                         [[maybe_unused]] ConnectionLimits::Ticket ticket) {
-    std::string client = address_of(socket);
+    asio::ip::address peer = address_of(socket);
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     ++open_http_;
@@ -131,6 +143,7 @@ asio::awaitable<void> HttpServer::serve(tcp::socket socket,
             break;
         }
         Request request = std::move(*read.request);
+        std::string client = trusted_proxies_.client_address(peer, forwarded_for(request));
         if (beast::websocket::is_upgrade(request) && upgrade_) {
             stream.expires_never();
             --open_http_;
@@ -167,7 +180,7 @@ asio::awaitable<Response> HttpServer::answer(const Request& request, const std::
         response = error_response(request, internal_error());
     }
     log::http().debug(
-        "{} {} {} {} us", std::string(request.method_string()), std::string(request.target()),
+        "{} {} {} {} {} us", client, std::string(request.method_string()), std::string(request.target()),
         response.result_int(),
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
             .count());

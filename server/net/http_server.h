@@ -11,6 +11,7 @@
 #include "net/connection_limits.h"
 #include "net/request_reader.h"
 #include "net/router.h"
+#include "net/trusted_proxies.h"
 
 namespace tolvani {
 
@@ -22,6 +23,8 @@ struct HttpLimits {
     std::size_t max_connections = 0;  // 0: as many as the open-file limit allows
     std::size_t connections_per_address = 256;
     std::chrono::seconds idle_timeout{15};  // for the next request on a kept-alive connection
+    // Their connections count in the total only, as they carry many clients.
+    TrustedProxies trusted_proxies;
 };
 
 // HTTP/1.1 with keep-alive. Each connection runs as one coroutine on a strand of its own; bodies over
@@ -54,6 +57,7 @@ class HttpServer {
     ConnectionLimits limits_;
     std::chrono::steady_clock::time_point last_accept_warning_{};
     RequestReader reader_;
+    TrustedProxies trusted_proxies_;
     std::atomic<bool> draining_{false};
     std::atomic<std::size_t> open_http_{0};
 };
