@@ -200,7 +200,8 @@ void Server::drain() {
                        sockets_.size());
     http_.drain();
     // Requests first, so that socket closes keep some of the time.
-    wait_until([this] { return http_.open_connections() == 0; }, deadline - config_.drain_timeout / 4);
+    wait_until([this] { return http_.open_connections() == 0; },
+               deadline - std::chrono::duration_cast<std::chrono::milliseconds>(config_.drain_timeout) / 4);
     sockets_.close_all(boost::beast::websocket::close_code::going_away, "Der Server wird beendet.");
     wait_until([this] { return sockets_.size() == 0; }, deadline);
     if (http_.open_connections() + sockets_.size() > 0) {
