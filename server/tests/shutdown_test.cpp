@@ -2,6 +2,7 @@
 // and exits 0 within the drain timeout.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <soci/sqlite3/soci-sqlite3.h>
 
 #include <atomic>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -63,6 +64,13 @@ class Shutdown : public ::testing::Test {
     TempFolder folder_;
     ServerProcess server_{folder_.path(), {"--drain-timeout", std::to_string(kDrainTimeout.count())}};
     HttpClient http_{server_.port()};
+
+    int online_users() {
+        soci::session stored(soci::sqlite3, "db=" + (folder_.path() / "tolvani.db").string());
+        int online = -1;
+        stored << "SELECT COUNT(*) FROM presence", soci::into(online);
+        return online;
+    }
 };
 
 TEST_F(Shutdown, SigtermDuringLoadAnswersEveryRequestAndClosesSocketsWith1001) {
@@ -84,6 +92,8 @@ TEST_F(Shutdown, SigtermDuringLoadAnswersEveryRequestAndClosesSocketsWith1001) {
     ASSERT_TRUE(eventually(
         [&] { return std::all_of(started.begin(), started.end(), [](auto& s) { return s.load(); }); }));
 
+    ASSERT_TRUE(eventually([&] { return online_users() == 2; }));
+
     server_.signal(SIGTERM);
     for (std::thread& thread : load) {
         thread.join();
@@ -99,6 +109,7 @@ TEST_F(Shutdown, SigtermDuringLoadAnswersEveryRequestAndClosesSocketsWith1001) {
         EXPECT_EQ(reason->code, boost::beast::websocket::close_code::going_away);
     }
     EXPECT_EQ(server_.wait_exit(kDrainTimeout + kExitMargin), 0);
+    EXPECT_EQ(online_users(), 0) << "the node's users are still online";
 }
 
 TEST_F(Shutdown, ReadinessFailsWhileDraining) {
