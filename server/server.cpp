@@ -33,13 +33,28 @@ Config initialised(Config config) {
     return config;
 }
 
+// Names the bus's listening connection, so that readiness can see it from the database; none on SQLite.
+std::string bus_connection_name(const Database& database, const std::string& node_id) {
+    return database.dialect() == Dialect::kSqlite ? "" : "tolvani-bus-" + node_id;
+}
+
 std::unique_ptr<Bus> make_bus(const Config& config, Database& database, boost::asio::io_context& io,
                               SocketRegistry& sockets, const std::string& node_id) {
     if (database.dialect() == Dialect::kSqlite) {
         return std::make_unique<LocalBus>(database, io, sockets);
     }
-    return std::make_unique<PostgresBus>(database, io, sockets, postgres_conninfo(config.database_url()),
-                                         node_id);
+    // libpq takes the last of a repeated keyword.
+    std::string conninfo = postgres_conninfo(config.database_url()) +
+                           " application_name=" + bus_connection_name(database, node_id);
+    return std::make_unique<PostgresBus>(database, io, sockets, std::move(conninfo), node_id);
+}
+
+// Waits, polling, until `done` or the deadline.
+template <class Done>
+void wait_until(Done done, std::chrono::steady_clock::time_point deadline) {
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 GameRegistry offered_games() {
@@ -87,7 +102,9 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
           [this](boost::beast::tcp_stream stream, Request request, std::string client) {
               return gateway_.serve(std::move(stream), std::move(request), std::move(client));
           },
-          HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout}) {
+          HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout,
+                     TrustedProxies(config_.trusted_proxies)}),
+      readiness_(database_, http_, bus_connection_name(database_, presence_.node_id())) {
     sessions_.set_revocation_listener(
         [this](std::string session_id) { return close_session_sockets(std::move(session_id)); });
     // Chat messages notify on their own; push hears them there.
@@ -115,6 +132,16 @@ Routes Server::routes() {
     routes.add(http::verb::get, "/healthz", [](RequestContext& context) -> boost::asio::awaitable<Response> {
         co_return json_response(context.request, http::status::ok, boost::json::object{{"status", "ok"}});
     });
+    routes.add(
+        http::verb::get, "/readyz", [this](RequestContext& context) -> boost::asio::awaitable<Response> {
+            std::optional<std::string> problem = co_await readiness_.problem();
+            if (problem) {
+                co_return json_response(context.request, http::status::service_unavailable,
+                                        boost::json::object{{"status", "not ready"}, {"reason", *problem}});
+            }
+            co_return json_response(context.request, http::status::ok,
+                                    boost::json::object{{"status", "ready"}});
+        });
     add_account_routes(routes, accounts_, sessions_, authenticator_, presence_, config_.server_key);
     add_friend_routes(routes, friends_, authenticator_);
     add_leaderboard_routes(routes, leaderboards_, authenticator_);
@@ -166,6 +193,24 @@ void Server::stop() {
     threads_.clear();
 }
 
+void Server::drain() {
+    using std::chrono::steady_clock;
+    steady_clock::time_point deadline = steady_clock::now() + config_.drain_timeout;
+    log::server().info("draining: {} HTTP connections, {} sockets", http_.open_connections(),
+                       sockets_.size());
+    http_.drain();
+    // Requests first, so that socket closes keep some of the time.
+    wait_until([this] { return http_.open_connections() == 0; },
+               deadline - std::chrono::duration_cast<std::chrono::milliseconds>(config_.drain_timeout) / 4);
+    sockets_.close_all(boost::beast::websocket::close_code::going_away, "Der Server wird beendet.");
+    wait_until([this] { return sockets_.size() == 0; }, deadline);
+    if (http_.open_connections() + sockets_.size() > 0) {
+        log::server().warn("drain timeout: dropping {} HTTP connections and {} sockets",
+                           http_.open_connections(), sockets_.size());
+    }
+    stop();
+}
+
 void Server::run_until_signalled() {
     boost::asio::io_context signals_io;
     boost::asio::signal_set signals(signals_io, SIGINT, SIGTERM);
@@ -173,7 +218,7 @@ void Server::run_until_signalled() {
         log::server().info("signal {}: stopping", signal);
     });
     signals_io.run();
-    stop();
+    drain();
 }
 
 }  // namespace tolvani

@@ -18,6 +18,7 @@
 #include "net/router.h"
 #include "net/rpc_registry.h"
 #include "push/push_service.h"
+#include "readiness.h"
 #include "realtime/bus.h"
 #include "realtime/presence_tracker.h"
 #include "realtime/realtime_gateway.h"
@@ -48,7 +49,10 @@ class Server {
     // Applies migrations, binds, starts the network threads; gives the bound port.
     std::uint16_t start();
     void stop();
-    // Blocks until SIGINT or SIGTERM, then stops.
+    // Stops accepting, lets requests in flight finish and closes every socket with 1001 within the
+    // drain timeout, then stops.
+    void drain();
+    // Blocks until SIGINT or SIGTERM, then drains.
     void run_until_signalled();
 
   private:
@@ -82,6 +86,7 @@ class Server {
     const RpcRegistry rpc_;
     const Router router_;
     HttpServer http_;
+    const Readiness readiness_;
     std::vector<std::thread> threads_;
 };
 

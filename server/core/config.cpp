@@ -1,5 +1,7 @@
 #include "core/config.h"
 
+#include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/program_options.hpp>
 #include <fstream>
 #include <iostream>
@@ -36,6 +38,7 @@ struct Seconds {
     std::int64_t socket_idle = 0;
     std::int64_t http_idle = 0;
     std::int64_t session_check = 0;
+    std::int64_t drain = 0;
     std::int64_t presence_heartbeat = 0;
     std::int64_t turn_timeout = 0;
     std::int64_t turn_reminder = 0;
@@ -67,13 +70,18 @@ void describe_connection_options(po::options_description& options, Config& confi
         ("connections-per-address",
          po::value(&config.connections_per_address)->default_value(config.connections_per_address),
          "open connections from one client address")  //
+        ("trusted-proxy", po::value(&config.trusted_proxies)->composing(),
+         "a proxy (address or CIDR range; repeat, or separate by commas) whose X-Forwarded-For names the "
+         "client")  //
         ("http-idle-timeout", po::value(&seconds.http_idle)->default_value(config.http_idle_timeout.count()),
          "seconds a kept-alive HTTP connection may wait for its next request")  //
         ("sockets-per-user", po::value(&config.sockets_per_user)->default_value(config.sockets_per_user),
          "realtime sockets one user may hold on one node")  //
         ("session-check-interval",
          po::value(&seconds.session_check)->default_value(config.session_check_interval.count()),
-         "seconds between two checks of an open realtime socket's session");
+         "seconds between two checks of an open realtime socket's session")  //
+        ("drain-timeout", po::value(&seconds.drain)->default_value(config.drain_timeout.count()),
+         "seconds that requests in flight and socket closes get on SIGTERM or SIGINT");
 }
 
 po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,
@@ -135,6 +143,22 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
     return options;
 }
 
+// Each entry may itself be a comma-separated list.
+std::vector<std::string> split_list(const std::vector<std::string>& entries) {
+    std::vector<std::string> items;
+    for (const std::string& entry : entries) {
+        std::vector<std::string> parts;
+        boost::algorithm::split(parts, entry, [](char c) { return c == ','; });
+        for (std::string& part : parts) {
+            boost::algorithm::trim(part);
+            if (!part.empty()) {
+                items.push_back(std::move(part));
+            }
+        }
+    }
+    return items;
+}
+
 void require_positive(std::int64_t value, const char* name) {
     if (value <= 0) {
         throw std::runtime_error(std::string(name) + " must be positive");
@@ -181,6 +205,7 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     require_positive(seconds.http_idle, "http-idle-timeout");
     require_positive(config.sockets_per_user, "sockets-per-user");
     require_positive(seconds.session_check, "session-check-interval");
+    require_positive(seconds.drain, "drain-timeout");
     require_positive(seconds.turn_timeout, "turn-timeout");
     require_positive(seconds.turn_reminder, "turn-reminder");
     require_positive(seconds.sweep_interval_ms, "sweep-interval-ms");
@@ -195,6 +220,8 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     config.socket_idle_timeout = std::chrono::seconds(seconds.socket_idle);
     config.http_idle_timeout = std::chrono::seconds(seconds.http_idle);
     config.session_check_interval = std::chrono::seconds(seconds.session_check);
+    config.drain_timeout = std::chrono::seconds(seconds.drain);
+    config.trusted_proxies = split_list(config.trusted_proxies);
     config.presence_heartbeat = std::chrono::seconds(seconds.presence_heartbeat);
     config.data_dir = data_dir;
     config.token_secret_file = secret_file;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tolvani {
 
@@ -42,12 +43,16 @@ struct Config {
     // Connections: 0 means as many as the open-file limit allows, less a reserve.
     unsigned max_connections = 0;
     unsigned connections_per_address = 256;
+    // Proxies (addresses or CIDR ranges) whose X-Forwarded-For names the client.
+    std::vector<std::string> trusted_proxies;
     // A kept-alive HTTP connection waits this long for its next request.
     std::chrono::seconds http_idle_timeout{15};
     // Realtime sockets one user may hold on one node (a few devices, each reconnecting).
     unsigned sockets_per_user = 16;
     // A realtime socket's session is looked up again this often, and the socket closed once it is gone.
     std::chrono::seconds session_check_interval{60};
+    // On SIGTERM or SIGINT, requests in flight and socket closes get this long before the process ends.
+    std::chrono::seconds drain_timeout{10};
     // Matches: a week without a move cancels a match, a day reminds the player on turn once.
     std::chrono::seconds turn_timeout{7 * 24 * 60 * 60};
     std::chrono::seconds turn_reminder{24 * 60 * 60};

@@ -20,10 +20,11 @@ ConnectionLimits::Ticket::~Ticket() {
     }
 }
 
-std::optional<ConnectionLimits::Ticket> ConnectionLimits::admit(const std::string& address) {
+std::optional<ConnectionLimits::Ticket> ConnectionLimits::admit(const std::string& address,
+                                                                bool per_address) {
     std::lock_guard lock(mutex_);
     std::size_t& from_address = open_by_address_[address];
-    if (open_ >= total_ || from_address >= per_address_) {
+    if (open_ >= total_ || (per_address && from_address >= per_address_)) {
         if (from_address == 0) {
             open_by_address_.erase(address);
         }

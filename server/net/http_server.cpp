@@ -24,9 +24,18 @@ constexpr auto kAcceptWarningInterval = std::chrono::seconds(10);
 constexpr auto kShedTimeout = std::chrono::seconds(5);
 
 template <class Socket>
-std::string address_of(const Socket& socket) {
+asio::ip::address address_of(const Socket& socket) {
     boost::system::error_code error;
-    return socket.remote_endpoint(error).address().to_string();
+    return socket.remote_endpoint(error).address();
+}
+
+// Several X-Forwarded-For fields read as one list, in order.
+std::string forwarded_for(const Request& request) {
+    std::string hops;
+    for (auto [field, end] = request.equal_range("X-Forwarded-For"); field != end; ++field) {
+        hops += (hops.empty() ? "" : ",") + std::string(field->value());
+    }
+    return hops;
 }
 
 }  // namespace
@@ -37,7 +46,8 @@ HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandle
       upgrade_(std::move(upgrade)),
       acceptor_(io),
       limits_(ConnectionLimits::descriptor_budget(limits.max_connections), limits.connections_per_address),
-      reader_(limits.idle_timeout) {}
+      reader_(limits.idle_timeout),
+      trusted_proxies_(std::move(limits.trusted_proxies)) {}
 
 std::uint16_t HttpServer::listen(const std::string& address, std::uint16_t port) {
     tcp::endpoint endpoint(asio::ip::make_address(address), port);
@@ -52,6 +62,11 @@ std::uint16_t HttpServer::listen(const std::string& address, std::uint16_t port)
 void HttpServer::close() {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
+}
+
+void HttpServer::drain() {
+    close();
+    draining_ = true;
 }
 
 asio::awaitable<void> HttpServer::accept_loop() {
@@ -76,7 +91,9 @@ asio::awaitable<void> HttpServer::accept_loop() {
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         auto executor = socket.get_executor();
-        std::optional<ConnectionLimits::Ticket> ticket = limits_.admit(address_of(socket));
+        asio::ip::address peer = address_of(socket);
+        std::optional<ConnectionLimits::Ticket> ticket =
+            limits_.admit(peer.to_string(), !trusted_proxies_.trusts(peer));
         if (!ticket) {
             asio::co_spawn(executor, shed(std::move(socket)), asio::detached);
             continue;
@@ -108,9 +125,18 @@ asio::awaitable<void> HttpServer::shed(tcp::socket socket) {
 
 asio::awaitable<void> HttpServer::serve(tcp::socket socket,
                                         [[maybe_unused]] ConnectionLimits::Ticket ticket) {
-    std::string client = address_of(socket);
+    asio::ip::address peer = address_of(socket);
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
+    ++open_http_;
+    struct Release {
+        std::atomic<std::size_t>* open;
+        ~Release() {
+            if (open) {
+                --*open;
+            }
+        }
+    } release{&open_http_};
     for (;;) {
         ReadRequest read = co_await reader_.read(stream, buffer);
         if (read.refusal) {
@@ -121,12 +147,20 @@ asio::awaitable<void> HttpServer::serve(tcp::socket socket,
             break;
         }
         Request request = std::move(*read.request);
+        std::string client = trusted_proxies_.client_address(peer, forwarded_for(request));
         if (beast::websocket::is_upgrade(request) && upgrade_) {
             stream.expires_never();
+            --open_http_;
+            release.open = nullptr;
             co_await upgrade_(std::move(stream), std::move(request), std::move(client));
             co_return;
         }
+        // Read before answering: a connection kept alive after the drain began gets one more answer.
+        const bool drained = draining_;
         Response response = co_await answer(request, client);
+        if (drained) {
+            response.keep_alive(false);
+        }
         auto [write_error, written_bytes] = co_await http::async_write(stream, response, tuple_awaitable);
         if (write_error || !response.keep_alive()) {
             break;
@@ -150,7 +184,7 @@ asio::awaitable<Response> HttpServer::answer(const Request& request, const std::
         response = error_response(request, internal_error());
     }
     log::http().debug(
-        "{} {} {} {} us", std::string(request.method_string()), std::string(request.target()),
+        "{} {} {} {} {} us", client, std::string(request.method_string()), std::string(request.target()),
         response.result_int(),
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
             .count());

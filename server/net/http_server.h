@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -10,6 +11,7 @@
 #include "net/connection_limits.h"
 #include "net/request_reader.h"
 #include "net/router.h"
+#include "net/trusted_proxies.h"
 
 namespace tolvani {
 
@@ -21,6 +23,8 @@ struct HttpLimits {
     std::size_t max_connections = 0;  // 0: as many as the open-file limit allows
     std::size_t connections_per_address = 256;
     std::chrono::seconds idle_timeout{15};  // for the next request on a kept-alive connection
+    // Their connections count in the total only, as they carry many clients.
+    TrustedProxies trusted_proxies;
 };
 
 // HTTP/1.1 with keep-alive. Each connection runs as one coroutine on a strand of its own; bodies over
@@ -33,6 +37,12 @@ class HttpServer {
     // Binds and starts accepting; gives the bound port (useful with port 0).
     std::uint16_t listen(const std::string& address, std::uint16_t port);
     void close();
+    // Stops accepting; from now on every answer closes its connection, so kept-alive connections end
+    // after their next request instead of being cut while one may be on its way.
+    void drain();
+    bool draining() const { return draining_; }
+    // Connections serving HTTP, upgraded ones left out.
+    std::size_t open_connections() const { return open_http_; }
 
   private:
     boost::asio::awaitable<void> accept_loop();
@@ -47,6 +57,9 @@ class HttpServer {
     ConnectionLimits limits_;
     std::chrono::steady_clock::time_point last_accept_warning_{};
     RequestReader reader_;
+    TrustedProxies trusted_proxies_;
+    std::atomic<bool> draining_{false};
+    std::atomic<std::size_t> open_http_{0};
 };
 
 }  // namespace tolvani

@@ -71,7 +71,10 @@ RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& socke
       handler_([this](Socket& socket, std::string text) { return handle(socket, std::move(text)); }) {}
 
 void RealtimeGateway::configure(WebSocketStream& stream) const {
-    stream.set_option(websocket::stream_base::timeout{kHandshakeTimeout, idle_timeout_, true});
+    // Socket::keep_alive watches for silence: the library's own idle timeout would drop the connection
+    // without a close frame.
+    stream.set_option(
+        websocket::stream_base::timeout{kHandshakeTimeout, websocket::stream_base::none(), false});
     // Socket reads in steps and refuses messages over its own limit with a reason; this is the backstop
     // for a single frame that claims to be huge.
     stream.read_message_max(4 * Socket::kMaxMessageBytes);
@@ -135,8 +138,8 @@ asio::awaitable<void> RealtimeGateway::run(std::shared_ptr<Socket> socket) {
         co_return;
     }
     try {
-        // The watch waits for ever; it is cancelled when the read loop ends.
-        co_await (socket->read_loop(handler_) || watch_session(*socket));
+        // The watches wait for ever; they are cancelled when the read loop ends.
+        co_await (socket->read_loop(handler_) || watch_session(*socket) || socket->keep_alive(idle_timeout_));
     } catch (const std::exception& error) {
         log::realtime().error("socket of user {} failed: {}", socket->caller().user_id, error.what());
     }

@@ -23,7 +23,10 @@ Socket::Socket(WebSocketStream stream, Caller caller, bool shows_status)
     : stream_(std::move(stream)),
       caller_(std::move(caller)),
       shows_status_(shows_status),
-      close_deadline_(stream_.get_executor()) {}
+      close_deadline_(stream_.get_executor()) {
+    // Pongs and the peer's own pings count as signs of life, like messages.
+    stream_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
+}
 
 void Socket::send(Text text) {
     enqueue({std::move(text), std::nullopt});
@@ -38,10 +41,10 @@ void Socket::send_in_channel(std::string channel_id, Text text) {
     });
 }
 
-void Socket::close(websocket::close_code code, std::string reason) {
+void Socket::close(websocket::close_code code, std::string reason, std::chrono::milliseconds deadline) {
     websocket::close_reason close(code);
     close.reason = std::move(reason);
-    enqueue({nullptr, std::move(close)});
+    enqueue({nullptr, std::move(close), deadline});
 }
 
 void Socket::enqueue(Outgoing outgoing) {
@@ -56,7 +59,7 @@ void Socket::enqueue(Outgoing outgoing) {
                                                          "Die Verbindung liest keine Nachrichten.")};
         }
         if (outgoing.close) {
-            self->start_closing();
+            self->start_closing(outgoing.deadline);
         }
         self->queue_.push_back(std::move(outgoing));
         if (!self->writing_) {
@@ -71,10 +74,10 @@ void Socket::drop_unsent() {
     queue_.erase(unsent, queue_.end());
 }
 
-void Socket::start_closing() {
+void Socket::start_closing(std::chrono::milliseconds deadline) {
     closing_ = true;
     // A peer that never reads again would hold the pending write, and with it the connection, forever.
-    close_deadline_.expires_after(kCloseDeadline);
+    close_deadline_.expires_after(deadline);
     close_deadline_.async_wait([self = shared_from_this()](beast::error_code error) {
         if (!error) {
             beast::get_lowest_layer(self->stream_).close();
@@ -102,6 +105,8 @@ void Socket::write_next() {
     };
     if (next.close) {
         stream_.async_close(*next.close, [done](beast::error_code error) mutable { done(error); });
+    } else if (!next.text) {
+        stream_.async_ping({}, [done](beast::error_code error) mutable { done(error); });
     } else {
         stream_.async_write(asio::buffer(*next.text), std::move(done));
     }
@@ -115,6 +120,7 @@ asio::awaitable<bool> Socket::read_message(std::string& text) {
         if (error) {
             co_return false;
         }
+        heard_ = true;
         if (buffer_.size() > kMaxMessageBytes) {
             close(websocket::close_code::too_big, "Nachricht zu groß: höchstens 16 KiB.");
             co_return false;
@@ -132,6 +138,33 @@ asio::awaitable<void> Socket::read_loop(const Handler& handler) {
             co_return;
         }
         co_await handler(*this, std::move(text));
+    }
+}
+
+asio::awaitable<void> Socket::keep_alive(std::chrono::seconds idle_timeout) {
+    asio::steady_timer timer(stream_.get_executor());
+    const auto half = std::chrono::duration_cast<std::chrono::milliseconds>(idle_timeout) / 2;
+    bool pinged = false;
+    for (;;) {
+        timer.expires_after(half);
+        auto [error] = co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+        if (error) {
+            co_return;
+        }
+        if (std::exchange(heard_, false)) {
+            pinged = false;
+        } else if (!pinged) {
+            enqueue({nullptr, std::nullopt});
+            pinged = true;
+        } else {
+            // A peer silent this long is most likely gone: it gets little time to take the close.
+            close(websocket::close_code::going_away, "Die Verbindung war zu lange still.", half);
+            // The read loop ends with the close handshake and cancels this wait; returning now would
+            // cancel the read loop instead.
+            timer.expires_at(asio::steady_timer::time_point::max());
+            co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+            co_return;
+        }
     }
 }
 

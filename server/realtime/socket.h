@@ -40,7 +40,9 @@ class Socket : public std::enable_shared_from_this<Socket> {
     void send(Text text);
     // Sends only when the socket has joined the channel.
     void send_in_channel(std::string channel_id, Text text);
-    void close(boost::beast::websocket::close_code code, std::string reason);
+    // `deadline`: how long the peer gets to take the close before the connection is dropped.
+    void close(boost::beast::websocket::close_code code, std::string reason,
+               std::chrono::milliseconds deadline = kCloseDeadline);
 
     // On the strand, from the handler.
     void join(const std::string& channel_id) { channels_.insert(channel_id); }
@@ -49,16 +51,21 @@ class Socket : public std::enable_shared_from_this<Socket> {
 
     // Reads messages until the connection ends.
     boost::asio::awaitable<void> read_loop(const Handler& handler);
+    // Pings a peer silent for half of `idle_timeout` and closes the socket, with a close frame, once it
+    // stays silent for all of it. Runs until the socket closes, beside the read loop.
+    boost::asio::awaitable<void> keep_alive(std::chrono::seconds idle_timeout);
 
   private:
     struct Outgoing {
         Text text;                                                   // a message, or
-        std::optional<boost::beast::websocket::close_reason> close;  // the close that ends the queue
+        std::optional<boost::beast::websocket::close_reason> close;  // the close that ends the queue;
+                                                                     // neither: a ping
+        std::chrono::milliseconds deadline = kCloseDeadline;         // of a close
     };
 
     void enqueue(Outgoing outgoing);
     void drop_unsent();
-    void start_closing();
+    void start_closing(std::chrono::milliseconds deadline);
     void write_next();
     boost::asio::awaitable<bool> read_message(std::string& text);
 
@@ -69,6 +76,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
     std::deque<Outgoing> queue_;
     bool writing_ = false;
     bool closing_ = false;
+    bool heard_ = false;  // since the last look of keep_alive
     boost::asio::steady_timer close_deadline_;
     boost::beast::flat_buffer buffer_;
 };

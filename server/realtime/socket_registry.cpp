@@ -43,6 +43,24 @@ void SocketRegistry::remove(const std::shared_ptr<Socket>& socket) {
     }
 }
 
+void SocketRegistry::close_all(websocket::close_code code, const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [user_id, user] : users_) {
+        for (const std::shared_ptr<Socket>& socket : user.sockets) {
+            socket->close(code, reason);
+        }
+    }
+}
+
+std::size_t SocketRegistry::size() const {
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const auto& [user_id, user] : users_) {
+        count += user.sockets.size();
+    }
+    return count;
+}
+
 std::vector<std::shared_ptr<Socket>> SocketRegistry::sockets_of(const BusMessage& message) const {
     std::vector<std::shared_ptr<Socket>> sockets;
     std::lock_guard lock(mutex_);

@@ -26,6 +26,10 @@ class SocketRegistry {
     // Serves a bus message to the sockets it names on this node.
     void dispatch(const BusMessage& message);
 
+    // Closes every socket, as when the node shuts down.
+    void close_all(boost::beast::websocket::close_code code, const std::string& reason);
+    std::size_t size() const;
+
   private:
     struct UserSockets {
         std::vector<std::shared_ptr<Socket>> sockets;

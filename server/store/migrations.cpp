@@ -219,4 +219,11 @@ void apply_migrations(Database& database) {
     database.with_session(migrate);
 }
 
+bool schema_is_current(soci::session& session) {
+    int version = 0;
+    soci::indicator indicator;
+    session << "SELECT MAX(version) FROM schema_migrations", soci::into(version, indicator);
+    return indicator == soci::i_ok && version >= migrations().back().version;
+}
+
 }  // namespace tolvani

@@ -8,4 +8,7 @@ namespace tolvani {
 // lock lets several nodes start at once.
 void apply_migrations(Database& database);
 
+// Whether the database holds every version this server knows; reads only.
+bool schema_is_current(soci::session& session);
+
 }  // namespace tolvani

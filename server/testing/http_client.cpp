@@ -39,21 +39,31 @@ const bj::object& RpcResult::object() const {
 HttpClient::HttpClient(std::uint16_t port, Connection connection) : port_(port), connection_(connection) {}
 HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(const HttpClient& other)
-    : port_(other.port_), connection_(other.connection_), source_address_(other.source_address_) {}
+    : port_(other.port_),
+      connection_(other.connection_),
+      source_address_(other.source_address_),
+      forwarded_for_(other.forwarded_for_) {}
 
 HttpClient& HttpClient::operator=(const HttpClient& other) {
     if (this != &other) {
         port_ = other.port_;
         connection_ = other.connection_;
         source_address_ = other.source_address_;
+        forwarded_for_ = other.forwarded_for_;
         stream_.reset();
     }
     return *this;
 }
 
 HttpClient HttpClient::from(std::string source_address) const {
-    HttpClient client(port_, connection_);
+    HttpClient client(*this);
     client.source_address_ = std::move(source_address);
+    return client;
+}
+
+HttpClient HttpClient::forwarding(std::string forwarded_for) const {
+    HttpClient client(*this);
+    client.forwarded_for_ = std::move(forwarded_for);
     return client;
 }
 
@@ -92,6 +102,9 @@ HttpAnswer HttpClient::send(http::verb method, const std::string& target, const 
     request.set(http::field::content_type, "application/json");
     if (!authorization.empty()) {
         request.set(http::field::authorization, authorization);
+    }
+    if (!forwarded_for_.empty()) {
+        request.set("X-Forwarded-For", forwarded_for_);
     }
     request.body() = body;
     request.prepare_payload();

@@ -47,6 +47,8 @@ class HttpClient {
 
     // The same client connecting from another loopback address (127.0.0.2 …), as another device would.
     HttpClient from(std::string source_address) const;
+    // The same client sending X-Forwarded-For with every request, as a proxy would.
+    HttpClient forwarding(std::string forwarded_for) const;
 
     // Throws when the connection fails.
     HttpAnswer send(boost::beast::http::verb method, const std::string& target, const std::string& body = "",
@@ -75,6 +77,7 @@ class HttpClient {
     std::uint16_t port_;
     Connection connection_;
     std::string source_address_;
+    std::string forwarded_for_;
     mutable std::unique_ptr<Stream> stream_;  // the kept-alive connection, while open
 };
 

@@ -115,6 +115,23 @@ void ServerProcess::end_with(int signal) {
     pid_ = -1;
 }
 
+void ServerProcess::signal(int signal) {
+    kill(pid_, signal);
+}
+
+std::optional<int> ServerProcess::wait_exit(std::chrono::milliseconds deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
 long ServerProcess::resident_kib() const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
     std::string key;

@@ -2,8 +2,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ class ServerProcess {
     void stop();
     // Ends it with SIGKILL, as a crash would.
     void crash();
+    // Sends the signal and returns at once.
+    void signal(int signal);
+    // The exit status once the process has ended (the signal's negative when a signal ended it); none
+    // when it runs past the deadline.
+    std::optional<int> wait_exit(std::chrono::milliseconds deadline);
 
   private:
     void wait_until_healthy() const;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/beast/websocket.hpp>
 #include <future>
 
@@ -157,7 +159,43 @@ TEST_P(PeriodicSessionCheck, ASocketWhoseSessionIsGoneIsClosedByTheNextCheck) {
     EXPECT_EQ(reason->code, number_of(CloseCode::kSignedOut));
 }
 
+class IdleSocket : public ServerTest {
+  protected:
+    void adjust(Config& config) override { config.socket_idle_timeout = std::chrono::seconds(2); }
+};
+
+// The close code of the first close frame the server sends, read as raw frames so that the test never
+// answers the server's pings.
+std::optional<std::uint16_t> raw_close_code(RawSocket& socket) {
+    for (;;) {
+        std::array<unsigned char, 2> header{};
+        beast::error_code error;
+        asio::read(socket.next_layer(), asio::buffer(header), error);
+        if (error) {
+            return std::nullopt;
+        }
+        // Server frames are unmasked; control frames carry at most 125 bytes.
+        std::string payload(header[1] & 0x7f, '\0');
+        asio::read(socket.next_layer(), asio::buffer(payload), error);
+        if (error) {
+            return std::nullopt;
+        }
+        if ((header[0] & 0x0f) == 0x8 && payload.size() >= 2) {
+            return static_cast<std::uint16_t>(static_cast<unsigned char>(payload[0]) << 8 |
+                                              static_cast<unsigned char>(payload[1]));
+        }
+    }
+}
+
+TEST_P(IdleSocket, ASilentPeerGetsACloseFrameNotABareDrop) {
+    TestUser anna = server_->sign_up();
+    asio::io_context io;
+    std::unique_ptr<RawSocket> socket = open_raw_socket(io, server_->port(), anna.token);
+    EXPECT_EQ(raw_close_code(*socket), static_cast<std::uint16_t>(websocket::close_code::going_away));
+}
+
 TOLVANI_ON_EVERY_BACKEND(SocketLifetime);
+TOLVANI_ON_EVERY_BACKEND(IdleSocket);
 TOLVANI_ON_EVERY_BACKEND(SignOutRace);
 TOLVANI_ON_EVERY_BACKEND(PeriodicSessionCheck);
 
