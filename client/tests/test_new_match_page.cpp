@@ -35,8 +35,12 @@ QString username_of(User& user) {
 }
 
 // The check badge of a friend's row; the avatar is no panel.
-QWidget* check_of(Row* row) {
+RoundedPanel* check_of(Row* row) {
     return row->findChild<RoundedPanel*>();
+}
+
+bool shows_check(Row* row) {
+    return check_of(row)->is_shown();
 }
 
 QPushButton* button(QWidget* root, const QString& text) {
@@ -145,8 +149,10 @@ void TestNewMatchPage::start_button_follows_the_picks() {
     QCOMPARE(start->text(), QString("Partie mit 1 Freund starten"));
     QVERIFY(start->isEnabled());
     QVERIFY(rows[0]->isChecked());
-    QVERIFY(check_of(rows[0])->isVisible());
-    QVERIFY(!check_of(rows[1])->isVisible());
+    QVERIFY(shows_check(rows[0]));
+    // The row draws it: as a widget of its own it would sit unplaced over the row's corner.
+    QVERIFY(check_of(rows[0])->isHidden());
+    QVERIFY(!shows_check(rows[1]));
     tap(rows[1]);
     tap(rows[2]);
     QCOMPARE(start->text(), QString("Partie mit 3 Freunden starten"));
@@ -154,12 +160,12 @@ void TestNewMatchPage::start_button_follows_the_picks() {
     tap(rows[3]);
     QCOMPARE(app_support::toast_text(app.shell()), QString("Höchstens 3 Mitspieler."));
     QVERIFY(!rows[3]->isChecked());
-    QVERIFY(!check_of(rows[3])->isVisible());
+    QVERIFY(!shows_check(rows[3]));
     QCOMPARE(start->text(), QString("Partie mit 3 Freunden starten"));
     QCOMPARE(page->_selected, QStringList({anna->id(), ben->id(), cem->id()}));
 
     tap(rows[1]);
-    QVERIFY(!check_of(rows[1])->isVisible());
+    QVERIFY(!shows_check(rows[1]));
     QCOMPARE(start->text(), QString("Partie mit 2 Freunden starten"));
     QCOMPARE(page->_selected, QStringList({anna->id(), cem->id()}));
 }

@@ -10,9 +10,20 @@ QSize PaintableWidget::drawn_size() const {
 }
 
 void PaintableWidget::set_host(QWidget* host) {
-    _host = host;
+    _shown = !(testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden));
     setParent(host);
-    hide();
+    QWidget::setVisible(false);
+    _host = host;
+}
+
+// Shown as a widget of its own, a hosted part would sit unplaced over its host's corner.
+void PaintableWidget::setVisible(bool visible) {
+    if (!_host) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    _shown = visible;
+    changed();
 }
 
 // A hosted part is never shown, so the style sheet's polish would only cost time.

@@ -18,6 +18,9 @@ class PaintableWidget : public QWidget {
     // Hides it inside the host, which draws it from now on.
     void set_host(QWidget* host);
     bool is_hosted() const { return _host != nullptr; }
+    // While hosted, showing and hiding it only says whether the host draws it.
+    void setVisible(bool visible) override;
+    bool is_shown() const { return _shown; }
 
   protected:
     bool event(QEvent* event) override;
@@ -27,4 +30,5 @@ class PaintableWidget : public QWidget {
 
   private:
     QPointer<QWidget> _host;
+    bool _shown = true;
 };

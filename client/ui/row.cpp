@@ -49,6 +49,10 @@ Row::Row(const QString& title, const QString& subtitle, QWidget* leading, QWidge
 
 Row::~Row() = default;
 
+bool Row::Part::exists() const {
+    return child || (drawn && (drawn->is_shown() || drawn->sizePolicy().retainSizeWhenHidden()));
+}
+
 // A part that the row can draw is drawn; anything else stays a child widget. Only the trailing
 // one keeps its own taps.
 Row::Part Row::_adopt(QWidget* widget, bool leading) {
@@ -226,7 +230,7 @@ void Row::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     _paint_background(painter);
     for (const auto& [part, leading] : {std::pair{&_leading, true}, std::pair{&_trailing, false}}) {
-        if (part->drawn) {
+        if (part->drawn && part->drawn->is_shown()) {
             const QRect column = _part_area(*part, leading);
             const QSize size = _part_size(*part);
             part->drawn->paint(

@@ -49,7 +49,8 @@ class Row : public QPushButton {
     struct Part {
         PaintableWidget* drawn = nullptr;
         std::unique_ptr<QWidgetItem> child;
-        bool exists() const { return drawn || child; }
+        // A hidden drawn part keeps its place only when its size policy asks for it, as in a layout.
+        bool exists() const;
     };
 
     Part _adopt(QWidget* widget, bool leading);
