@@ -17,9 +17,10 @@ cd "$build_dir"
 ctest --output-on-failure --timeout 900 -j "$(nproc)"
 
 # The server's tests again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of
-# their own with the server alone, so that memory faults fail a test instead of passing by luck.
+# their own with the server alone (every server target: tests start the server binary as a child), so
+# that memory faults fail a test instead of passing by luck.
 sanitize_dir="${TOLVANI_SANITIZE_BUILD_DIR:-$root/build-asan}"
-TOLVANI_BUILD_DIR="$sanitize_dir" TOLVANI_TARGETS=tolvani-server-tests "$root/scripts/build.sh" \
+TOLVANI_BUILD_DIR="$sanitize_dir" TOLVANI_TARGETS= "$root/scripts/build.sh" \
   -DTOLVANI_SANITIZE=address -DTOLVANI_BUILD_CLIENT=OFF -DTOLVANI_BUILD_BENCH=OFF
 cd "$sanitize_dir"
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
