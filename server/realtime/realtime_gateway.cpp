@@ -1,5 +1,9 @@
 #include "realtime/realtime_gateway.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -83,6 +87,16 @@ void RealtimeGateway::configure(WebSocketStream& stream) const {
         [](websocket::response_type& response) { response.set(http::field::server, "tolvani"); }));
 }
 
+namespace {
+
+void hold_writes(WebSocketStream& stream, bool hold) {
+    const int cork = hold ? 1 : 0;
+    setsockopt(beast::get_lowest_layer(stream).socket().native_handle(), IPPROTO_TCP, TCP_CORK, &cork,
+               sizeof(cork));
+}
+
+}  // namespace
+
 asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request request, std::string client) {
     UpgradeTarget target = parse_target(request.target());
     if (!target.known) {
@@ -95,12 +109,18 @@ asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request r
     Admission admission = co_await admit(request);
     WebSocketStream websocket_stream(std::move(stream));
     configure(websocket_stream);
+    if (admission.refused) {
+        // The upgrade answer and the close leave in one segment, so that the app reads them together
+        // and never takes the refused socket for an open one (the socket sends small writes at once).
+        hold_writes(websocket_stream, true);
+    }
     auto [accept_error] = co_await websocket_stream.async_accept(request, tuple_awaitable);
     if (accept_error) {
         co_return;
     }
     if (admission.refused) {
         co_await refuse(websocket_stream, *admission.refused);
+        hold_writes(websocket_stream, false);
         co_return;
     }
     auto socket =
