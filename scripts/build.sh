@@ -10,6 +10,8 @@ memory_gib=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo)
 jobs=$(nproc)
 if [ "$jobs" -gt $((memory_gib * 2 / 3)) ]; then jobs=$((memory_gib * 2 / 3)); fi
 if [ "$jobs" -lt 1 ]; then jobs=1; fi
+# Several builds sharing one machine each take a share of it.
+jobs="${TOLVANI_BUILD_JOBS:-$jobs}"
 
 # Rebuilds of the same sources (a fresh clone, a second build folder) come from ccache where it is
 # installed; paths are hashed relative to the checkout so that clones share the cache.
