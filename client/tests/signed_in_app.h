@@ -35,6 +35,8 @@ class SignedInApp {
     QString data_dir() const { return _dir.path(); }
     // Waits until the shell's realtime connection has come up once, or the session has ended.
     bool wait_for_socket();
+    // How often the realtime connection has come up so far.
+    qsizetype socket_connections() const { return _connected->count(); }
     // Switches the appearance, which must change, and waits until the rebuilt shell has selected its
     // tab.
     void set_dark(bool dark);

@@ -1,6 +1,5 @@
 // The chat page in the real shell, against a real tolvani-server, with a partner who writes through
 // a Backend of their own.
-#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -8,23 +7,19 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
 #include "kit_support.h"
 #include "log_capture.h"
 #include "platform/realtime_socket.h"
-#include "scenes/app_window.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/chat_bubble.h"
 #include "scenes/pages/chat_page.h"
 #include "server_fixture.h"
 #include "server_storage.h"
 #include "services/match_calls.h"
-#include "services/services.h"
-#include "test_accounts.h"
-#include "test_device.h"
+#include "signed_in_app.h"
 #include "test_users.h"
 #include "ui/avatar.h"
 #include "ui/palette.h"
@@ -85,8 +80,8 @@ class TestChatPage : public QObject {
 
   private:
     void _sign_in();
-    AppShell* _shell() const { return qobject_cast<AppShell*>(_window->current_screen()); }
-    Backend& _me() { return _services->backend(); }
+    AppShell* _shell() const { return _app->shell(); }
+    Backend& _me() { return _app->backend(); }
     std::unique_ptr<User> _partner();
     ChatPage* _open_chat(const User& partner);
     static bool _opened(const ChatPage* page) { return page->_send->isEnabled(); }
@@ -100,11 +95,7 @@ class TestChatPage : public QObject {
     void _save_screenshot(const QString& name) const;
 
     ServerFixture _server;
-    TestDevice _device;
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<Services> _services;
-    std::unique_ptr<QSignalSpy> _connected;
-    std::unique_ptr<AppWindow> _window;
+    std::unique_ptr<SignedInApp> _app;
     std::unique_ptr<User> _anna;
 };
 
@@ -116,32 +107,14 @@ void TestChatPage::initTestCase() {
 }
 
 void TestChatPage::_sign_in() {
-    _dir = std::make_unique<QTemporaryDir>();
-    test_accounts::register_stored(_server.config_path(), _dir->path());
-    _services = std::make_unique<Services>(_device, _server.config_path(), _dir->path());
-    _connected = std::make_unique<QSignalSpy>(&_me(), &Backend::socket_connected);
-    _window = std::make_unique<AppWindow>();
-    _window->show_screen(new AppShell);
-    _window->resize(720, 1280);
-    _window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
-    QTRY_COMPARE(_shell()->current_tab(), AppShell::TAB_HOME);
-    QTRY_VERIFY(!_connected->isEmpty());
+    _app = std::make_unique<SignedInApp>(_server.config_path());
+    QVERIFY(_app->wait_for_socket());
     _anna = _partner();
 }
 
-// The shell's connection must be up before Backend goes, which ends only with the app.
 void TestChatPage::cleanup() {
-    if (_connected) {
-        QTRY_VERIFY(!_connected->isEmpty());
-    }
-    _connected.reset();
-    _window.reset();
+    _app.reset();
     _anna.reset();
-    _services.reset();
-    _dir.reset();
-    _device.on_screen_keyboard = false;
-    _device.keyboard_pixels = 0;
 }
 
 // A direct chat can be started only between friends.
@@ -192,15 +165,14 @@ int TestChatPage::_unread_from(const User& partner) {
 
 // Ends the reconnection wait instead of sleeping through it.
 void TestChatPage::_reconnect_after_restart() {
-    const qsizetype before = _connected->count();
+    const qsizetype before = _app->socket_connections();
     QTRY_VERIFY(_me().reconnect_timer().isActive());
     _me().reconnect_timer().start(0);
-    QTRY_VERIFY(_connected->count() > before);
+    QTRY_VERIFY(_app->socket_connections() > before);
 }
 
 void TestChatPage::_save_screenshot(const QString& name) const {
-    QDir().mkpath(SCREENSHOT_DIR);
-    QVERIFY(_window->grab().save(QDir(SCREENSHOT_DIR).filePath(name)));
+    QVERIFY(_app->save_screenshot(SCREENSHOT_DIR, name));
 }
 
 void TestChatPage::first_message_replaces_the_empty_line_data() {
@@ -261,9 +233,7 @@ void TestChatPage::one_heading_per_day_and_screenshots() {
     QTRY_VERIFY(widths_limited(page->_list));
     _save_screenshot("chat_light.png");
 
-    const QPointer<AppShell> light = _shell();
-    _services->settings().set_appearance("dark");
-    QTRY_VERIFY(!light && _shell());
+    _app->set_dark(true);
     page = _open_chat(*_anna);
     QTRY_COMPARE(_texts(page), expected);
     QTRY_VERIFY(widths_limited(page->_list));
@@ -444,8 +414,8 @@ void TestChatPage::a_message_shows_once_around_the_history() {
 }
 
 void TestChatPage::keyboard_lifts_the_input_bar() {
-    _device.on_screen_keyboard = true;
     _sign_in();
+    _app->device().on_screen_keyboard = true;
     QStringList texts;
     for (int i = 1; i <= 15; ++i) {
         texts << QString("Nachricht %1").arg(i);
@@ -459,7 +429,7 @@ void TestChatPage::keyboard_lifts_the_input_bar() {
     const int bar_bottom = bar->mapTo(page, QPoint(0, bar->height())).y();
     const int closed_maximum = scroll->maximum();
 
-    _device.open_keyboard(301);
+    _app->device().open_keyboard(301);
     QTRY_COMPARE(bar->mapTo(page, QPoint(0, bar->height())).y(), bar_bottom - 301);
     QTRY_VERIFY(scroll->maximum() == closed_maximum + 301 && scroll->value() == scroll->maximum());
 }

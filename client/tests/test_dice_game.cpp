@@ -4,13 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "kit_support.h"
 #include "platform/realtime_socket.h"
-#include "scenes/app_window.h"
 #include "scenes/games/dice/dice_game.h"
 #include "scenes/games/dice/dice_history_page.h"
 #include "scenes/games/dice/die_button.h"
@@ -19,9 +16,7 @@
 #include "scenes/pages/new_match_page.h"
 #include "server_fixture.h"
 #include "services/match_calls.h"
-#include "services/services.h"
-#include "test_accounts.h"
-#include "test_device.h"
+#include "signed_in_app.h"
 #include "test_users.h"
 #include "ui/popup_menu.h"
 
@@ -88,8 +83,8 @@ class TestDiceGame : public QObject {
     void history_and_cancel_from_the_header();
 
   private:
-    AppShell* _shell() const { return qobject_cast<AppShell*>(_window->current_screen()); }
-    Backend& _me() { return _services->backend(); }
+    AppShell* _shell() const { return _app->shell(); }
+    Backend& _me() { return _app->backend(); }
     std::unique_ptr<User> _friend(const QString& name);
     // Opens the match as the home page does and waits for its first rendering.
     DiceGamePage* _open(const QString& match_id);
@@ -109,11 +104,7 @@ class TestDiceGame : public QObject {
 
     ServerFixture _server;
     DiceGamePage::Clock _real_clock;
-    TestDevice _device;
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<Services> _services;
-    std::unique_ptr<QSignalSpy> _connected;
-    std::unique_ptr<AppWindow> _window;
+    std::unique_ptr<SignedInApp> _app;
 };
 
 void TestDiceGame::initTestCase() {
@@ -125,26 +116,14 @@ void TestDiceGame::initTestCase() {
 }
 
 void TestDiceGame::init() {
-    _dir = std::make_unique<QTemporaryDir>();
-    test_accounts::register_stored(_server.config_path(), _dir->path());
-    _services = std::make_unique<Services>(_device, _server.config_path(), _dir->path());
-    _connected = std::make_unique<QSignalSpy>(&_me(), &Backend::socket_connected);
-    _window = std::make_unique<AppWindow>();
-    _window->show_screen(new AppShell);
-    _window->resize(720, 1280);
-    _window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
-    QTRY_COMPARE(_shell()->current_tab(), AppShell::TAB_HOME);
+    _app = std::make_unique<SignedInApp>(_server.config_path());
     // Other players' moves reach the page over the realtime connection.
-    QTRY_VERIFY(!_connected->isEmpty());
+    QVERIFY(_app->wait_for_socket());
 }
 
 void TestDiceGame::cleanup() {
     DiceGamePage::clock = _real_clock;
-    _connected.reset();
-    _window.reset();
-    _services.reset();
-    _dir.reset();
+    _app.reset();
 }
 
 std::unique_ptr<User> TestDiceGame::_friend(const QString& name) {
@@ -562,12 +541,14 @@ void TestDiceGame::history_and_cancel_from_the_header() {
     _wait_for_rendering(page, before);
 
     tap(page->_menu_button);
-    auto entries = [this] { return _window->findChild<PopupMenu*>()->panel()->findChildren<QPushButton*>(); };
+    auto entries = [this] {
+        return _app->window().findChild<PopupMenu*>()->panel()->findChildren<QPushButton*>();
+    };
     QCOMPARE(entries().size(), 2);
     QCOMPARE(entries()[0]->text(), "Verlauf");
     tap(entries()[1]);
     _lay_out();
-    QTRY_VERIFY(_window->findChild<PopupMenu*>());
+    QTRY_VERIFY(_app->window().findChild<PopupMenu*>());
     tap(entries()[0]);  // "Ja, Partie beenden"
     QTRY_COMPARE(page->_match.value("status"), "cancelled");
     _lay_out();

@@ -17,6 +17,7 @@
 #include "services/match_calls.h"
 #include "signed_in_app.h"
 #include "test_users.h"
+#include "ui/palette.h"
 
 using kit_support::tap;
 using test_users::User;
@@ -112,6 +113,8 @@ class TestDiceHistoryPage : public QObject {
     static DiceHistoryPage* _open(SignedInApp& app, const QJsonObject& match);
     static QStringList _texts(DiceHistoryPage* page) { return page_texts(page->_list); }
     static QList<QWidget*> _cards(DiceHistoryPage* page);
+    // The colour of the fairness verdict's text.
+    static QColor _verdict_colour(DiceHistoryPage* page);
 
     ServerFixture _server;
 };
@@ -124,6 +127,16 @@ void TestDiceHistoryPage::initTestCase() {
 }
 
 // The turn cards in list order; headings are frames too.
+QColor TestDiceHistoryPage::_verdict_colour(DiceHistoryPage* page) {
+    for (QLabel* label : page->_list->findChildren<QLabel*>()) {
+        if (label->text().startsWith("Würfel geprüft")) {
+            label->ensurePolished();
+            return label->palette().color(QPalette::WindowText);
+        }
+    }
+    return {};
+}
+
 QList<QWidget*> TestDiceHistoryPage::_cards(DiceHistoryPage* page) {
     QList<QWidget*> cards;
     for (QWidget* child : page->_list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -257,6 +270,7 @@ void TestDiceHistoryPage::finished_match_screenshots() {
         // The verdict's card and one per turn.
         QTRY_COMPARE(_cards(page).size(), 27);
         QCOMPARE(_texts(page).first(), QString("Würfel geprüft: alle 78 Würfe stimmen."));
+        QCOMPARE(_verdict_colour(page), Palette::INK);
         QVERIFY(_texts(page).at(1).startsWith(
             "Zusage zu Beginn:\n" +
             match.value("fairness").toObject().value("commitment").toString().left(32)));
@@ -265,6 +279,7 @@ void TestDiceHistoryPage::finished_match_screenshots() {
 
         page->_show(tampered);
         QCOMPARE(_texts(page).first(), QString("Würfel geprüft: Wurf 5 (Runde 1) stimmt nicht."));
+        QCOMPARE(_verdict_colour(page), Palette::DANGER);
         app.save_screenshot(SCREENSHOT_DIR, QString("dice_history_tampered_%1.png").arg(look));
     }
 }

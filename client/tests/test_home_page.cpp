@@ -1,25 +1,20 @@
 // The home tab in the real shell, against a real tolvani-server, with matches and chats that other
 // users make through the API.
-#include <QDir>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "kit_support.h"
 #include "log_capture.h"
 #include "page_texts.h"
 #include "platform/realtime_socket.h"
-#include "scenes/app_window.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/main/tab_button.h"
 #include "scenes/pages/home_page.h"
 #include "server_fixture.h"
 #include "services/match_calls.h"
-#include "services/services.h"
-#include "test_accounts.h"
-#include "test_device.h"
+#include "signed_in_app.h"
 #include "test_users.h"
 #include "ui/palette.h"
 #include "ui/row.h"
@@ -65,9 +60,9 @@ class TestHomePage : public QObject {
   private:
     // Signs a new user in on that server and opens the main screen on the home tab.
     void _sign_in(ServerFixture& server);
-    AppShell* _shell() const { return qobject_cast<AppShell*>(_window->current_screen()); }
+    AppShell* _shell() const { return _app->shell(); }
     HomePage* _home() const { return qobject_cast<HomePage*>(_shell()->tab_pages()[AppShell::TAB_HOME]); }
-    Backend& _me() { return _services->backend(); }
+    Backend& _me() { return _app->backend(); }
     std::unique_ptr<User> _user(const QString& name, bool befriend = true);
     // Section headings, rows as "title | subtitle", other buttons as "[text]" and free texts, in order.
     QStringList _texts() const;
@@ -77,11 +72,7 @@ class TestHomePage : public QObject {
     void _save_screenshot(const QString& name) const;
 
     ServerFixture _server;
-    TestDevice _device;
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<Services> _services;
-    std::unique_ptr<QSignalSpy> _connected;
-    std::unique_ptr<AppWindow> _window;
+    std::unique_ptr<SignedInApp> _app;
 };
 
 void TestHomePage::initTestCase() {
@@ -92,28 +83,11 @@ void TestHomePage::initTestCase() {
 }
 
 void TestHomePage::_sign_in(ServerFixture& server) {
-    _dir = std::make_unique<QTemporaryDir>();
-    test_accounts::register_stored(server.config_path(), _dir->path());
-    _services = std::make_unique<Services>(_device, server.config_path(), _dir->path());
-    _connected = std::make_unique<QSignalSpy>(&_me(), &Backend::socket_connected);
-    _window = std::make_unique<AppWindow>();
-    _window->show_screen(new AppShell);
-    // Phone-sized also where the offscreen screen is smaller.
-    _window->resize(720, 1280);
-    _window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
-    QTRY_COMPARE(_shell()->current_tab(), AppShell::TAB_HOME);
+    _app = std::make_unique<SignedInApp>(server.config_path());
 }
 
-// The shell's connection must be up before Backend goes, which ends only with the app.
 void TestHomePage::cleanup() {
-    if (_connected) {
-        QTRY_VERIFY(!_connected->isEmpty());
-    }
-    _connected.reset();
-    _window.reset();
-    _services.reset();
-    _dir.reset();
+    _app.reset();
 }
 
 std::unique_ptr<User> TestHomePage::_user(const QString& name, bool befriend) {
@@ -132,18 +106,14 @@ QLabel* TestHomePage::_tab_badge() const {
     return _shell()->findChildren<TabButton*>()[AppShell::TAB_HOME]->findChild<QLabel*>();
 }
 
-// Widgets added to a shown layout are shown and laid out by queued events, a level per pass; a
-// load may finish meanwhile, so the widget is looked for only then.
+// A load may finish while its widgets are laid out, so the widget is looked for only then.
 void TestHomePage::_tap(const std::function<QWidget*()>& find) {
-    for (int level = 0; level < 4; ++level) {
-        QCoreApplication::processEvents();
-    }
+    app_support::settle_layouts();
     tap(find());
 }
 
 void TestHomePage::_save_screenshot(const QString& name) const {
-    QDir().mkpath(SCREENSHOT_DIR);
-    QVERIFY(_window->grab().save(QDir(SCREENSHOT_DIR).filePath(name)));
+    QVERIFY(_app->save_screenshot(SCREENSHOT_DIR, name));
 }
 
 // Two matches on my turn, chats with 3 and 1 unread and one whose last message is mine, a match
@@ -194,9 +164,8 @@ void TestHomePage::sections_rows_and_badge() {
     QCOMPARE(faded->opacity(), 0.85);
     _save_screenshot("home_light.png");
 
-    const QPointer<AppShell> light = _shell();
-    _services->settings().set_appearance("dark");
-    QTRY_VERIFY(!light && _texts().size() == 14);
+    _app->set_dark(true);
+    QTRY_COMPARE(_texts().size(), 14);
     _save_screenshot("home_dark.png");
 
     _tap([&] { return _home()->_content->findChildren<Row*>()[2]; });
@@ -391,7 +360,7 @@ void TestHomePage::a_failed_call_shows_only_its_error() {
     _home()->refresh();
     QTRY_COMPARE(_texts(), QStringList({"DU BIST DRAN (1)", "Dice · allein | Du bist dran · gerade eben"}));
     QCOMPARE(_tab_badge()->text(), QString("1"));
-    QTRY_VERIFY(!_connected->isEmpty());
+    QVERIFY(_app->wait_for_socket());
     const QSignalSpy badge(_home(), &Page::badge_changed);
     server.stop();
 

@@ -42,23 +42,23 @@ fairness::History history_of(const QJsonObject& history) {
     return read;
 }
 
-QString verdict_text(const QJsonObject& history) {
+VerdictLine verdict_line(const QJsonObject& history) {
     const fairness::Verdict verdict = fairness::check(history_of(history));
     switch (verdict.seed) {
         case fairness::Verdict::Seed::kNoCommitment:
         case fairness::Verdict::Seed::kNotRevealed:
             return {};
         case fairness::Verdict::Seed::kMismatch:
-            return "Würfel geprüft: Der offengelegte Schlüssel passt nicht zur Zusage.";
+            return {"Würfel geprüft: Der offengelegte Schlüssel passt nicht zur Zusage."};
         case fairness::Verdict::Seed::kMatches:
             break;
     }
     if (const std::optional<fairness::RollVerdict> wrong = verdict.first_mismatch()) {
         const QJsonArray turns = history.value("history").toObject().value("turns").toArray();
         const int round = turns.at(wrong->turn - 1).toObject().value("round").toInt();
-        return QString("Würfel geprüft: Wurf %1 (Runde %2) stimmt nicht.").arg(wrong->number).arg(round);
+        return {QString("Würfel geprüft: Wurf %1 (Runde %2) stimmt nicht.").arg(wrong->number).arg(round)};
     }
-    return QString("Würfel geprüft: alle %1 Würfe stimmen.").arg(verdict.rolls.size());
+    return {QString("Würfel geprüft: alle %1 Würfe stimmen.").arg(verdict.rolls.size()), true};
 }
 
 }  // namespace DiceFairnessCheck

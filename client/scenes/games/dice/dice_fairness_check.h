@@ -11,7 +11,13 @@ namespace DiceFairnessCheck {
 
 tolvani::fairness::History history_of(const QJsonObject& history);
 
-// The line the history page shows; empty when the match has no commitment or is still running.
-QString verdict_text(const QJsonObject& history);
+// The line the history page shows, and whether it says the dice were fair; the text is empty when
+// the match has no commitment or is still running.
+struct VerdictLine {
+    QString text;
+    bool fair = false;
+};
+
+VerdictLine verdict_line(const QJsonObject& history);
 
 }  // namespace DiceFairnessCheck

@@ -170,8 +170,8 @@ QWidget* DiceHistoryPage::_roll_row(int number, const QJsonObject& roll) const {
 // Once the match is over: the commitment the server made at its start and whether every roll follows
 // from the seed it revealed. Nothing for a running match or one from before commitments.
 QWidget* DiceHistoryPage::_fairness_card(const QJsonObject& history) const {
-    const QString verdict = DiceFairnessCheck::verdict_text(history);
-    if (verdict.isEmpty()) {
+    const DiceFairnessCheck::VerdictLine verdict = DiceFairnessCheck::verdict_line(history);
+    if (verdict.text.isEmpty()) {
         return nullptr;
     }
     auto* card = new QFrame;
@@ -179,8 +179,11 @@ QWidget* DiceHistoryPage::_fairness_card(const QJsonObject& history) const {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(CARD_INSET, CARD_INSET, CARD_INSET, CARD_INSET);
     column->setSpacing(CARD_SPACING);
-    QLabel* verdict_label = styled_label(verdict, "HeadingLabel");
+    QLabel* verdict_label = styled_label(verdict.text, "HeadingLabel");
     verdict_label->setWordWrap(true);
+    if (!verdict.fair) {
+        verdict_label->setStyleSheet(QString("color: %1;").arg(Palette::DANGER.name()));
+    }
     column->addWidget(verdict_label);
     const QString commitment = history.value("fairness").toObject().value("commitment").toString();
     // Hex does not wrap by itself: two halves, one per line.
