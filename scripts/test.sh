@@ -16,6 +16,9 @@ export QT_QPA_PLATFORM=offscreen
 cd "$build_dir"
 ctest --output-on-failure --timeout 900 -j "$(nproc)"
 
+# The Debian packages of this build, installed into the machine and purged again (as root only).
+TOLVANI_BUILD_DIR="$build_dir" "$root/scripts/package_test.sh"
+
 # The server's tests again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of
 # their own with the server alone (every server target: tests start the server binary as a child), so
 # that memory faults fail a test instead of passing by luck.

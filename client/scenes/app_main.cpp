@@ -1,10 +1,10 @@
 #include "scenes/app_main.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStandardPaths>
 
 #include "platform/desktop_device.h"
+#include "platform/server_config_location.h"
 #include "scenes/app_window.h"
 #include "services/services.h"
 
@@ -13,7 +13,7 @@ int run_app(int argc, char** argv, const std::function<QWidget*()>& make_first_s
     // Every program of the app has the app's name, so that they share its data folder.
     QApplication::setApplicationName("Tolvani");
     DesktopDevice device;
-    Services services(device, QDir(QApplication::applicationDirPath()).filePath("server.cfg"),
+    Services services(device, server_config_location(QApplication::applicationDirPath()),
                       QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     AppWindow window;
     window.show_screen(make_first_screen());
