@@ -8,7 +8,7 @@ server_packages=(
   libboost1.81-dev libboost-json1.81-dev libboost-system1.81-dev libboost-program-options1.81-dev libboost-url1.81-dev
   libsoci-dev libsqlite3-dev libpq-dev postgresql-15 postgresql-client-15
   libsodium-dev libssl-dev libspdlog-dev libfmt-dev libcurl4-openssl-dev
-  libgtest-dev libgmock-dev lintian file
+  libgtest-dev libgmock-dev prometheus-cpp-dev lintian file
 )
 client_packages=(
   qt6-base-dev qt6-svg-dev qt6-websockets-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev libsodium-dev

@@ -57,6 +57,14 @@ void wait_until(Done done, std::chrono::steady_clock::time_point deadline) {
     }
 }
 
+std::vector<RouteLabels> route_labels(const Router& router) {
+    std::vector<RouteLabels> labels;
+    for (auto& [method, pattern] : router.route_names()) {
+        labels.push_back({std::move(method), std::move(pattern)});
+    }
+    return labels;
+}
+
 GameRegistry offered_games() {
     GameRegistry games;
     games.add(std::make_unique<dice::DiceGame>());
@@ -69,7 +77,7 @@ GameRegistry offered_games() {
 Server::Server(Config config, const ExtraCalls& extra_calls)
     : config_(initialised(std::move(config))),
       io_(static_cast<int>(config_.threads)),
-      database_(config_.database_url(), config_.database_threads),
+      database_(config_.database_url(), config_.database_threads, &metrics_.database()),
       hasher_(kConcurrentPasswordHashes),
       sessions_(database_, TokenService(load_or_create_token_secret(config_.token_secret_path())),
                 config_.access_token_lifetime, config_.refresh_token_lifetime,
@@ -93,10 +101,12 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
       sweeper_(io_, database_, matches_,
                SweepSettings{config_.turn_timeout, config_.turn_reminder, config_.sweep_interval}),
       deletion_(database_, matches_, social_, notices_),
-      gateway_(sessions_, sockets_, chats_, config_.socket_idle_timeout, config_.session_check_interval),
+      gateway_(sessions_, sockets_, chats_, metrics_.sockets(), config_.socket_idle_timeout,
+               config_.session_check_interval),
       authenticator_(sessions_),
       rpc_(remote_calls(extra_calls)),
       router_(routes()),
+      requests_(metrics_.registry(), route_labels(router_)),
       http_(
           io_, router_,
           [this](boost::beast::tcp_stream stream, Request request, std::string client) {
@@ -104,11 +114,13 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
           },
           HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout,
                      TrustedProxies(config_.trusted_proxies)}),
-      readiness_(database_, http_, bus_connection_name(database_, presence_.node_id())) {
+      readiness_(database_, http_, bus_connection_name(database_, presence_.node_id())),
+      metrics_endpoint_(io_, metrics_) {
     sessions_.set_revocation_listener(
         [this](std::string session_id) { return close_session_sockets(std::move(session_id)); });
     // Chat messages notify on their own; push hears them there.
     notifications_.on_sent([this](const Notification& notification) { push_.send({notification}); });
+    connect_metrics();
 }
 
 Server::~Server() {
@@ -117,7 +129,7 @@ Server::~Server() {
 
 RpcCalls Server::remote_calls(const ExtraCalls& extra_calls) {
     RpcCalls calls;
-    add_match_calls(calls, matches_);
+    add_match_calls(calls, matches_, metrics_.moves());
     add_push_calls(calls, push_);
     add_chat_calls(calls, database_, social_);
     deletion_.register_call(calls);
@@ -142,7 +154,8 @@ Routes Server::routes() {
             co_return json_response(context.request, http::status::ok,
                                     boost::json::object{{"status", "ready"}});
         });
-    add_account_routes(routes, accounts_, sessions_, authenticator_, presence_, config_.server_key);
+    add_account_routes(routes, accounts_, sessions_, authenticator_, presence_, config_.server_key,
+                       metrics_.sign_ins());
     add_friend_routes(routes, friends_, authenticator_);
     add_leaderboard_routes(routes, leaderboards_, authenticator_);
     add_chat_routes(routes, chats_, authenticator_);
@@ -156,6 +169,17 @@ boost::asio::awaitable<void> Server::close_session_sockets(std::string session_i
     message.session_id = std::move(session_id);
     message.close_reason = "Du wurdest abgemeldet.";
     co_await bus_->publish(std::move(message));
+}
+
+void Server::connect_metrics() {
+    http_.on_answered([this](std::size_t route, unsigned status, std::chrono::steady_clock::duration took) {
+        requests_.observe(route, status, took);
+    });
+    metrics_.sample("tolvani_sockets_open", "Realtime sockets open on this node",
+                    [this] { return static_cast<double>(sockets_.size()); });
+    metrics_.sample("tolvani_password_hash_queue_length",
+                    "Argon2id hashes and checks waiting for a thread of their pool",
+                    [this] { return static_cast<double>(hasher_.waiting()); });
 }
 
 void Server::warn_about_default_key() const {
@@ -172,6 +196,10 @@ std::uint16_t Server::start() {
     bus_->start();
     warn_about_default_key();
     std::uint16_t port = http_.listen(config_.listen_address, config_.port);
+    if (!config_.metrics_listen.address.empty()) {
+        metrics_port_ = metrics_endpoint_.listen(config_.metrics_listen);
+        log::server().info("metrics listening on {}:{}", config_.metrics_listen.address, metrics_port_);
+    }
     sweeper_.start();
     for (unsigned i = 0; i < config_.threads; ++i) {
         threads_.emplace_back([this] { io_.run(); });
@@ -183,6 +211,7 @@ std::uint16_t Server::start() {
 void Server::stop() {
     sweeper_.stop();
     http_.close();
+    metrics_endpoint_.close();
     io_.stop();
     for (std::thread& thread : threads_) {
         thread.join();

@@ -14,6 +14,9 @@
 #include "match/match_service.h"
 #include "match/notice_sender.h"
 #include "match/sweeper.h"
+#include "metrics/metrics.h"
+#include "metrics/request_metrics.h"
+#include "metrics_endpoint.h"
 #include "net/http_server.h"
 #include "net/router.h"
 #include "net/rpc_registry.h"
@@ -48,6 +51,8 @@ class Server {
 
     // Applies migrations, binds, starts the network threads; gives the bound port.
     std::uint16_t start();
+    // The bound port of /metrics once started; 0 without --metrics-listen.
+    std::uint16_t metrics_port() const { return metrics_port_; }
     void stop();
     // Stops accepting, lets requests in flight finish and closes every socket with 1001 within the
     // drain timeout, then stops.
@@ -60,9 +65,11 @@ class Server {
     Routes routes();
     boost::asio::awaitable<void> close_session_sockets(std::string session_id);
     void warn_about_default_key() const;
+    void connect_metrics();
 
     Config config_;
     boost::asio::io_context io_;
+    Metrics metrics_;
     Database database_;
     PasswordHasher hasher_;
     SessionService sessions_;
@@ -85,8 +92,11 @@ class Server {
     SessionAuthenticator authenticator_;
     const RpcRegistry rpc_;
     const Router router_;
+    RequestMetrics requests_;
     HttpServer http_;
     const Readiness readiness_;
+    MetricsEndpoint metrics_endpoint_;
+    std::uint16_t metrics_port_ = 0;
     std::vector<std::thread> threads_;
 };
 

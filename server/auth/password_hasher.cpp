@@ -15,7 +15,9 @@ PasswordHasher::~PasswordHasher() {
 }
 
 boost::asio::awaitable<std::string> PasswordHasher::hash(std::string password) {
-    return offload(pool_.get_executor(), [password = std::move(password)] {
+    ++waiting_;
+    return offload(pool_.get_executor(), [this, password = std::move(password)] {
+        --waiting_;
         char stored[crypto_pwhash_STRBYTES];
         if (crypto_pwhash_str(stored, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                               crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
@@ -26,8 +28,10 @@ boost::asio::awaitable<std::string> PasswordHasher::hash(std::string password) {
 }
 
 boost::asio::awaitable<bool> PasswordHasher::verify(std::string stored_hash, std::string password) {
+    ++waiting_;
     return offload(
-        pool_.get_executor(), [stored_hash = std::move(stored_hash), password = std::move(password)] {
+        pool_.get_executor(), [this, stored_hash = std::move(stored_hash), password = std::move(password)] {
+            --waiting_;
             return crypto_pwhash_str_verify(stored_hash.c_str(), password.data(), password.size()) == 0;
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <string>
@@ -16,8 +17,12 @@ class PasswordHasher {
     boost::asio::awaitable<std::string> hash(std::string password);
     boost::asio::awaitable<bool> verify(std::string stored_hash, std::string password);
 
+    // Hashes and checks waiting for a thread of the pool.
+    std::size_t waiting() const { return waiting_; }
+
   private:
     boost::asio::thread_pool pool_;
+    std::atomic<std::size_t> waiting_{0};
 };
 
 }  // namespace tolvani

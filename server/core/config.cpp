@@ -3,6 +3,7 @@
 #include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/program_options.hpp>
+#include <charconv>
 #include <fstream>
 #include <iostream>
 
@@ -27,6 +28,27 @@ std::filesystem::path Config::token_secret_path() const {
 
 bool Config::uses_default_server_key() const {
     return server_key == default_server_key();
+}
+
+// Reads ADDRESS:PORT for program_options, which finds it by argument-dependent lookup.
+void validate(boost::any& value, const std::vector<std::string>& texts, ListenEndpoint*, int) {
+    po::validators::check_first_occurrence(value);
+    const std::string& text = po::validators::get_single_string(texts);
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        throw po::invalid_option_value(text);
+    }
+    std::string address = text.substr(0, colon);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
+        address = address.substr(1, address.size() - 2);
+    }
+    std::string_view port = std::string_view(text).substr(colon + 1);
+    std::uint16_t number = 0;
+    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (port.empty() || error != std::errc() || end != port.data() + port.size()) {
+        throw po::invalid_option_value(text);
+    }
+    value = ListenEndpoint{std::move(address), number};
 }
 
 namespace {
@@ -81,7 +103,9 @@ void describe_connection_options(po::options_description& options, Config& confi
          po::value(&seconds.session_check)->default_value(config.session_check_interval.count()),
          "seconds between two checks of an open realtime socket's session")  //
         ("drain-timeout", po::value(&seconds.drain)->default_value(config.drain_timeout.count()),
-         "seconds that requests in flight and socket closes get on SIGTERM or SIGINT");
+         "seconds that requests in flight and socket closes get on SIGTERM or SIGINT")  //
+        ("metrics-listen", po::value(&config.metrics_listen)->value_name("ADDRESS:PORT"),
+         "serve GET /metrics (Prometheus text format, no authentication) there; keep it private");
 }
 
 po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,

@@ -12,6 +12,12 @@ namespace tolvani {
 // The factory-default server key, a build setting.
 std::string_view default_server_key();
 
+// An address and port to listen on, written ADDRESS:PORT ([ADDRESS]:PORT for IPv6).
+struct ListenEndpoint {
+    std::string address;  // empty: do not listen
+    std::uint16_t port = 0;
+};
+
 struct Config {
     std::string listen_address = "127.0.0.1";
     std::uint16_t port = 7350;
@@ -57,6 +63,8 @@ struct Config {
     std::chrono::seconds turn_timeout{7 * 24 * 60 * 60};
     std::chrono::seconds turn_reminder{24 * 60 * 60};
     std::chrono::milliseconds sweep_interval{60 * 1000};
+    // Where GET /metrics is served, apart from the API and without authentication; off by default.
+    ListenEndpoint metrics_listen;
     // Push through FCM; without a key file push is off.
     std::filesystem::path push_credentials_file;
     std::string push_api_url = "https://fcm.googleapis.com";

@@ -45,7 +45,15 @@ void add_match_reads(RpcCalls& rpc, MatchService& matches) {
         Cost::kRead);
 }
 
-void add_match_changes(RpcCalls& rpc, MatchService& matches) {
+asio::awaitable<bj::value> submit_move(MatchService& matches, const Caller& caller, bj::object payload) {
+    std::string match_id = json::required_string(payload, "matchId");
+    long long expected_move_count = json::required_int(payload, "expectedMoveCount");
+    bj::object move = json::required_object(payload, "move");
+    Match match = co_await matches.submit(caller, std::move(match_id), expected_move_count, std::move(move));
+    co_return match_view(match, matches.game_of(match), caller.user_id);
+}
+
+void add_match_changes(RpcCalls& rpc, MatchService& matches, MoveMetrics& moves) {
     rpc.add("create_match",
             [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
                 std::string game_id = json::required_string(payload, "gameId");
@@ -53,15 +61,17 @@ void add_match_changes(RpcCalls& rpc, MatchService& matches) {
                 Match match = co_await matches.create(caller, std::move(game_id), std::move(opponents));
                 co_return match_view(match, matches.game_of(match), caller.user_id);
             });
-    rpc.add(
-        "submit_move", [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-            std::string match_id = json::required_string(payload, "matchId");
-            long long expected_move_count = json::required_int(payload, "expectedMoveCount");
-            bj::object move = json::required_object(payload, "move");
-            Match match =
-                co_await matches.submit(caller, std::move(match_id), expected_move_count, std::move(move));
-            co_return match_view(match, matches.game_of(match), caller.user_id);
-        });
+    rpc.add("submit_move",
+            [&matches, &moves](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                try {
+                    bj::value view = co_await submit_move(matches, caller, std::move(payload));
+                    moves.applied.Increment();
+                    co_return view;
+                } catch (const ApiError& error) {
+                    moves.refused.count(static_cast<unsigned>(error.code()));
+                    throw;
+                }
+            });
     rpc.add("cancel_match",
             [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
                 Match match = co_await matches.cancel(caller, json::required_string(payload, "matchId"));
@@ -71,9 +81,9 @@ void add_match_changes(RpcCalls& rpc, MatchService& matches) {
 
 }  // namespace
 
-void add_match_calls(RpcCalls& rpc, MatchService& matches) {
+void add_match_calls(RpcCalls& rpc, MatchService& matches, MoveMetrics& moves) {
     add_match_reads(rpc, matches);
-    add_match_changes(rpc, matches);
+    add_match_changes(rpc, matches, moves);
 }
 
 }  // namespace tolvani

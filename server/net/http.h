@@ -20,6 +20,9 @@ struct RequestContext {
     std::string client_address;
     std::vector<std::string> path_parameters;  // the parts of the path that matched "{}"
     std::shared_ptr<void> held;                // what the request holds until it is answered
+    // The index of the route that answers in the router's table; kNoRoute while none matched.
+    static constexpr std::size_t kNoRoute = static_cast<std::size_t>(-1);
+    std::size_t route = kNoRoute;
 
     // The values of a query parameter given (possibly several times) as name=value.
     std::vector<std::string> query_values(std::string_view name) const;

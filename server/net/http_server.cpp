@@ -173,8 +173,8 @@ asio::awaitable<void> HttpServer::serve(tcp::socket socket,
 asio::awaitable<Response> HttpServer::answer(const Request& request, const std::string& client) const {
     auto started = std::chrono::steady_clock::now();
     Response response;
+    RequestContext context{request, client, {}};
     try {
-        RequestContext context{request, client, {}};
         response = co_await router_.dispatch(context);
     } catch (const ApiError& error) {
         response = error_response(request, error);
@@ -183,11 +183,13 @@ asio::awaitable<Response> HttpServer::answer(const Request& request, const std::
                           error.what());
         response = error_response(request, internal_error());
     }
-    log::http().debug(
-        "{} {} {} {} {} us", client, std::string(request.method_string()), std::string(request.target()),
-        response.result_int(),
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
-            .count());
+    auto took = std::chrono::steady_clock::now() - started;
+    if (observer_) {
+        observer_(context.route, response.result_int(), took);
+    }
+    log::http().debug("{} {} {} {} {} us", client, std::string(request.method_string()),
+                      std::string(request.target()), response.result_int(),
+                      std::chrono::duration_cast<std::chrono::microseconds>(took).count());
     co_return response;
 }
 

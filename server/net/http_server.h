@@ -19,6 +19,11 @@ namespace tolvani {
 using UpgradeHandler = std::function<boost::asio::awaitable<void>(boost::beast::tcp_stream stream,
                                                                   Request request, std::string client)>;
 
+// Hears of every request the router answered: the index of its route (RequestContext::kNoRoute when
+// none matched), the status and how long the answer took. Runs on the connection's thread.
+using AnswerObserver =
+    std::function<void(std::size_t route, unsigned status, std::chrono::steady_clock::duration took)>;
+
 struct HttpLimits {
     std::size_t max_connections = 0;  // 0: as many as the open-file limit allows
     std::size_t connections_per_address = 256;
@@ -34,6 +39,8 @@ class HttpServer {
   public:
     HttpServer(boost::asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits);
 
+    // Before listen.
+    void on_answered(AnswerObserver observer) { observer_ = std::move(observer); }
     // Binds and starts accepting; gives the bound port (useful with port 0).
     std::uint16_t listen(const std::string& address, std::uint16_t port);
     void close();
@@ -53,6 +60,7 @@ class HttpServer {
     boost::asio::io_context& io_;
     const Router& router_;
     UpgradeHandler upgrade_;
+    AnswerObserver observer_;
     boost::asio::ip::tcp::acceptor acceptor_;
     ConnectionLimits limits_;
     std::chrono::steady_clock::time_point last_accept_warning_{};

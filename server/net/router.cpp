@@ -36,7 +36,8 @@ bool matches(const std::vector<std::string>& pattern, const std::vector<std::str
 }  // namespace
 
 void Routes::add(http::verb method, std::string pattern, RouteHandler handler) {
-    routes_.push_back({method, split_path(pattern), std::move(handler)});
+    std::vector<std::string> segments = split_path(pattern);
+    routes_.push_back({method, std::move(pattern), std::move(segments), std::move(handler)});
 }
 
 boost::asio::awaitable<Response> Router::dispatch(RequestContext& context) const {
@@ -44,11 +45,13 @@ boost::asio::awaitable<Response> Router::dispatch(RequestContext& context) const
     std::vector<std::string> path = split_path(target.substr(0, target.find('?')));
 
     bool path_known = false;
-    for (const Routes::Route& route : routes_) {
+    for (std::size_t index = 0; index < routes_.size(); ++index) {
+        const Routes::Route& route = routes_[index];
         if (!matches(route.segments, path, context.path_parameters)) {
             continue;
         }
         if (route.method == context.request.method()) {
+            context.route = index;
             co_return co_await route.handler(context);
         }
         path_known = true;
@@ -57,6 +60,14 @@ boost::asio::awaitable<Response> Router::dispatch(RequestContext& context) const
         throw ApiError(StatusCode::kUnimplemented, "Diese Anfrage wird hier nicht unterstützt.");
     }
     throw ApiError(StatusCode::kNotFound, "Diese Adresse gibt es auf dem Server nicht.");
+}
+
+std::vector<std::pair<std::string, std::string>> Router::route_names() const {
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const Routes::Route& route : routes_) {
+        names.emplace_back(std::string(http::to_string(route.method)), route.pattern);
+    }
+    return names;
 }
 
 }  // namespace tolvani

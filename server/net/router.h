@@ -21,6 +21,7 @@ class Routes {
     friend class Router;
     struct Route {
         http::verb method;
+        std::string pattern;
         std::vector<std::string> segments;
         RouteHandler handler;
     };
@@ -33,8 +34,12 @@ class Router {
   public:
     explicit Router(Routes routes) : routes_(std::move(routes.routes_)) {}
 
-    // Answers the request; an unknown path gives 5, a known path with another method 12.
+    // Answers the request; an unknown path gives 5, a known path with another method 12. Sets
+    // context.route to the index of the route that answers.
     boost::asio::awaitable<Response> dispatch(RequestContext& context) const;
+
+    // Method and pattern of each route, by index.
+    std::vector<std::pair<std::string, std::string>> route_names() const;
 
   private:
     const std::vector<Routes::Route> routes_;

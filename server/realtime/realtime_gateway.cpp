@@ -65,11 +65,12 @@ void check_join_options(const bj::object& request) {
 }  // namespace
 
 RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatHandler& chats,
-                                 std::chrono::seconds idle_timeout,
+                                 SocketMetrics& metrics, std::chrono::seconds idle_timeout,
                                  std::chrono::seconds session_check_interval)
     : sessions_(sessions),
       sockets_(sockets),
       chats_(chats),
+      metrics_(metrics),
       idle_timeout_(idle_timeout),
       session_check_interval_(session_check_interval),
       handler_([this](Socket& socket, std::string text) { return handle(socket, std::move(text)); }) {}
@@ -123,8 +124,8 @@ asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request r
         hold_writes(websocket_stream, false);
         co_return;
     }
-    auto socket =
-        std::make_shared<Socket>(std::move(websocket_stream), *admission.caller, target.shows_status);
+    auto socket = std::make_shared<Socket>(std::move(websocket_stream), *admission.caller,
+                                           target.shows_status, metrics_);
     log::realtime().debug("user {} connected from {}", admission.caller->user_id, client);
     co_await run(socket);
 }

@@ -24,7 +24,8 @@ class RealtimeGateway {
     static constexpr std::string_view kPath = "/v1/socket";
 
     RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatHandler& chats,
-                    std::chrono::seconds idle_timeout, std::chrono::seconds session_check_interval);
+                    SocketMetrics& metrics, std::chrono::seconds idle_timeout,
+                    std::chrono::seconds session_check_interval);
 
     // The HTTP server's upgrade handler.
     boost::asio::awaitable<void> serve(boost::beast::tcp_stream stream, Request request, std::string client);
@@ -51,6 +52,7 @@ class RealtimeGateway {
     SessionService& sessions_;
     SocketRegistry& sockets_;
     ChatHandler& chats_;
+    SocketMetrics& metrics_;
     std::chrono::seconds idle_timeout_;
     std::chrono::seconds session_check_interval_;
     Socket::Handler handler_;

@@ -1,5 +1,6 @@
 #include "realtime/socket.h"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -19,10 +20,11 @@ constexpr std::size_t kReadStep = 4096;
 
 }  // namespace
 
-Socket::Socket(WebSocketStream stream, Caller caller, bool shows_status)
+Socket::Socket(WebSocketStream stream, Caller caller, bool shows_status, SocketMetrics& metrics)
     : stream_(std::move(stream)),
       caller_(std::move(caller)),
       shows_status_(shows_status),
+      metrics_(metrics),
       close_deadline_(stream_.get_executor()) {
     // Pongs and the peer's own pings count as signs of life, like messages.
     stream_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
@@ -50,11 +52,17 @@ void Socket::close(websocket::close_code code, std::string reason, std::chrono::
 void Socket::enqueue(Outgoing outgoing) {
     asio::post(stream_.get_executor(), [self = shared_from_this(), outgoing = std::move(outgoing)]() mutable {
         if (self->closing_) {
+            if (outgoing.text) {
+                self->metrics_.dropped.Increment();
+            }
             return;
         }
         if (!outgoing.close && self->queue_.size() >= kMaxQueuedMessages) {
             log::realtime().warn("closing a socket of user {} that does not read", self->caller_.user_id);
             self->drop_unsent();
+            if (outgoing.text) {
+                self->metrics_.dropped.Increment();
+            }
             outgoing = {nullptr, websocket::close_reason(websocket::close_code::policy_error,
                                                          "Die Verbindung liest keine Nachrichten.")};
         }
@@ -70,8 +78,13 @@ void Socket::enqueue(Outgoing outgoing) {
 
 void Socket::drop_unsent() {
     // The message at the front may be in the middle of a write, which reads from it until it completes.
-    auto unsent = writing_ ? std::next(queue_.begin()) : queue_.begin();
-    queue_.erase(unsent, queue_.end());
+    drop_from(writing_ ? std::next(queue_.begin()) : queue_.begin());
+}
+
+void Socket::drop_from(std::deque<Outgoing>::iterator first) {
+    auto texts = std::count_if(first, queue_.end(), [](const Outgoing& outgoing) { return outgoing.text; });
+    metrics_.dropped.Increment(static_cast<double>(texts));
+    queue_.erase(first, queue_.end());
 }
 
 void Socket::start_closing(std::chrono::milliseconds deadline) {
@@ -92,11 +105,15 @@ void Socket::write_next() {
     }
     writing_ = true;
     Outgoing& next = queue_.front();
-    auto done = [self = shared_from_this()](beast::error_code error, std::size_t = 0) {
+    auto done = [self = shared_from_this(), text = next.text != nullptr](beast::error_code error,
+                                                                         std::size_t = 0) {
         self->queue_.pop_front();
+        if (text) {
+            (error ? self->metrics_.dropped : self->metrics_.sent).Increment();
+        }
         if (error) {
             // The connection is gone; the read loop ends with it.
-            self->queue_.clear();
+            self->drop_from(self->queue_.begin());
         }
         if (self->queue_.empty() && self->closing_) {
             self->close_deadline_.cancel();

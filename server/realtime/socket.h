@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/caller.h"
+#include "metrics/metrics.h"
 
 namespace tolvani {
 
@@ -32,7 +33,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
     // Handles one received message; runs on the strand, and the next message waits for it.
     using Handler = std::function<boost::asio::awaitable<void>(Socket& socket, std::string text)>;
 
-    Socket(WebSocketStream stream, Caller caller, bool shows_status);
+    Socket(WebSocketStream stream, Caller caller, bool shows_status, SocketMetrics& metrics);
 
     const Caller& caller() const { return caller_; }
     bool shows_status() const { return shows_status_; }
@@ -65,6 +66,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
 
     void enqueue(Outgoing outgoing);
     void drop_unsent();
+    // Removes the messages from `first` on, counting the texts among them as dropped.
+    void drop_from(std::deque<Outgoing>::iterator first);
     void start_closing(std::chrono::milliseconds deadline);
     void write_next();
     boost::asio::awaitable<bool> read_message(std::string& text);
@@ -72,6 +75,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
     WebSocketStream stream_;
     Caller caller_;
     bool shows_status_;
+    SocketMetrics& metrics_;
     std::set<std::string> channels_;
     std::deque<Outgoing> queue_;
     bool writing_ = false;

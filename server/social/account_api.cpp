@@ -20,22 +20,54 @@ Response ok(const RequestContext& context, const bj::value& body) {
     return json_response(context.request, http::status::ok, body);
 }
 
+asio::awaitable<Response> sign_in(AccountService& accounts, const std::string& server_key,
+                                  RequestContext& context) {
+    require_server_key(context.request, server_key);
+    bj::object body = context.json_body();
+    EmailSignIn request{json::required_string(body, "email"), json::required_string(body, "password"),
+                        json::optional_string(body, "username"), json::optional_bool(body, "create", false),
+                        context.client_address};
+    SignInResult result = co_await accounts.sign_in(std::move(request));
+    bj::object answer = token_json(result.tokens);
+    answer["created"] = result.created;
+    co_return ok(context, answer);
+}
+
+// Each refusal of a sign-in has a code of its own (docs/protocol.md); other codes are failures.
+std::optional<SignInRefusal> refusal_of(StatusCode code) {
+    switch (code) {
+        case StatusCode::kInvalidArgument:
+            return SignInRefusal::kInvalidInput;
+        case StatusCode::kNotFound:
+            return SignInRefusal::kUnknownEmail;
+        case StatusCode::kUnauthenticated:
+            return SignInRefusal::kWrongPassword;
+        case StatusCode::kAlreadyExists:
+            return SignInRefusal::kUsernameTaken;
+        case StatusCode::kPermissionDenied:
+            return SignInRefusal::kWrongServerKey;
+        case StatusCode::kResourceExhausted:
+            return SignInRefusal::kThrottled;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void add_account_routes(Routes& routes, AccountService& accounts, SessionService& sessions,
-                        Authenticator& authenticator, PresenceTracker& presence, std::string server_key) {
+                        Authenticator& authenticator, PresenceTracker& presence, std::string server_key,
+                        const SignInMetrics& sign_ins) {
     routes.add(http::verb::post, "/v1/auth/email",
-               [&accounts, server_key](RequestContext& context) -> asio::awaitable<Response> {
-                   require_server_key(context.request, server_key);
-                   bj::object body = context.json_body();
-                   EmailSignIn request{json::required_string(body, "email"),
-                                       json::required_string(body, "password"),
-                                       json::optional_string(body, "username"),
-                                       json::optional_bool(body, "create", false), context.client_address};
-                   SignInResult result = co_await accounts.sign_in(std::move(request));
-                   bj::object answer = token_json(result.tokens);
-                   answer["created"] = result.created;
-                   co_return ok(context, answer);
+               [&accounts, &sign_ins, server_key](RequestContext& context) -> asio::awaitable<Response> {
+                   try {
+                       co_return co_await sign_in(accounts, server_key, context);
+                   } catch (const ApiError& error) {
+                       if (std::optional<SignInRefusal> refusal = refusal_of(error.code())) {
+                           sign_ins.refused(*refusal);
+                       }
+                       throw;
+                   }
                });
 
     routes.add(http::verb::post, "/v1/auth/refresh",

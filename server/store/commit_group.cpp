@@ -41,6 +41,9 @@ void CommitGroup::run(const Work& work) {
         std::vector<Write*> group;
         group.swap(waiting_);
         lock.unlock();
+        if (metrics_) {
+            metrics_->commit_group_writes.Observe(static_cast<double>(group.size()));
+        }
         commit(group);
         lock.lock();
         for (Write* write : group) {

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "metrics/metrics.h"
+
 namespace tolvani {
 
 // Group commit for SQLite, whose commits each wait for the disk. Writes that arrive while a commit is
@@ -18,8 +20,10 @@ class CommitGroup {
   public:
     using Work = std::function<void(soci::session&)>;
 
-    // `writer` is held around each transaction, so that the process's other writers queue for it.
-    CommitGroup(soci::session& session, std::mutex& writer) : session_(session), writer_(writer) {}
+    // `writer` is held around each transaction, so that the process's other writers queue for it. With
+    // `metrics`, the size of each group is counted.
+    CommitGroup(soci::session& session, std::mutex& writer, const DatabaseMetrics* metrics)
+        : session_(session), writer_(writer), metrics_(metrics) {}
 
     // Returns once the transaction holding `work` has committed. Rethrows what `work` threw (its
     // savepoint rolled back, the others unharmed); when the commit itself fails, throws
@@ -38,6 +42,7 @@ class CommitGroup {
 
     soci::session& session_;
     std::mutex& writer_;
+    const DatabaseMetrics* metrics_;
     std::mutex mutex_;
     std::condition_variable committed_;
     std::vector<Write*> waiting_;

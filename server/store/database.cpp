@@ -60,8 +60,12 @@ void disable_sqlite_memory_statistics() {
 
 }  // namespace
 
-Database::Database(const std::string& url, unsigned connections)
-    : dialect_(dialect_of(url)), connections_(connections), pool_(connections), threads_(connections) {
+Database::Database(const std::string& url, unsigned connections, const DatabaseMetrics* metrics)
+    : dialect_(dialect_of(url)),
+      connections_(connections),
+      metrics_(metrics),
+      pool_(connections),
+      threads_(connections) {
     if (dialect_ == Dialect::kSqlite) {
         disable_sqlite_memory_statistics();
     }
@@ -76,6 +80,12 @@ Database::Database(const std::string& url, unsigned connections)
 
 Database::~Database() {
     threads_.join();
+}
+
+void Database::count_wait(std::chrono::steady_clock::time_point asked) const {
+    if (metrics_) {
+        metrics_->observe_wait(asked);
+    }
 }
 
 void Database::open_connection(soci::session& session, const std::string& url) {

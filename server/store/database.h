@@ -4,6 +4,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/offload.h"
+#include "metrics/metrics.h"
 #include "store/commit_group.h"
 #include "store/wal_checkpointer.h"
 
@@ -20,10 +22,11 @@ namespace tolvani {
 enum class Dialect { kSqlite, kPostgres };
 
 // A pool of connections to SQLite ("sqlite:PATH") or PostgreSQL (a postgresql:// URL or key=value
-// connection string), with one database thread per connection. Every commit is durable.
+// connection string), with one database thread per connection. Every commit is durable. With
+// `metrics`, it counts how long work waits for a database thread and how large SQLite's commit groups are.
 class Database {
   public:
-    Database(const std::string& url, unsigned connections);
+    Database(const std::string& url, unsigned connections, const DatabaseMetrics* metrics = nullptr);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -35,7 +38,10 @@ class Database {
     template <class Work>
     boost::asio::awaitable<std::invoke_result_t<Work&, soci::session&>> run(Work work) {
         return offload(threads_.get_executor(),
-                       [this, work = std::move(work)]() mutable { return with_session(work); });
+                       [this, work = std::move(work), asked = std::chrono::steady_clock::now()]() mutable {
+                           count_wait(asked);
+                           return with_session(work);
+                       });
     }
 
     // Runs work(session) on a database thread inside a write transaction, which commits when work
@@ -44,7 +50,10 @@ class Database {
     template <class Work>
     boost::asio::awaitable<std::invoke_result_t<Work&, soci::session&>> transact(Work work) {
         return offload(threads_.get_executor(),
-                       [this, work = std::move(work)]() mutable { return with_write(work); });
+                       [this, work = std::move(work), asked = std::chrono::steady_clock::now()]() mutable {
+                           count_wait(asked);
+                           return with_write(work);
+                       });
     }
 
     // The blocking forms, for start-up, tools and tests.
@@ -129,6 +138,7 @@ class Database {
     // The write transaction open on this thread, for after_commit.
     static thread_local WriteTransaction* current_transaction_;
 
+    void count_wait(std::chrono::steady_clock::time_point asked) const;
     void open_connection(soci::session& session, const std::string& url);
     // A PostgreSQL restart breaks pooled connections; the request that notices fails, the next ones
     // get a fresh connection. Throws ApiError 14 while the database cannot be reached.
@@ -139,10 +149,11 @@ class Database {
 
     Dialect dialect_;
     unsigned connections_;
+    const DatabaseMetrics* metrics_;
     std::mutex sqlite_writer_;
     soci::connection_pool pool_;
     soci::session group_session_;  // SQLite: the connection of CommitGroup
-    CommitGroup commit_group_{group_session_, sqlite_writer_};
+    CommitGroup commit_group_{group_session_, sqlite_writer_, metrics_};
     std::optional<WalCheckpointer> checkpointer_;  // SQLite only
     boost::asio::thread_pool threads_;
 };

@@ -24,6 +24,7 @@ class ServerProcess {
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     std::uint16_t port() const { return port_; }
+    pid_t pid() const { return pid_; }
     // The process's resident memory, from /proc.
     long resident_kib() const;
     // Stops it now, as a node that is taken out of service.

@@ -1,0 +1,199 @@
+// GET /metrics: only on the listener --metrics-listen names, in a format Prometheus reads, with counts
+// that follow what the node did.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "core/config.h"
+#include "support/eventually.h"
+#include "support/match_client.h"
+#include "support/prometheus_text.h"
+#include "support/test_server.h"
+#include "testing/server_process.h"
+#include "testing/socket_client.h"
+
+namespace tolvani::testing {
+namespace {
+
+namespace bj = boost::json;
+
+PrometheusText scrape(std::uint16_t port) {
+    HttpAnswer answer = HttpClient(port).get("/metrics", "");
+    EXPECT_EQ(answer.status, 200u) << answer.body;
+    return PrometheusText(answer.body);
+}
+
+// A scrape before and one after, and what changed between them.
+struct Delta {
+    PrometheusText before;
+    PrometheusText after;
+
+    double of(const std::string& name, const Labels& labels = {}) const {
+        return after.sum(name, labels) - before.sum(name, labels);
+    }
+};
+
+class Metrics : public TwoFriendsTest {
+  protected:
+    void adjust(Config& config) override { config.metrics_listen = {"127.0.0.1", 0}; }
+
+    PrometheusText scrape() const { return testing::scrape(server_->server().metrics_port()); }
+
+    HttpAnswer sign_in(const std::string& email, const std::string& password,
+                       const std::string& server_key = "defaultkey") const {
+        return server_->http().post_with_key(
+            "/v1/auth/email", bj::object{{"email", email}, {"password", password}}, server_key);
+    }
+};
+
+TEST_P(Metrics, FollowWhatTheNodeDid) {
+    const Labels sign_in_route{{"method", "POST"}, {"route", "/v1/auth/email"}};
+    auto with = [](Labels labels, const std::string& key, const std::string& value) {
+        labels[key] = value;
+        return labels;
+    };
+    PrometheusText before = scrape();
+
+    EXPECT_EQ(sign_in(anna_->user().email, anna_->user().password).status, 200u);
+    EXPECT_EQ(sign_in(anna_->user().email, "falsch-falsch").status, 401u);
+    EXPECT_EQ(sign_in("niemand@example.org", "egal-egal").status, 404u);
+    EXPECT_EQ(sign_in(anna_->user().email, anna_->user().password, "fremd").status, 403u);
+    // Ids in a path stay out of the labels: the route's pattern counts.
+    server_->http().get("/v1/leaderboards/board-4711?limit=5", anna_->user().token);
+    EXPECT_EQ(server_->http().get("/v1/nowhere/id-4712", "").status, 404u);
+
+    SocketClient socket(server_->port(), ben_->user().token);
+    RpcResult created = anna_->create({ben_->id()});
+    ASSERT_TRUE(created.ok()) << created.message;
+    ASSERT_TRUE(socket.take_push("notification"));
+    ASSERT_TRUE(anna_->roll(created.data).ok());
+    EXPECT_EQ(anna_->roll(created.data).code, static_cast<int>(StatusCode::kAborted));  // a stale move count
+
+    Delta delta{std::move(before), scrape()};
+    EXPECT_EQ(delta.of("tolvani_http_requests_total", with(sign_in_route, "status", "200")), 1);
+    EXPECT_EQ(delta.of("tolvani_http_requests_total", with(sign_in_route, "status", "401")), 1);
+    EXPECT_EQ(delta.of("tolvani_http_requests_total", with(sign_in_route, "status", "404")), 1);
+    EXPECT_EQ(delta.of("tolvani_http_requests_total", with(sign_in_route, "status", "403")), 1);
+    EXPECT_EQ(delta.of("tolvani_http_request_duration_seconds_count", sign_in_route), 4);
+    EXPECT_EQ(delta.of("tolvani_http_requests_total", {{"route", "/v1/leaderboards/{}"}}), 1);
+    EXPECT_EQ(delta.of("tolvani_http_requests_total", {{"route", "unmatched"}, {"status", "404"}}), 1);
+    for (const Sample& sample : delta.after.samples()) {
+        for (const auto& [label, value] : sample.labels) {
+            EXPECT_EQ(value.find("471"), std::string::npos) << sample.name << " " << label << "=" << value;
+        }
+    }
+
+    EXPECT_EQ(delta.of("tolvani_sign_in_refusals_total", {{"reason", "wrong_password"}}), 1);
+    EXPECT_EQ(delta.of("tolvani_sign_in_refusals_total", {{"reason", "unknown_email"}}), 1);
+    EXPECT_EQ(delta.of("tolvani_sign_in_refusals_total", {{"reason", "wrong_server_key"}}), 1);
+    EXPECT_EQ(delta.of("tolvani_sign_in_refusals_total"), 3);
+
+    EXPECT_EQ(delta.of("tolvani_moves_applied_total"), 1);
+    EXPECT_EQ(delta.of("tolvani_moves_refused_total", {{"code", "10"}}), 1);
+    EXPECT_EQ(delta.of("tolvani_moves_refused_total"), 1);
+
+    EXPECT_EQ(delta.after.value("tolvani_sockets_open"), 1);
+    EXPECT_GE(delta.of("tolvani_socket_messages_sent_total"), 1);
+    EXPECT_EQ(delta.of("tolvani_socket_messages_dropped_total"), 0);
+    EXPECT_EQ(delta.after.value("tolvani_password_hash_queue_length"), 0);
+    EXPECT_GT(delta.of("tolvani_database_wait_seconds_count"), 0);
+    if (GetParam() == Backend::kSqlite) {
+        // The sign-in, the match, the move and the sessions were written in groups of at least one.
+        EXPECT_GT(delta.of("tolvani_sqlite_commit_group_writes_count"), 0);
+    }
+
+    for (const auto& [family, type] :
+         std::map<std::string, std::string>{{"tolvani_http_requests_total", "counter"},
+                                            {"tolvani_http_request_duration_seconds", "histogram"},
+                                            {"tolvani_database_wait_seconds", "histogram"},
+                                            {"tolvani_sqlite_commit_group_writes", "histogram"},
+                                            {"tolvani_sockets_open", "gauge"},
+                                            {"tolvani_password_hash_queue_length", "gauge"}}) {
+        EXPECT_EQ(delta.after.type_of(family), type) << family;
+    }
+}
+
+TEST_P(Metrics, ASocketGoneIsNoLongerOpen) {
+    {
+        SocketClient socket(server_->port(), ben_->user().token);
+        EXPECT_TRUE(eventually([&] { return scrape().value("tolvani_sockets_open") == 1; }));
+    }
+    EXPECT_TRUE(eventually([&] { return scrape().value("tolvani_sockets_open") == 0; }));
+}
+
+TOLVANI_ON_EVERY_BACKEND(Metrics);
+
+// The TCP ports the process listens on, from /proc: its sockets' inodes, looked up in the kernel's tables.
+std::set<std::uint16_t> listening_ports(pid_t pid) {
+    std::set<std::string> inodes;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.starts_with("socket:[")) {
+            inodes.insert(target.substr(8, target.size() - 9));
+        }
+    }
+    std::set<std::uint16_t> ports;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line);  // the heading
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+                inode;
+            constexpr const char* kListen = "0A";
+            if (state == kListen && inodes.contains(inode)) {
+                ports.insert(
+                    static_cast<std::uint16_t>(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
+            }
+        }
+    }
+    return ports;
+}
+
+class MetricsListener : public ::testing::Test {
+  protected:
+    TempFolder data_dir_;
+};
+
+TEST_F(MetricsListener, NothingListensWithoutTheOption) {
+    ServerProcess server(data_dir_.path(), {});
+    EXPECT_EQ(listening_ports(server.pid()), std::set<std::uint16_t>{server.port()});
+    EXPECT_EQ(HttpClient(server.port()).get("/metrics", "").status, 404u);
+}
+
+TEST_F(MetricsListener, ServesOnlyMetricsOnAPortOfItsOwn) {
+    ServerProcess server(data_dir_.path(), {"--metrics-listen", "127.0.0.1:0"});
+    std::set<std::uint16_t> ports = listening_ports(server.pid());
+    ASSERT_EQ(ports.size(), 2u);
+    ports.erase(server.port());
+    std::uint16_t metrics_port = *ports.begin();
+
+    PrometheusText metrics = scrape(metrics_port);
+    EXPECT_EQ(metrics.type_of("tolvani_http_requests_total"), "counter");
+    EXPECT_EQ(HttpClient(metrics_port).get("/healthz", "").status, 404u);
+    EXPECT_EQ(HttpClient(metrics_port).post("/metrics", bj::object(), "").status, 405u);
+    EXPECT_EQ(HttpClient(server.port()).get("/metrics", "").status, 404u);
+}
+
+TEST(MetricsListenOption, TakesAnAddressAndAPort) {
+    auto parsed = [](const char* value) {
+        const char* argv[] = {"tolvani-server", "--metrics-listen", value};
+        return parse_config(3, argv)->metrics_listen;
+    };
+    EXPECT_EQ(parsed("127.0.0.1:9100").address, "127.0.0.1");
+    EXPECT_EQ(parsed("127.0.0.1:9100").port, 9100);
+    EXPECT_EQ(parsed("[::1]:0").address, "::1");
+    for (const char* bad :
+         {"127.0.0.1", "127.0.0.1:", ":9100", "127.0.0.1:65536", "127.0.0.1:-1", "127.0.0.1:91a"}) {
+        EXPECT_THROW(parsed(bad), std::runtime_error) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace tolvani::testing
