@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -52,7 +53,7 @@ class Server {
     // Stops accepting, lets requests in flight finish and closes every socket with 1001 within the
     // drain timeout, then stops.
     void drain();
-    // Blocks until SIGINT or SIGTERM, then drains.
+    // Blocks until SIGINT or SIGTERM, then drains. With TLS, SIGHUP reads the certificate files again.
     void run_until_signalled();
 
   private:
@@ -60,8 +61,10 @@ class Server {
     Routes routes();
     boost::asio::awaitable<void> close_session_sockets(std::string session_id);
     void warn_about_default_key() const;
+    void reload_tls_on_hangup(boost::asio::signal_set& hangups);
 
     Config config_;
+    std::unique_ptr<TlsCertificates> tls_;  // null: plain HTTP
     boost::asio::io_context io_;
     Database database_;
     PasswordHasher hasher_;
