@@ -227,11 +227,9 @@ void Server::run_until_signalled() {
         log::server().info("signal {}: stopping", signal);
         signals_io.stop();
     });
-    boost::asio::signal_set hangups(signals_io);
-    if (tls_) {
-        hangups.add(SIGHUP);
-        reload_tls_on_hangup(hangups);
-    }
+    // Caught with or without TLS, so that a reload (systemctl reload) never ends the process.
+    boost::asio::signal_set hangups(signals_io, SIGHUP);
+    reload_tls_on_hangup(hangups);
     signals_io.run();
     drain();
 }
@@ -241,14 +239,22 @@ void Server::reload_tls_on_hangup(boost::asio::signal_set& hangups) {
         if (error) {
             return;
         }
-        try {
-            tls_->reload();
-            log::server().info("SIGHUP: TLS certificate read again; new connections use it");
-        } catch (const std::exception& failure) {
-            log::server().error("SIGHUP: keeping the TLS certificate in use: {}", failure.what());
-        }
+        reload_tls();
         reload_tls_on_hangup(hangups);
     });
+}
+
+void Server::reload_tls() {
+    if (!tls_) {
+        log::server().info("SIGHUP: no TLS certificate to read again");
+        return;
+    }
+    try {
+        tls_->reload();
+        log::server().info("SIGHUP: TLS certificate read again; new connections use it");
+    } catch (const std::exception& failure) {
+        log::server().error("SIGHUP: keeping the TLS certificate in use: {}", failure.what());
+    }
 }
 
 }  // namespace tolvani

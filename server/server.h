@@ -53,7 +53,7 @@ class Server {
     // Stops accepting, lets requests in flight finish and closes every socket with 1001 within the
     // drain timeout, then stops.
     void drain();
-    // Blocks until SIGINT or SIGTERM, then drains. With TLS, SIGHUP reads the certificate files again.
+    // Blocks until SIGINT or SIGTERM, then drains. SIGHUP reads the TLS certificate files again.
     void run_until_signalled();
 
   private:
@@ -62,6 +62,7 @@ class Server {
     boost::asio::awaitable<void> close_session_sockets(std::string session_id);
     void warn_about_default_key() const;
     void reload_tls_on_hangup(boost::asio::signal_set& hangups);
+    void reload_tls();
 
     Config config_;
     std::unique_ptr<TlsCertificates> tls_;  // null: plain HTTP

@@ -201,6 +201,15 @@ TEST_F(TlsServer, SighupServesNewCertificatesToNewConnectionsAndKeepsOpenOnes) {
     EXPECT_TRUE(open_before.answers());
 }
 
+// A reload (systemctl reload) must not end a server that has nothing to reload.
+TEST_F(TlsServer, SighupDoesNotEndAPlainServer) {
+    ServerProcess server(folder_.path() / "data", {});
+    server.signal(SIGHUP);
+    EXPECT_EQ(HttpClient(server.port()).get("/healthz", "").status, 200u);
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait_exit(std::chrono::seconds(20)), 0) << "ended by SIGTERM's drain, not by SIGHUP";
+}
+
 // The server's exit status and what it printed, for options that must keep it from starting.
 std::pair<int, std::string> start_fails(const fs::path& data_dir, const std::vector<std::string>& options) {
     std::string command =
