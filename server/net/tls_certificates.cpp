@@ -30,10 +30,8 @@ TlsCertificates::TlsCertificates(std::filesystem::path certificate_file, std::fi
 
 std::shared_ptr<ssl::context> TlsCertificates::load() const {
     auto context = std::make_shared<ssl::context>(ssl::context::tls_server);
+    // Otherwise the library's defaults: its cipher list, no compression, fresh ephemeral keys.
     SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
-    // Each handshake gets fresh ephemeral keys; no compression (CRIME), no renegotiation by the client.
-    context->set_options(ssl::context::default_workarounds | ssl::context::single_dh_use |
-                         ssl::context::no_compression | SSL_OP_NO_RENEGOTIATION);
     load_file("certificate", certificate_file_,
               [&](const std::string& path) { context->use_certificate_chain_file(path); });
     load_file("key", key_file_,
