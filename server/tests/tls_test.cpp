@@ -72,9 +72,17 @@ class TlsClient {
         return der_of(certificate.get());
     }
 
+    // On a connection of its own.
     http::response<http::string_body> send(http::verb method, const std::string& target,
                                            const std::string& authorization, const std::string& body = "") {
         TlsStream stream = connect();
+        return exchange(stream, method, target, authorization, body);
+    }
+
+    static http::response<http::string_body> exchange(TlsStream& stream, http::verb method,
+                                                      const std::string& target,
+                                                      const std::string& authorization,
+                                                      const std::string& body = "") {
         http::request<http::string_body> request(method, target, 11);
         request.set(http::field::host, "localhost");
         request.set(http::field::authorization, authorization);
@@ -199,6 +207,26 @@ TEST_F(TlsServer, SighupServesNewCertificatesToNewConnectionsAndKeepsOpenOnes) {
     }));
     EXPECT_EQ(client.certificate_shown(), renewed) << "a bad file keeps the certificate in use";
     EXPECT_TRUE(open_before.answers());
+}
+
+TEST_F(TlsServer, AnswersAConnectionPastTheLimitWithBusyOverTls) {
+    std::vector<std::string> options = tls_options();
+    options.insert(options.end(), {"--connections-per-address", "1"});
+    ServerProcess server(folder_.path() / "data", options);
+    TlsClient client(server.port(), authority_file_);
+    // Earlier connections (the start-up probe) may hold the one place for a moment.
+    std::optional<TlsStream> held;
+    ASSERT_TRUE(eventually([&] {
+        try {
+            held.emplace(client.connect());
+            return TlsClient::exchange(*held, http::verb::get, "/healthz", "").result_int() == 200;
+        } catch (const boost::system::system_error&) {
+            return false;
+        }
+    }));
+    auto refused = client.send(http::verb::get, "/healthz", "");
+    EXPECT_EQ(refused.result_int(), 503u);
+    EXPECT_EQ(bj::parse(refused.body()).at("code"), 14) << refused.body();
 }
 
 // A reload (systemctl reload) must not end a server that has nothing to reload.
