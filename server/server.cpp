@@ -65,6 +65,13 @@ std::vector<RouteLabels> route_labels(const Router& router) {
     return labels;
 }
 
+std::unique_ptr<TlsCertificates> tls_certificates(const Config& config) {
+    if (!config.uses_tls()) {
+        return nullptr;
+    }
+    return std::make_unique<TlsCertificates>(config.tls_certificate_file, config.tls_key_file);
+}
+
 GameRegistry offered_games() {
     GameRegistry games;
     games.add(std::make_unique<dice::DiceGame>());
@@ -76,6 +83,7 @@ GameRegistry offered_games() {
 
 Server::Server(Config config, const ExtraCalls& extra_calls)
     : config_(initialised(std::move(config))),
+      tls_(tls_certificates(config_)),
       io_(static_cast<int>(config_.threads)),
       database_(config_.database_url(), config_.database_threads, &metrics_.database()),
       hasher_(kConcurrentPasswordHashes),
@@ -109,11 +117,12 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
       requests_(metrics_.registry(), route_labels(router_)),
       http_(
           io_, router_,
-          [this](boost::beast::tcp_stream stream, Request request, std::string client) {
+          [this](AnyStream stream, Request request, std::string client) {
               return gateway_.serve(std::move(stream), std::move(request), std::move(client));
           },
           HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout,
-                     TrustedProxies(config_.trusted_proxies)}),
+                     TrustedProxies(config_.trusted_proxies)},
+          tls_.get()),
       readiness_(database_, http_, bus_connection_name(database_, presence_.node_id())),
       metrics_endpoint_(io_, metrics_) {
     sessions_.set_revocation_listener(
@@ -204,7 +213,7 @@ std::uint16_t Server::start() {
     for (unsigned i = 0; i < config_.threads; ++i) {
         threads_.emplace_back([this] { io_.run(); });
     }
-    log::server().info("listening on {}:{}", config_.listen_address, port);
+    log::server().info("listening on {}:{}{}", config_.listen_address, port, tls_ ? " (TLS)" : "");
     return port;
 }
 
@@ -245,9 +254,36 @@ void Server::run_until_signalled() {
     boost::asio::signal_set signals(signals_io, SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code&, int signal) {
         log::server().info("signal {}: stopping", signal);
+        signals_io.stop();
     });
+    // Caught with or without TLS, so that a reload (systemctl reload) never ends the process.
+    boost::asio::signal_set hangups(signals_io, SIGHUP);
+    reload_tls_on_hangup(hangups);
     signals_io.run();
     drain();
+}
+
+void Server::reload_tls_on_hangup(boost::asio::signal_set& hangups) {
+    hangups.async_wait([this, &hangups](const boost::system::error_code& error, int) {
+        if (error) {
+            return;
+        }
+        reload_tls();
+        reload_tls_on_hangup(hangups);
+    });
+}
+
+void Server::reload_tls() {
+    if (!tls_) {
+        log::server().info("SIGHUP: no TLS certificate to read again");
+        return;
+    }
+    try {
+        tls_->reload();
+        log::server().info("SIGHUP: TLS certificate read again; new connections use it");
+    } catch (const std::exception& failure) {
+        log::server().error("SIGHUP: keeping the TLS certificate in use: {}", failure.what());
+    }
 }
 
 }  // namespace tolvani

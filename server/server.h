@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -57,7 +58,7 @@ class Server {
     // Stops accepting, lets requests in flight finish and closes every socket with 1001 within the
     // drain timeout, then stops.
     void drain();
-    // Blocks until SIGINT or SIGTERM, then drains.
+    // Blocks until SIGINT or SIGTERM, then drains. SIGHUP reads the TLS certificate files again.
     void run_until_signalled();
 
   private:
@@ -66,8 +67,11 @@ class Server {
     boost::asio::awaitable<void> close_session_sockets(std::string session_id);
     void warn_about_default_key() const;
     void connect_metrics();
+    void reload_tls_on_hangup(boost::asio::signal_set& hangups);
+    void reload_tls();
 
     Config config_;
+    std::unique_ptr<TlsCertificates> tls_;  // null: plain HTTP
     boost::asio::io_context io_;
     Metrics metrics_;
     Database database_;

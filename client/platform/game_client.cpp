@@ -30,7 +30,14 @@ ClientError error_from(const QJsonObject& body, bool valid) {
 
 }  // namespace
 
-GameClient::GameClient(ServerConfig config, QObject* parent) : QObject(parent), _config(std::move(config)) {}
+QSslConfiguration ServerConfig::tls_configuration() const {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(extra_ca_certificates);
+    return tls;
+}
+
+GameClient::GameClient(ServerConfig config, QObject* parent)
+    : QObject(parent), _config(std::move(config)), _tls(_config.tls_configuration()) {}
 
 QByteArray GameClient::_server_key_header() const {
     return "Basic " + (_config.key + ":").toUtf8().toBase64();
@@ -50,6 +57,7 @@ QCoro::Task<ClientResult<QJsonObject>> GameClient::_send(Request request) {
 
     QNetworkRequest http(url);
     http.setTransferTimeout(REQUEST_TIMEOUT_MS);
+    http.setSslConfiguration(_tls);
     http.setRawHeader("Authorization", request.authorization);
     QByteArray payload;
     if (request.body) {

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrlQuery>
 #include <memory>
 #include <optional>
@@ -18,6 +20,11 @@ struct ServerConfig {
     QString host;
     int port = 0;
     QString scheme;
+    // Trusted beside the system's certificate authorities, never instead of them (a test authority).
+    QList<QSslCertificate> extra_ca_certificates;
+
+    // What https and wss connections verify the server against.
+    QSslConfiguration tls_configuration() const;
 };
 
 // A failed call: a gRPC status code and the service's message; code NO_ANSWER when none came, UNKNOWN
@@ -103,5 +110,6 @@ class GameClient : public QObject {
     QCoro::Task<ClientResult<Session>> _session_from(Request request);
 
     ServerConfig _config;
+    QSslConfiguration _tls;
     QNetworkAccessManager _network;
 };

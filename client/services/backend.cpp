@@ -18,6 +18,18 @@ constexpr qint64 CHECK_MARGIN_S = 30;
 // ...and when it is restored on start.
 constexpr qint64 RESTORE_MARGIN_S = 60;
 
+// The setting ca-file: certificates to trust beside the system's, for a server with a test authority.
+QList<QSslCertificate> extra_ca_certificates(const QString& path) {
+    if (path.isEmpty()) {
+        return {};
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (certificates.isEmpty()) {
+        qCCritical(lcBackend).noquote() << "ca-file" << path << "enthält kein lesbares Zertifikat.";
+    }
+    return certificates;
+}
+
 }  // namespace
 
 Backend::Backend(Device& device, const QString& server_cfg_path, const QString& data_dir, QObject* parent)
@@ -50,6 +62,7 @@ ServerConfig Backend::_read_server_config(const QString& path, bool development)
         .host = value("host", "127.0.0.1"),
         .port = port_ok ? port : 7350,
         .scheme = value("scheme", "http"),
+        .extra_ca_certificates = extra_ca_certificates(value("ca-file", {})),
     };
 }
 

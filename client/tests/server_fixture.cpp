@@ -12,7 +12,12 @@ const QString SERVER_PATH = QStringLiteral(TOLVANI_SERVER_PATH);
 
 }  // namespace
 
-ServerFixture::ServerFixture(QStringList flags) : _flags(std::move(flags)) {}
+ServerFixture::ServerFixture(QStringList flags, std::optional<FixtureTls> tls)
+    : _flags(std::move(flags)), _tls(std::move(tls)) {
+    if (_tls) {
+        _flags += {"--tls-cert", _tls->certificate, "--tls-key", _tls->key};
+    }
+}
 
 ServerFixture::~ServerFixture() {
     stop();
@@ -33,19 +38,20 @@ int ServerFixture::free_port() {
     return probe.serverPort();
 }
 
-QString ServerFixture::write_config(const QString& dir, int port) {
+QString ServerFixture::write_config(const QString& dir, int port, const QString& authority) {
     const QString path = QDir(dir).filePath("server.cfg");
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write(
-        QString("[server]\nkey=defaultkey\nhost=127.0.0.1\nport=%1\nscheme=http\n").arg(port).toUtf8());
+    QString settings = QString("[server]\nkey=defaultkey\nhost=127.0.0.1\nport=%1\n").arg(port);
+    settings += authority.isEmpty() ? "scheme=http\n" : "scheme=https\nca-file=" + authority + "\n";
+    file.write(settings.toUtf8());
     return path;
 }
 
 bool ServerFixture::start() {
     if (_port == 0) {
         _port = free_port();
-        write_config(_dir.path(), _port);
+        write_config(_dir.path(), _port, _tls ? _tls->authority : QString());
     }
     _process.setProcessChannelMode(QProcess::MergedChannels);
     // Tests sign in far more often than people do.

@@ -3,13 +3,22 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
+
+// PEM files a server speaks TLS with, and the authority that the app's server.cfg tells it to trust.
+struct FixtureTls {
+    QString certificate;
+    QString key;
+    QString authority;
+};
 
 // A tolvani-server of its own on a free loopback port with a temporary database, stopped when the
 // fixture goes. Writes a server.cfg for the app that points at it.
 class ServerFixture {
   public:
-    // Extra flags, e.g. short token lifetimes.
-    explicit ServerFixture(QStringList flags = {});
+    // Extra flags, e.g. short token lifetimes. With `tls` the server speaks HTTPS and WSS only, and
+    // server.cfg names https.
+    explicit ServerFixture(QStringList flags = {}, std::optional<FixtureTls> tls = {});
     ~ServerFixture();
 
     static bool built();
@@ -25,11 +34,13 @@ class ServerFixture {
     QString database_path() const { return _dir.filePath("data/tolvani.db"); }
 
     static int free_port();
-    // A server.cfg in dir that points at the given port (a closed one, for "unreachable").
-    static QString write_config(const QString& dir, int port);
+    // A server.cfg in dir that points at the given port (a closed one, for "unreachable"); with an
+    // authority, over https trusting it.
+    static QString write_config(const QString& dir, int port, const QString& authority = {});
 
   private:
     QStringList _flags;
+    std::optional<FixtureTls> _tls;
     QTemporaryDir _dir;
     QProcess _process;
     int _port = 0;

@@ -108,6 +108,13 @@ void describe_connection_options(po::options_description& options, Config& confi
          "serve GET /metrics (Prometheus text format, no authentication) there; keep it private");
 }
 
+void describe_tls_options(po::options_description& options, std::string& certificate, std::string& key) {
+    options.add_options()  //
+        ("tls-cert", po::value(&certificate),
+         "certificate chain (PEM) for HTTPS and WSS; with tls-key; both are read again on SIGHUP")  //
+        ("tls-key", po::value(&key), "private key (PEM) of tls-cert");
+}
+
 po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,
                                          std::string& secret_file, std::string& push_credentials) {
     po::options_description options("tolvani-server options");
@@ -199,6 +206,9 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     std::string push_credentials;
     po::options_description options =
         describe_options(config, seconds, data_dir, secret_file, push_credentials);
+    std::string tls_certificate;
+    std::string tls_key;
+    describe_tls_options(options, tls_certificate, tls_key);
 
     po::variables_map values;
     try {
@@ -239,6 +249,9 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     if (config.server_key.empty()) {
         throw std::runtime_error("server-key must not be empty");
     }
+    if (tls_certificate.empty() != tls_key.empty()) {
+        throw std::runtime_error("tls-cert and tls-key go together: give both or neither");
+    }
     config.access_token_lifetime = std::chrono::seconds(seconds.access_token);
     config.refresh_token_lifetime = std::chrono::seconds(seconds.refresh_token);
     config.socket_idle_timeout = std::chrono::seconds(seconds.socket_idle);
@@ -253,6 +266,8 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     config.turn_reminder = std::chrono::seconds(seconds.turn_reminder);
     config.sweep_interval = std::chrono::milliseconds(seconds.sweep_interval_ms);
     config.push_credentials_file = push_credentials;
+    config.tls_certificate_file = tls_certificate;
+    config.tls_key_file = tls_key;
     return config;
 }
 

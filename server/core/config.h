@@ -51,6 +51,9 @@ struct Config {
     unsigned connections_per_address = 256;
     // Proxies (addresses or CIDR ranges) whose X-Forwarded-For names the client.
     std::vector<std::string> trusted_proxies;
+    // PEM files that make the server speak TLS; both or neither. Read again on SIGHUP.
+    std::filesystem::path tls_certificate_file;
+    std::filesystem::path tls_key_file;
     // A kept-alive HTTP connection waits this long for its next request.
     std::chrono::seconds http_idle_timeout{15};
     // Realtime sockets one user may hold on one node (a few devices, each reconnecting).
@@ -73,6 +76,7 @@ struct Config {
     std::string database_url() const;
     std::filesystem::path token_secret_path() const;
     bool uses_default_server_key() const;
+    bool uses_tls() const { return !tls_certificate_file.empty(); }
 };
 
 // Reads flags and, with --config FILE, a file of the same options as key=value lines; flags win.

@@ -22,6 +22,8 @@ constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 constexpr auto kAcceptWarningInterval = std::chrono::seconds(10);
 // A shed connection gets this long to take its answer.
 constexpr auto kShedTimeout = std::chrono::seconds(5);
+// A peer that does not answer the server's TLS close is not waited for long.
+constexpr auto kTlsCloseTimeout = std::chrono::seconds(1);
 
 template <class Socket>
 asio::ip::address address_of(const Socket& socket) {
@@ -38,15 +40,31 @@ std::string forwarded_for(const Request& request) {
     return hops;
 }
 
+// Ends the sending side, so that the peer reads all that was sent before the connection closes.
+asio::awaitable<void> end_connection(PlainStream& stream) {
+    boost::system::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    co_return;
+}
+
+asio::awaitable<void> end_connection(TlsStream& stream) {
+    stream.next_layer().expires_after(kTlsCloseTimeout);
+    co_await stream.async_shutdown(tuple_awaitable);
+    co_await end_connection(stream.next_layer());
+}
+
 }  // namespace
 
-HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits)
+HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits,
+                       const TlsCertificates* tls)
     : io_(io),
       router_(router),
       upgrade_(std::move(upgrade)),
+      tls_(tls),
       acceptor_(io),
       limits_(ConnectionLimits::descriptor_budget(limits.max_connections), limits.connections_per_address),
       reader_(limits.idle_timeout),
+      idle_timeout_(limits.idle_timeout),
       trusted_proxies_(std::move(limits.trusted_proxies)) {}
 
 std::uint16_t HttpServer::listen(const std::string& address, std::uint16_t port) {
@@ -111,22 +129,46 @@ asio::awaitable<void> HttpServer::accept_loop() {
     }
 }
 
+template <class Use>
+asio::awaitable<void> HttpServer::with_stream(tcp::socket socket, std::chrono::seconds handshake_timeout,
+                                              Use use) const {
+    if (!tls_) {
+        co_await use(PlainStream(std::move(socket)));
+        co_return;
+    }
+    // Held for the connection's life: a reload replaces the server's context, not this one.
+    std::shared_ptr<asio::ssl::context> context = tls_->current();
+    TlsStream stream(std::move(socket), *context);
+    stream.next_layer().expires_after(handshake_timeout);
+    auto [error] = co_await stream.async_handshake(asio::ssl::stream_base::server, tuple_awaitable);
+    if (error) {
+        log::http().debug("TLS handshake failed: {}", error.message());
+        co_return;
+    }
+    co_await use(std::move(stream));
+}
+
 asio::awaitable<void> HttpServer::shed(tcp::socket socket) {
-    beast::tcp_stream stream(std::move(socket));
-    stream.expires_after(kShedTimeout);
-    Response response =
-        closing_answer(http::status::service_unavailable,
-                       ApiError(StatusCode::kUnavailable,
-                                "Der Server ist ausgelastet. Bitte versuche es gleich noch einmal."));
-    co_await http::async_write(stream, response, tuple_awaitable);
-    boost::system::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    co_await with_stream(std::move(socket), kShedTimeout, [](auto stream) -> asio::awaitable<void> {
+        beast::get_lowest_layer(stream).expires_after(kShedTimeout);
+        Response response =
+            closing_answer(http::status::service_unavailable,
+                           ApiError(StatusCode::kUnavailable,
+                                    "Der Server ist ausgelastet. Bitte versuche es gleich noch einmal."));
+        co_await http::async_write(stream, response, tuple_awaitable);
+        co_await end_connection(stream);
+    });
 }
 
 asio::awaitable<void> HttpServer::serve(tcp::socket socket,
                                         [[maybe_unused]] ConnectionLimits::Ticket ticket) {
     asio::ip::address peer = address_of(socket);
-    beast::tcp_stream stream(std::move(socket));
+    co_await with_stream(std::move(socket), idle_timeout_,
+                         [this, peer](auto stream) { return converse(std::move(stream), peer); });
+}
+
+template <class Stream>
+asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer) {
     beast::flat_buffer buffer;
     ++open_http_;
     struct Release {
@@ -149,10 +191,10 @@ asio::awaitable<void> HttpServer::serve(tcp::socket socket,
         Request request = std::move(*read.request);
         std::string client = trusted_proxies_.client_address(peer, forwarded_for(request));
         if (beast::websocket::is_upgrade(request) && upgrade_) {
-            stream.expires_never();
+            beast::get_lowest_layer(stream).expires_never();
             --open_http_;
             release.open = nullptr;
-            co_await upgrade_(std::move(stream), std::move(request), std::move(client));
+            co_await upgrade_(AnyStream(std::move(stream)), std::move(request), std::move(client));
             co_return;
         }
         // Read before answering: a connection kept alive after the drain began gets one more answer.
@@ -166,8 +208,7 @@ asio::awaitable<void> HttpServer::serve(tcp::socket socket,
             break;
         }
     }
-    boost::system::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    co_await end_connection(stream);
 }
 
 asio::awaitable<Response> HttpServer::answer(const Request& request, const std::string& client) const {

@@ -4,20 +4,21 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <functional>
 #include <string>
 
 #include "net/connection_limits.h"
 #include "net/request_reader.h"
 #include "net/router.h"
+#include "net/streams.h"
+#include "net/tls_certificates.h"
 #include "net/trusted_proxies.h"
 
 namespace tolvani {
 
 // Takes over a connection whose request asks for a WebSocket upgrade.
-using UpgradeHandler = std::function<boost::asio::awaitable<void>(boost::beast::tcp_stream stream,
-                                                                  Request request, std::string client)>;
+using UpgradeHandler =
+    std::function<boost::asio::awaitable<void>(AnyStream stream, Request request, std::string client)>;
 
 // Hears of every request the router answered: the index of its route (RequestContext::kNoRoute when
 // none matched), the status and how long the answer took. Runs on the connection's thread.
@@ -34,10 +35,12 @@ struct HttpLimits {
 
 // HTTP/1.1 with keep-alive. Each connection runs as one coroutine on a strand of its own; bodies over
 // 64 KiB are refused, every failure answers the JSON error object. Past its connection limits it
-// answers 503 and closes.
+// answers 503 and closes. With `tls` (else null) every connection speaks TLS, with the certificates'
+// context at the time it was accepted; the handshake gets the idle timeout.
 class HttpServer {
   public:
-    HttpServer(boost::asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits);
+    HttpServer(boost::asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits,
+               const TlsCertificates* tls = nullptr);
 
     // Before listen.
     void on_answered(AnswerObserver observer) { observer_ = std::move(observer); }
@@ -54,17 +57,25 @@ class HttpServer {
   private:
     boost::asio::awaitable<void> accept_loop();
     boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket, ConnectionLimits::Ticket ticket);
-    static boost::asio::awaitable<void> shed(boost::asio::ip::tcp::socket socket);
+    boost::asio::awaitable<void> shed(boost::asio::ip::tcp::socket socket);
+    // Runs `use` on the connection's stream: the socket itself, or TLS over it once the handshake is done.
+    template <class Use>
+    boost::asio::awaitable<void> with_stream(boost::asio::ip::tcp::socket socket,
+                                             std::chrono::seconds handshake_timeout, Use use) const;
+    template <class Stream>
+    boost::asio::awaitable<void> converse(Stream stream, boost::asio::ip::address peer);
     boost::asio::awaitable<Response> answer(const Request& request, const std::string& client) const;
 
     boost::asio::io_context& io_;
     const Router& router_;
     UpgradeHandler upgrade_;
     AnswerObserver observer_;
+    const TlsCertificates* tls_;
     boost::asio::ip::tcp::acceptor acceptor_;
     ConnectionLimits limits_;
     std::chrono::steady_clock::time_point last_accept_warning_{};
     RequestReader reader_;
+    std::chrono::seconds idle_timeout_;
     TrustedProxies trusted_proxies_;
     std::atomic<bool> draining_{false};
     std::atomic<std::size_t> open_http_{0};

@@ -93,12 +93,12 @@ Response closing_answer(http::status status, const ApiError& error) {
     return response;
 }
 
-asio::awaitable<ReadRequest> RequestReader::read(beast::tcp_stream& stream,
-                                                 beast::flat_buffer& buffer) const {
+template <class Stream>
+asio::awaitable<ReadRequest> RequestReader::read(Stream& stream, beast::flat_buffer& buffer) const {
     http::request_parser<http::string_body> parser;
     parser.header_limit(kMaxHeaderBytes);
     parser.body_limit(kMaxBodyBytes);
-    stream.expires_after(idle_timeout_);
+    beast::get_lowest_layer(stream).expires_after(idle_timeout_);
     auto [header_error, header_bytes] =
         co_await http::async_read_header(stream, buffer, parser, tuple_awaitable);
     if (header_error) {
@@ -107,7 +107,7 @@ asio::awaitable<ReadRequest> RequestReader::read(beast::tcp_stream& stream,
     if (std::optional<ReadRequest> refusal = refusal_for(parser.get())) {
         co_return std::move(*refusal);
     }
-    stream.expires_after(kBodyTimeout);
+    beast::get_lowest_layer(stream).expires_after(kBodyTimeout);
     if (expects_continue(parser.get()) && !parser.is_done()) {
         http::response<http::empty_body> go_on(http::status::continue_, 11);
         auto [continue_error, continue_bytes] = co_await http::async_write(stream, go_on, tuple_awaitable);
@@ -121,5 +121,8 @@ asio::awaitable<ReadRequest> RequestReader::read(beast::tcp_stream& stream,
     }
     co_return ReadRequest{parser.release(), std::nullopt};
 }
+
+template asio::awaitable<ReadRequest> RequestReader::read(PlainStream&, beast::flat_buffer&) const;
+template asio::awaitable<ReadRequest> RequestReader::read(TlsStream&, beast::flat_buffer&) const;
 
 }  // namespace tolvani

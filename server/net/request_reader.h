@@ -2,11 +2,11 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 #include <optional>
 
 #include "net/http.h"
+#include "net/streams.h"
 
 namespace tolvani {
 
@@ -31,8 +31,9 @@ class RequestReader {
 
     explicit RequestReader(std::chrono::seconds idle_timeout) : idle_timeout_(idle_timeout) {}
 
-    boost::asio::awaitable<ReadRequest> read(boost::beast::tcp_stream& stream,
-                                             boost::beast::flat_buffer& buffer) const;
+    // For PlainStream and TlsStream.
+    template <class Stream>
+    boost::asio::awaitable<ReadRequest> read(Stream& stream, boost::beast::flat_buffer& buffer) const;
 
   private:
     std::chrono::seconds idle_timeout_;

@@ -75,7 +75,8 @@ RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& socke
       session_check_interval_(session_check_interval),
       handler_([this](Socket& socket, std::string text) { return handle(socket, std::move(text)); }) {}
 
-void RealtimeGateway::configure(WebSocketStream& stream) const {
+template <class Stream>
+void RealtimeGateway::configure(WebSocketOn<Stream>& stream) {
     // Socket::keep_alive watches for silence: the library's own idle timeout would drop the connection
     // without a close frame.
     stream.set_option(
@@ -90,7 +91,8 @@ void RealtimeGateway::configure(WebSocketStream& stream) const {
 
 namespace {
 
-void hold_writes(WebSocketStream& stream, bool hold) {
+template <class Stream>
+void hold_writes(WebSocketOn<Stream>& stream, bool hold) {
     const int cork = hold ? 1 : 0;
     setsockopt(beast::get_lowest_layer(stream).socket().native_handle(), IPPROTO_TCP, TCP_CORK, &cork,
                sizeof(cork));
@@ -98,7 +100,16 @@ void hold_writes(WebSocketStream& stream, bool hold) {
 
 }  // namespace
 
-asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request request, std::string client) {
+asio::awaitable<void> RealtimeGateway::serve(AnyStream stream, Request request, std::string client) {
+    co_await std::visit(
+        [&](auto& plain_or_tls) {
+            return serve_on(std::move(plain_or_tls), std::move(request), std::move(client));
+        },
+        stream);
+}
+
+template <class Stream>
+asio::awaitable<void> RealtimeGateway::serve_on(Stream stream, Request request, std::string client) {
     UpgradeTarget target = parse_target(request.target());
     if (!target.known) {
         Response response = error_response(
@@ -108,7 +119,7 @@ asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request r
         co_return;
     }
     Admission admission = co_await admit(request);
-    WebSocketStream websocket_stream(std::move(stream));
+    WebSocketOn<Stream> websocket_stream(std::move(stream));
     configure(websocket_stream);
     if (admission.refused) {
         // The upgrade answer and the close leave in one segment, so that the app reads them together
@@ -124,7 +135,7 @@ asio::awaitable<void> RealtimeGateway::serve(beast::tcp_stream stream, Request r
         hold_writes(websocket_stream, false);
         co_return;
     }
-    auto socket = std::make_shared<Socket>(std::move(websocket_stream), *admission.caller,
+    auto socket = std::make_shared<Socket>(WebSocketStream(std::move(websocket_stream)), *admission.caller,
                                            target.shows_status, metrics_);
     log::realtime().debug("user {} connected from {}", admission.caller->user_id, client);
     co_await run(socket);
@@ -143,7 +154,8 @@ asio::awaitable<RealtimeGateway::Admission> RealtimeGateway::admit(const Request
     co_return admission;
 }
 
-asio::awaitable<void> RealtimeGateway::refuse(WebSocketStream& stream, const ApiError& error) {
+template <class Stream>
+asio::awaitable<void> RealtimeGateway::refuse(WebSocketOn<Stream>& stream, const ApiError& error) {
     // The app tells a refused token from a lost connection by this code and ends the session.
     websocket::close_reason reason(close_code(close_code_for(error.code())));
     reason.reason = std::string(error.message());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/json.hpp>
 #include <chrono>
 #include <memory>
@@ -10,6 +9,7 @@
 
 #include "auth/session_service.h"
 #include "net/http.h"
+#include "net/streams.h"
 #include "realtime/chat_handler.h"
 #include "realtime/socket.h"
 #include "realtime/socket_registry.h"
@@ -28,7 +28,7 @@ class RealtimeGateway {
                     std::chrono::seconds session_check_interval);
 
     // The HTTP server's upgrade handler.
-    boost::asio::awaitable<void> serve(boost::beast::tcp_stream stream, Request request, std::string client);
+    boost::asio::awaitable<void> serve(AnyStream stream, Request request, std::string client);
 
   private:
     // Who the upgrade request's token names, or why it is refused.
@@ -37,8 +37,11 @@ class RealtimeGateway {
         std::optional<ApiError> refused;
     };
 
+    template <class Stream>
+    boost::asio::awaitable<void> serve_on(Stream stream, Request request, std::string client);
     boost::asio::awaitable<Admission> admit(const Request& request);
-    static boost::asio::awaitable<void> refuse(WebSocketStream& stream, const ApiError& error);
+    template <class Stream>
+    static boost::asio::awaitable<void> refuse(WebSocketOn<Stream>& stream, const ApiError& error);
     // Keeps the socket in the registry while it is up.
     boost::asio::awaitable<void> run(std::shared_ptr<Socket> socket);
     // Closes the socket once its session is gone: checked at once, as a revocation published before
@@ -47,7 +50,8 @@ class RealtimeGateway {
     boost::asio::awaitable<void> handle(Socket& socket, std::string text);
     boost::asio::awaitable<boost::json::object> answer(Socket& socket, const std::string& type,
                                                        const boost::json::object& request);
-    void configure(WebSocketStream& stream) const;
+    template <class Stream>
+    static void configure(WebSocketOn<Stream>& stream);
 
     SessionService& sessions_;
     SocketRegistry& sockets_;

@@ -22,12 +22,15 @@ constexpr std::size_t kReadStep = 4096;
 
 Socket::Socket(WebSocketStream stream, Caller caller, bool shows_status, SocketMetrics& metrics)
     : stream_(std::move(stream)),
+      executor_(with_stream([](auto& stream) { return stream.get_executor(); })),
       caller_(std::move(caller)),
       shows_status_(shows_status),
       metrics_(metrics),
-      close_deadline_(stream_.get_executor()) {
+      close_deadline_(executor_) {
     // Pongs and the peer's own pings count as signs of life, like messages.
-    stream_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
+    with_stream([this](auto& stream) {
+        stream.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
+    });
 }
 
 void Socket::send(Text text) {
@@ -35,8 +38,8 @@ void Socket::send(Text text) {
 }
 
 void Socket::send_in_channel(std::string channel_id, Text text) {
-    asio::post(stream_.get_executor(), [self = shared_from_this(), channel_id = std::move(channel_id),
-                                        text = std::move(text)]() mutable {
+    asio::post(executor_, [self = shared_from_this(), channel_id = std::move(channel_id),
+                           text = std::move(text)]() mutable {
         if (self->joined(channel_id)) {
             self->enqueue({std::move(text), std::nullopt});
         }
@@ -50,7 +53,7 @@ void Socket::close(websocket::close_code code, std::string reason, std::chrono::
 }
 
 void Socket::enqueue(Outgoing outgoing) {
-    asio::post(stream_.get_executor(), [self = shared_from_this(), outgoing = std::move(outgoing)]() mutable {
+    asio::post(executor_, [self = shared_from_this(), outgoing = std::move(outgoing)]() mutable {
         if (self->closing_) {
             if (outgoing.text) {
                 self->metrics_.dropped.Increment();
@@ -93,7 +96,7 @@ void Socket::start_closing(std::chrono::milliseconds deadline) {
     close_deadline_.expires_after(deadline);
     close_deadline_.async_wait([self = shared_from_this()](beast::error_code error) {
         if (!error) {
-            beast::get_lowest_layer(self->stream_).close();
+            self->with_stream([](auto& stream) { beast::get_lowest_layer(stream).close(); });
         }
     });
 }
@@ -120,20 +123,23 @@ void Socket::write_next() {
         }
         self->write_next();
     };
-    if (next.close) {
-        stream_.async_close(*next.close, [done](beast::error_code error) mutable { done(error); });
-    } else if (!next.text) {
-        stream_.async_ping({}, [done](beast::error_code error) mutable { done(error); });
-    } else {
-        stream_.async_write(asio::buffer(*next.text), std::move(done));
-    }
+    with_stream([&](auto& stream) {
+        if (next.close) {
+            stream.async_close(*next.close, [done](beast::error_code error) mutable { done(error); });
+        } else if (!next.text) {
+            stream.async_ping({}, [done](beast::error_code error) mutable { done(error); });
+        } else {
+            stream.async_write(asio::buffer(*next.text), std::move(done));
+        }
+    });
 }
 
 asio::awaitable<bool> Socket::read_message(std::string& text) {
     buffer_.clear();
     do {
-        auto [error, bytes] =
-            co_await stream_.async_read_some(buffer_, kReadStep, asio::as_tuple(asio::use_awaitable));
+        auto [error, bytes] = co_await with_stream([this](auto& stream) {
+            return stream.async_read_some(buffer_, kReadStep, asio::as_tuple(asio::use_awaitable));
+        });
         if (error) {
             co_return false;
         }
@@ -142,7 +148,7 @@ asio::awaitable<bool> Socket::read_message(std::string& text) {
             close(websocket::close_code::too_big, "Nachricht zu groß: höchstens 16 KiB.");
             co_return false;
         }
-    } while (!stream_.is_message_done());
+    } while (!with_stream([](auto& stream) { return stream.is_message_done(); }));
     text = beast::buffers_to_string(buffer_.data());
     co_return true;
 }
@@ -159,7 +165,7 @@ asio::awaitable<void> Socket::read_loop(const Handler& handler) {
 }
 
 asio::awaitable<void> Socket::keep_alive(std::chrono::seconds idle_timeout) {
-    asio::steady_timer timer(stream_.get_executor());
+    asio::steady_timer timer(executor_);
     const auto half = std::chrono::duration_cast<std::chrono::milliseconds>(idle_timeout) / 2;
     bool pinged = false;
     for (;;) {

@@ -3,7 +3,6 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <deque>
@@ -14,10 +13,14 @@
 
 #include "core/caller.h"
 #include "metrics/metrics.h"
+#include "net/streams.h"
 
 namespace tolvani {
 
-using WebSocketStream = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+template <class Stream>
+using WebSocketOn = boost::beast::websocket::stream<Stream>;
+// A realtime connection over plain TCP or over TLS.
+using WebSocketStream = std::variant<WebSocketOn<PlainStream>, WebSocketOn<TlsStream>>;
 
 // One accepted realtime connection. Everything it owns is touched on its stream's strand only; the
 // thread-safe entry points (send, send_in_channel, close) post there. Writes go out one at a time from
@@ -72,7 +75,14 @@ class Socket : public std::enable_shared_from_this<Socket> {
     void write_next();
     boost::asio::awaitable<bool> read_message(std::string& text);
 
+    // Calls `use` with the stream as its own type.
+    template <class Use>
+    decltype(auto) with_stream(Use use) {
+        return std::visit(use, stream_);
+    }
+
     WebSocketStream stream_;
+    boost::asio::any_io_executor executor_;  // the connection's strand
     Caller caller_;
     bool shows_status_;
     SocketMetrics& metrics_;

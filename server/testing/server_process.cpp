@@ -1,5 +1,6 @@
 #include "testing/server_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -31,13 +32,14 @@ std::uint16_t free_port() {
     return acceptor.local_endpoint().port();
 }
 
-bool healthy(std::uint16_t port) {
+// A TLS server, whose certificate this probe does not know, counts as up once it accepts.
+bool healthy(std::uint16_t port, bool tls) {
     asio::io_context io;
     boost::beast::tcp_stream stream(io);
     boost::system::error_code error;
     stream.socket().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), error);
-    if (error) {
-        return false;
+    if (error || tls) {
+        return !error;
     }
     http::request<http::empty_body> request(http::verb::get, "/healthz", 11);
     http::write(stream, request, error);
@@ -50,7 +52,7 @@ bool healthy(std::uint16_t port) {
 }  // namespace
 
 ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> options,
-                             long open_files)
+                             long open_files, const std::filesystem::path& log_file)
     : port_(free_port()) {
     std::vector<std::string> arguments = {TOLVANI_SERVER_BINARY, "--data-dir", data_dir.string(), "--port",
                                           std::to_string(port_), "--log-level", "warn",
@@ -66,6 +68,7 @@ ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    const bool tls = std::find(options.begin(), options.end(), "--tls-cert") != options.end();
     pid_ = fork();
     if (pid_ == 0) {
         // The server goes with the benchmark, also when the benchmark fails.
@@ -74,22 +77,27 @@ ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<
             rlimit limit{static_cast<rlim_t>(open_files), static_cast<rlim_t>(open_files)};
             setrlimit(RLIMIT_NOFILE, &limit);
         }
+        if (!log_file.empty()) {
+            int log = open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(log, STDERR_FILENO);
+            dup2(log, STDOUT_FILENO);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
     if (pid_ < 0) {
         throw std::runtime_error("cannot start tolvani-server");
     }
-    wait_until_healthy();
+    wait_until_healthy(tls);
 }
 
 ServerProcess::~ServerProcess() {
     stop();
 }
 
-void ServerProcess::wait_until_healthy() const {
+void ServerProcess::wait_until_healthy(bool tls) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!healthy(port_)) {
+    while (!healthy(port_, tls)) {
         if (std::chrono::steady_clock::now() > deadline) {
             throw std::runtime_error("tolvani-server did not become ready");
         }

@@ -16,9 +16,10 @@ namespace tolvani::testing {
 class ServerProcess {
   public:
     // `options` are further command-line options; the data folder and port are chosen here. With
-    // `open_files`, the server runs with that open-file limit.
+    // `open_files`, the server runs with that open-file limit; with `log_file`, its log goes there instead
+    // of to this process's standard error.
     ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> options,
-                  long open_files = 0);
+                  long open_files = 0, const std::filesystem::path& log_file = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -38,7 +39,7 @@ class ServerProcess {
     std::optional<int> wait_exit(std::chrono::milliseconds deadline);
 
   private:
-    void wait_until_healthy() const;
+    void wait_until_healthy(bool tls) const;
     void end_with(int signal);
 
     pid_t pid_ = -1;

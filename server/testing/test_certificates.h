@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tolvani::testing {
+
+struct CertificateFiles {
+    std::filesystem::path certificate;  // PEM
+    std::filesystem::path key;          // PEM, unencrypted
+};
+
+// A certificate authority made for one test run: a fresh P-256 key and a self-signed certificate that is
+// valid for a day. Its certificates are what a real authority would issue, so that clients verify them
+// as they would in production.
+class TestAuthority {
+  public:
+    explicit TestAuthority(const std::string& name = "Tolvani Test CA");
+    ~TestAuthority();
+    TestAuthority(const TestAuthority&) = delete;
+    TestAuthority& operator=(const TestAuthority&) = delete;
+
+    // The authority's certificate, for a client to trust.
+    void write_certificate(const std::filesystem::path& file) const;
+    // A server certificate for `host` (a DNS name or an IP address) with a key of its own, written over
+    // `files`. Throws std::runtime_error when OpenSSL fails.
+    void issue(const std::string& host, const CertificateFiles& files) const;
+
+  private:
+    struct Keys;
+    std::unique_ptr<Keys> keys_;
+};
+
+}  // namespace tolvani::testing

@@ -1,0 +1,285 @@
+// The server speaking HTTPS and WSS itself, with certificates from an authority made for the test.
+#include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <signal.h>
+
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <boost/json.hpp>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "net/streams.h"
+#include "support/eventually.h"
+#include "support/test_server.h"
+#include "testing/server_process.h"
+#include "testing/test_certificates.h"
+
+namespace tolvani::testing {
+namespace {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace ssl = asio::ssl;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace bj = boost::json;
+namespace fs = std::filesystem;
+
+std::string der_of(X509* certificate) {
+    unsigned char* bytes = nullptr;
+    int size = i2d_X509(certificate, &bytes);
+    std::string der(reinterpret_cast<const char*>(bytes), size > 0 ? size : 0);
+    OPENSSL_free(bytes);
+    return der;
+}
+
+std::string der_of_file(const fs::path& pem) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(pem.c_str(), "r"), BIO_free);
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(
+        PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr), X509_free);
+    return der_of(certificate.get());
+}
+
+// A client that trusts only the test authority and checks the name "localhost", as the app does.
+class TlsClient {
+  public:
+    TlsClient(std::uint16_t port, const fs::path& authority) : port_(port) {
+        context_.load_verify_file(authority.string());
+        context_.set_verify_mode(ssl::verify_peer);
+    }
+
+    // Throws when the connection or the handshake fails.
+    TlsStream connect() {
+        TlsStream stream(io_, context_);
+        SSL_set_tlsext_host_name(stream.native_handle(), "localhost");
+        stream.set_verify_callback(ssl::host_name_verification("localhost"));
+        stream.next_layer().connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_));
+        stream.next_layer().expires_after(std::chrono::seconds(10));
+        stream.handshake(ssl::stream_base::client);
+        return stream;
+    }
+
+    // The certificate a new connection is shown.
+    std::string certificate_shown() {
+        TlsStream stream = connect();
+        std::unique_ptr<X509, decltype(&X509_free)> certificate(
+            SSL_get1_peer_certificate(stream.native_handle()), X509_free);
+        return der_of(certificate.get());
+    }
+
+    // On a connection of its own.
+    http::response<http::string_body> send(http::verb method, const std::string& target,
+                                           const std::string& authorization, const std::string& body = "") {
+        TlsStream stream = connect();
+        return exchange(stream, method, target, authorization, body);
+    }
+
+    static http::response<http::string_body> exchange(TlsStream& stream, http::verb method,
+                                                      const std::string& target,
+                                                      const std::string& authorization,
+                                                      const std::string& body = "") {
+        http::request<http::string_body> request(method, target, 11);
+        request.set(http::field::host, "localhost");
+        request.set(http::field::authorization, authorization);
+        request.body() = body;
+        request.prepare_payload();
+        http::write(stream, request);
+        beast::flat_buffer buffer;
+        http::response<http::string_body> response;
+        http::read(stream, buffer, response);
+        return response;
+    }
+
+    std::string sign_up() {
+        auto answer =
+            send(http::verb::post, "/v1/auth/email", basic("defaultkey"),
+                 bj::serialize(bj::object{
+                     {"email", "tls@example.org"}, {"password", "geheim-123456"}, {"create", true}}));
+        EXPECT_EQ(answer.result_int(), 200u) << answer.body();
+        return std::string(bj::parse(answer.body()).at("token").as_string());
+    }
+
+  private:
+    std::uint16_t port_;
+    asio::io_context io_;
+    ssl::context context_{ssl::context::tls_client};
+};
+
+// A realtime socket over TLS.
+class TlsSocket {
+  public:
+    TlsSocket(TlsClient& client, const std::string& token) : stream_(client.connect()) {
+        stream_.set_option(websocket::stream_base::decorator([token](websocket::request_type& request) {
+            request.set(http::field::authorization, bearer(token));
+        }));
+        stream_.handshake("localhost", "/v1/socket");
+    }
+
+    // A request and its answer: proof that the connection carries messages both ways.
+    bool answers() {
+        stream_.write(
+            asio::buffer(std::string(R"({"type":"leave_chat","request_id":"r","channel_id":"c"})")));
+        beast::flat_buffer buffer;
+        boost::system::error_code error;
+        stream_.read(buffer, error);
+        if (error) {
+            return false;
+        }
+        bj::object reply = bj::parse(beast::buffers_to_string(buffer.data())).as_object();
+        return reply.at("type") == "result" && reply.at("request_id") == "r";
+    }
+
+  private:
+    websocket::stream<TlsStream> stream_;
+};
+
+class TlsServer : public ::testing::Test {
+  protected:
+    TlsServer() {
+        authority_.write_certificate(authority_file_);
+        authority_.issue("localhost", files_);
+    }
+
+    std::vector<std::string> tls_options() const {
+        return {"--tls-cert", files_.certificate.string(), "--tls-key", files_.key.string()};
+    }
+
+    TempFolder folder_;
+    TestAuthority authority_;
+    fs::path authority_file_ = folder_.path() / "authority.pem";
+    CertificateFiles files_{folder_.path() / "server.pem", folder_.path() / "server.key"};
+};
+
+TEST_F(TlsServer, ServesHttpsAndTheRealtimeSocketButNotPlainHttp) {
+    ServerProcess server(folder_.path() / "data", tls_options());
+    TlsClient client(server.port(), authority_file_);
+    std::string token = client.sign_up();
+    auto account = client.send(http::verb::get, "/v1/account", bearer(token));
+    EXPECT_EQ(account.result_int(), 200u) << account.body();
+    TlsSocket socket(client, token);
+    EXPECT_TRUE(socket.answers());
+
+    EXPECT_FALSE(HttpClient(server.port()).try_send(http::verb::get, "/healthz", "", ""))
+        << "plain HTTP on the TLS port gets no answer";
+    EXPECT_EQ(client.send(http::verb::get, "/healthz", "").result_int(), 200u)
+        << "and leaves the server serving TLS";
+}
+
+TEST_F(TlsServer, DropsAPeerThatNeverStartsTheHandshake) {
+    std::vector<std::string> options = tls_options();
+    options.insert(options.end(), {"--http-idle-timeout", "1"});
+    ServerProcess server(folder_.path() / "data", options);
+    asio::io_context io;
+    beast::tcp_stream silent(io);
+    silent.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), server.port()));
+    silent.expires_after(std::chrono::seconds(10));
+    char byte = 0;
+    boost::system::error_code error;
+    silent.async_read_some(asio::buffer(&byte, 1),
+                           [&](boost::system::error_code read_error, std::size_t) { error = read_error; });
+    io.run();
+    EXPECT_EQ(error, asio::error::eof) << "the server closes the connection: " << error.message();
+}
+
+TEST_F(TlsServer, SighupServesNewCertificatesToNewConnectionsAndKeepsOpenOnes) {
+    fs::path log = folder_.path() / "server.log";
+    ServerProcess server(folder_.path() / "data", tls_options(), 0, log);
+    TlsClient client(server.port(), authority_file_);
+    TlsSocket open_before(client, client.sign_up());
+
+    authority_.issue("localhost", files_);
+    const std::string renewed = der_of_file(files_.certificate);
+    server.signal(SIGHUP);
+    EXPECT_TRUE(eventually([&] { return client.certificate_shown() == renewed; }));
+    EXPECT_TRUE(open_before.answers()) << "a connection made before the reload keeps working";
+
+    std::ofstream(files_.certificate) << "not a certificate\n";
+    server.signal(SIGHUP);
+    EXPECT_TRUE(eventually([&] {
+        std::stringstream text;
+        text << std::ifstream(log).rdbuf();
+        return text.str().find("keeping the TLS certificate in use") != std::string::npos;
+    }));
+    EXPECT_EQ(client.certificate_shown(), renewed) << "a bad file keeps the certificate in use";
+    EXPECT_TRUE(open_before.answers());
+}
+
+TEST_F(TlsServer, AnswersAConnectionPastTheLimitWithBusyOverTls) {
+    std::vector<std::string> options = tls_options();
+    options.insert(options.end(), {"--connections-per-address", "1"});
+    ServerProcess server(folder_.path() / "data", options);
+    TlsClient client(server.port(), authority_file_);
+    // Earlier connections (the start-up probe) may hold the one place for a moment.
+    std::optional<TlsStream> held;
+    ASSERT_TRUE(eventually([&] {
+        try {
+            held.emplace(client.connect());
+            return TlsClient::exchange(*held, http::verb::get, "/healthz", "").result_int() == 200;
+        } catch (const boost::system::system_error&) {
+            return false;
+        }
+    }));
+    auto refused = client.send(http::verb::get, "/healthz", "");
+    EXPECT_EQ(refused.result_int(), 503u);
+    EXPECT_EQ(bj::parse(refused.body()).at("code"), 14) << refused.body();
+}
+
+// A reload (systemctl reload) must not end a server that has nothing to reload.
+TEST_F(TlsServer, SighupDoesNotEndAPlainServer) {
+    ServerProcess server(folder_.path() / "data", {});
+    server.signal(SIGHUP);
+    EXPECT_EQ(HttpClient(server.port()).get("/healthz", "").status, 200u);
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait_exit(std::chrono::seconds(20)), 0) << "ended by SIGTERM's drain, not by SIGHUP";
+}
+
+// The server's exit status and what it printed, for options that must keep it from starting.
+std::pair<int, std::string> start_fails(const fs::path& data_dir, const std::vector<std::string>& options) {
+    std::string command =
+        "timeout 30 " TOLVANI_SERVER_BINARY " --port 0 --data-dir '" + data_dir.string() + "'";
+    for (const std::string& option : options) {
+        command += " '" + option + "'";
+    }
+    FILE* output = popen((command + " 2>&1").c_str(), "r");
+    std::string printed;
+    char chunk[512];
+    while (std::size_t read = std::fread(chunk, 1, sizeof chunk, output)) {
+        printed.append(chunk, read);
+    }
+    return {WEXITSTATUS(pclose(output)), printed};
+}
+
+TEST_F(TlsServer, RefusesToStartWithIncompleteOrBadTlsFiles) {
+    fs::path garbage = folder_.path() / "garbage.pem";
+    std::ofstream(garbage) << "not a certificate\n";
+    CertificateFiles other{folder_.path() / "other.pem", folder_.path() / "other.key"};
+    authority_.issue("localhost", other);
+    const std::string cert = files_.certificate.string();
+    const std::string key = files_.key.string();
+    struct Case {
+        std::vector<std::string> options;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--tls-cert", cert}, "tls-cert and tls-key go together"},
+        {{"--tls-key", key}, "tls-cert and tls-key go together"},
+        {{"--tls-cert", (folder_.path() / "missing.pem").string(), "--tls-key", key},
+         "cannot read the TLS certificate"},
+        {{"--tls-cert", garbage.string(), "--tls-key", key}, "bad TLS certificate " + garbage.string()},
+        {{"--tls-cert", cert, "--tls-key", garbage.string()}, "bad TLS key " + garbage.string()},
+        {{"--tls-cert", cert, "--tls-key", other.key.string()}, "TLS key"},
+    };
+    for (const Case& bad : cases) {
+        auto [status, printed] = start_fails(folder_.path() / "data", bad.options);
+        EXPECT_NE(status, 0) << printed;
+        EXPECT_NE(printed.find(bad.says), std::string::npos) << printed;
+    }
+}
+
+}  // namespace
+}  // namespace tolvani::testing
