@@ -39,9 +39,12 @@ Card::Card(const QList<QWidget*>& parts, QWidget* parent) : Card(parts.size(), {
 Card::Card(qsizetype count, PartMaker make, QWidget* parent)
     : QFrame(parent), _count(count), _make(std::move(make)) {
     UI::set_variant(this, "Card");
+    // Growing by rows repaints only the room it gains, not the rows already drawn.
+    setAttribute(Qt::WA_StaticContents);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(SEPARATOR_HEIGHT);
+    stack->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void Card::_add(QWidget* part) {

@@ -33,6 +33,8 @@ Card* unbuilt_card(QWidget* widget) {
 
 ListColumn::ListColumn(QAbstractScrollArea* area, QWidget* parent)
     : QWidget(parent), _area(area), _part_cost_ms(FIRST_PART_COST_MS) {
+    // Growing by parts repaints only the room it gains, not what is drawn already.
+    setAttribute(Qt::WA_StaticContents);
     _next.setSingleShot(true);
     _next.setInterval(0);
     connect(&_next, &QTimer::timeout, this, &ListColumn::_show_next);

@@ -28,12 +28,14 @@ QWidget* UI::scroll_list(QWidget* parent) {
     new DragScroller(area);
 
     auto* content = new QWidget;
+    content->setAttribute(Qt::WA_StaticContents);
     auto* inset = new QVBoxLayout(content);
     inset->setContentsMargins(LIST_INSET_X, LIST_INSET_Y, LIST_INSET_X, LIST_INSET_Y);
     auto* list = new ListColumn(area);
     auto* items = new QVBoxLayout(list);
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(LIST_SPACING);
+    items->setSizeConstraint(QLayout::SetMinimumSize);
     inset->addWidget(list);
     inset->addStretch();
     area->setWidget(content);
@@ -49,6 +51,7 @@ void UI::replace_content(QWidget* list, QPointer<QWidget>& content, QWidget* nex
         content->deleteLater();
     }
     content = next;
+    next->setAttribute(Qt::WA_StaticContents);
     list->layout()->addWidget(next);
     // In this frame, rather than by the queued show that the layout would post.
     next->show();
