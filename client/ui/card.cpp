@@ -55,11 +55,14 @@ void Card::_add(QWidget* part) {
     ++_built;
 }
 
-// Shown in this frame, rather than by the queued show that the layout would post.
+// Shown in this frame, rather than by the queued show that the layout would post, and below the
+// parts before until the layout places it: shown where a new widget starts, over the first parts,
+// it would have them all drawn again.
 QWidget* Card::build_next() {
     QWidget* part = _make(_built);
     _add(part);
     if (isVisible()) {
+        part->setGeometry(0, height(), width(), part->sizeHint().height());
         part->show();
     }
     return part;

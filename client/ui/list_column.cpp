@@ -167,7 +167,10 @@ void ListColumn::_show_next() {
             pause_holder_of(card);
             card->build_next();
         } else if (!dropped) {
-            pause_holder_of(part->parentWidget());
+            QWidget* holder = part->parentWidget();
+            pause_holder_of(holder);
+            // Below what is shown until the layout places it, so that no part drawn already is drawn again.
+            part->setGeometry(0, holder->height(), holder->width(), part->sizeHint().height());
             part->show();
         }
         if (!card || !card->has_unbuilt()) {
