@@ -119,6 +119,8 @@ class TestWidgetKit : public QObject {
     void row_reads_as_its_texts_data();
     void row_reads_as_its_texts();
     void focused_row_shows_the_ring_and_enter_taps_it();
+    void a_tapped_control_takes_no_focus_until_tab_data();
+    void a_tapped_control_takes_no_focus_until_tab();
     void row_grows_with_its_content_and_never_below_the_minimum();
     void row_trailing_button_is_tapped_alone();
     void page_header_keeps_room_for_a_trailing_control();
@@ -297,6 +299,38 @@ void TestWidgetKit::focused_row_shows_the_ring_and_enter_taps_it() {
     QCOMPARE(taps.size(), 1);
     row->clearFocus();
     QCOMPARE(kit_support::pixels_of(picture(row), Palette::PRIMARY), 0);
+}
+
+void TestWidgetKit::a_tapped_control_takes_no_focus_until_tab_data() {
+    using Make = std::function<QPushButton*()>;
+    QTest::addColumn<Make>("make");
+    QTest::newRow("row") << Make([] { return UI::row("Anna", "online"); });
+    QTest::newRow("icon button") << Make([] { return UI::icon_button("chat", [] {}); });
+    QTest::newRow("filled icon button") << Make([] {
+        return UI::icon_button(
+            "check", [] {}, "Button");
+    });
+    QTest::newRow("text button") << Make([] { return UI::text_button("Senden", [] {}); });
+}
+
+// A tap is not the keyboard: the tapped control gets no focus, so no ring marks it, and Tab still
+// reaches it.
+void TestWidgetKit::a_tapped_control_takes_no_focus_until_tab() {
+    QFETCH(std::function<QPushButton*()>, make);
+    Accessibility::install();
+    Window window;
+    QPushButton* control = make();
+    window.add(control);
+    QVERIFY(window.show());
+    QVERIFY(QTest::qWaitForWindowActive(window.widget()));
+    // An activated window focuses its first control.
+    control->clearFocus();
+    QSignalSpy taps(control, &QPushButton::clicked);
+    kit_support::tap(control);
+    QCOMPARE(taps.size(), 1);
+    QVERIFY(!control->hasFocus());
+    QTest::keyClick(window.widget(), Qt::Key_Tab);
+    QVERIFY(control->hasFocus());
 }
 
 void TestWidgetKit::row_grows_with_its_content_and_never_below_the_minimum() {

@@ -26,6 +26,15 @@ void name_by_placeholder(QLineEdit* field) {
     }
 }
 
+// A tap moves no focus to a button, as on a phone: Qt's click focus would put the keyboard's ring on
+// whatever was tapped. Tab still reaches it.
+void take_no_focus_on_taps(QAbstractButton* button) {
+    const Qt::FocusPolicy policy = button->focusPolicy();
+    if (policy & Qt::ClickFocus) {
+        button->setFocusPolicy(policy & Qt::TabFocus ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
 // Qt presses a focused button on Enter only inside dialogs.
 bool press_on_enter(QObject* target, QKeyEvent* key) {
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
@@ -75,6 +84,8 @@ class Filter : public QObject {
         if (event->type() == QEvent::Show) {
             if (auto* field = qobject_cast<QLineEdit*>(target)) {
                 name_by_placeholder(field);
+            } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+                take_no_focus_on_taps(button);
             }
         } else if (event->type() == QEvent::KeyPress && is_first_delivery(target)) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -99,7 +110,7 @@ bool takes_tab(QWidget* widget) {
         return true;
     }
     auto* button = qobject_cast<QAbstractButton*>(widget);
-    return button && button->group() && (widget->focusPolicy() & Qt::ClickFocus);
+    return button && button->group();
 }
 
 bool reachable(QWidget* widget) {

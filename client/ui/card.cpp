@@ -39,9 +39,12 @@ Card::Card(const QList<QWidget*>& parts, QWidget* parent) : Card(parts.size(), {
 Card::Card(qsizetype count, PartMaker make, QWidget* parent)
     : QFrame(parent), _count(count), _make(std::move(make)) {
     UI::set_variant(this, "Card");
+    // Growing by rows repaints only the room it gains, not the rows already drawn.
+    setAttribute(Qt::WA_StaticContents);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(SEPARATOR_HEIGHT);
+    stack->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void Card::_add(QWidget* part) {
@@ -52,11 +55,14 @@ void Card::_add(QWidget* part) {
     ++_built;
 }
 
-// Shown in this frame, rather than by the queued show that the layout would post.
+// Shown in this frame, rather than by the queued show that the layout would post, and below the
+// parts before until the layout places it: shown where a new widget starts, over the first parts,
+// it would have them all drawn again.
 QWidget* Card::build_next() {
     QWidget* part = _make(_built);
     _add(part);
     if (isVisible()) {
+        part->setGeometry(0, height(), width(), part->sizeHint().height());
         part->show();
     }
     return part;

@@ -33,6 +33,8 @@ Card* unbuilt_card(QWidget* widget) {
 
 ListColumn::ListColumn(QAbstractScrollArea* area, QWidget* parent)
     : QWidget(parent), _area(area), _part_cost_ms(FIRST_PART_COST_MS) {
+    // Growing by parts repaints only the room it gains, not what is drawn already.
+    setAttribute(Qt::WA_StaticContents);
     _next.setSingleShot(true);
     _next.setInterval(0);
     connect(&_next, &QTimer::timeout, this, &ListColumn::_show_next);
@@ -165,7 +167,10 @@ void ListColumn::_show_next() {
             pause_holder_of(card);
             card->build_next();
         } else if (!dropped) {
-            pause_holder_of(part->parentWidget());
+            QWidget* holder = part->parentWidget();
+            pause_holder_of(holder);
+            // Below what is shown until the layout places it, so that no part drawn already is drawn again.
+            part->setGeometry(0, holder->height(), holder->width(), part->sizeHint().height());
             part->show();
         }
         if (!card || !card->has_unbuilt()) {

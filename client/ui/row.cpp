@@ -1,6 +1,7 @@
 #include "ui/row.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidgetItem>
@@ -78,6 +79,7 @@ Row::Part Row::_adopt(QWidget* widget, bool leading) {
 
 void Row::set_title(const QString& title) {
     _title = title;
+    _measures.reset();
     _update_accessible_text();
     updateGeometry();
     update();
@@ -85,6 +87,7 @@ void Row::set_title(const QString& title) {
 
 void Row::set_subtitle(const QString& subtitle) {
     _subtitle = subtitle;
+    _measures.reset();
     _update_accessible_text();
     updateGeometry();
     update();
@@ -142,17 +145,30 @@ QSize Row::_part_size(const Part& part) const {
     return part.child ? part.child->sizeHint() : QSize();
 }
 
-int Row::_text_height() const {
-    const int title = line_height(title_font());
-    return _subtitle.isEmpty() ? title : title + LINE_SPACING + line_height(subtitle_font());
+// Measured again when a text changes or the theme's fonts have been made anew for another text scale.
+const Row::TextMeasures& Row::_text_measures() const {
+    const QFont title = title_font();
+    if (!_measures || _measures->title_font != title) {
+        const QFont subtitle = subtitle_font();
+        TextMeasures measures{
+            .title_font = title,
+            .title_width = QFontMetricsF(title).horizontalAdvance(_title),
+            .subtitle_width = _subtitle.isEmpty() ? 0 : QFontMetricsF(subtitle).horizontalAdvance(_subtitle),
+            .title_line = line_height(title),
+            .subtitle_line = line_height(subtitle),
+        };
+        measures.height =
+            measures.title_line + (_subtitle.isEmpty() ? 0 : LINE_SPACING + measures.subtitle_line);
+        _measures = measures;
+    }
+    return *_measures;
 }
 
 // The parts side by side with PART_SPACING between them, the texts as wide as they are.
 QSize Row::sizeHint() const {
-    const int text_width = qMax(QFontMetrics(title_font()).horizontalAdvance(_title),
-                                QFontMetrics(subtitle_font()).horizontalAdvance(_subtitle));
-    int width = 2 * INSET_X + text_width;
-    int height = _text_height();
+    const TextMeasures& texts = _text_measures();
+    int width = 2 * INSET_X + qRound(qMax(texts.title_width, texts.subtitle_width));
+    int height = texts.height;
     for (const Part* part : {&_leading, &_trailing}) {
         if (part->exists()) {
             const QSize size = _part_size(*part);
@@ -214,7 +230,7 @@ QRect Row::_text_area() const {
     if (_trailing.exists()) {
         area.setRight(_part_area(_trailing, false).left() - 1 - PART_SPACING);
     }
-    const int height = _text_height();
+    const int height = _text_measures().height;
     return {area.left(), area.top() + (area.height() - height) / 2, area.width(), height};
 }
 
@@ -268,22 +284,24 @@ void Row::_paint_background(QPainter& painter) const {
     painter.restore();
 }
 
-// Single lines, cut with an ellipsis at the width they have now.
+// Single lines, cut with an ellipsis at the width they have now; a text that fits is drawn as it is.
 void Row::_paint_texts(QPainter& painter) const {
     const QRect area = _text_area();
-    const auto draw_line = [&painter, &area](const QFont& font, const QColor& colour, int top,
-                                             const QString& text) {
-        const QFontMetrics metrics(font);
+    const TextMeasures& texts = _text_measures();
+    const auto draw_line = [&painter, &area](const QFont& font, const QColor& colour, int top, int height,
+                                             const QString& text, qreal text_width) {
         painter.setFont(font);
         painter.setPen(colour);
-        painter.drawText(QRect(area.left(), top, area.width(), line_height(font)),
+        painter.drawText(QRect(area.left(), top, area.width(), height),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         metrics.elidedText(text, Qt::ElideRight, area.width()));
+                         text_width <= area.width()
+                             ? text
+                             : QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
     };
-    draw_line(title_font(), Palette::INK, area.top(), _title);
+    draw_line(texts.title_font, Palette::INK, area.top(), texts.title_line, _title, texts.title_width);
     if (!_subtitle.isEmpty()) {
-        draw_line(subtitle_font(), subtitle_color(), area.top() + line_height(title_font()) + LINE_SPACING,
-                  _subtitle);
+        draw_line(subtitle_font(), subtitle_color(), area.top() + texts.title_line + LINE_SPACING,
+                  texts.subtitle_line, _subtitle, texts.subtitle_width);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPushButton>
 #include <QStringList>
 #include <memory>
@@ -53,12 +54,23 @@ class Row : public QPushButton {
         bool exists() const;
     };
 
+    // What the texts need, measured once per text and font: shaping them is most of what a size hint
+    // costs, and layouts ask for it often.
+    struct TextMeasures {
+        QFont title_font;
+        qreal title_width = 0;
+        qreal subtitle_width = 0;
+        int title_line = 0;
+        int subtitle_line = 0;
+        int height = 0;
+    };
+
     Part _adopt(QWidget* widget, bool leading);
+    const TextMeasures& _text_measures() const;
     QSize _part_size(const Part& part) const;
     QRect _content() const;
     QRect _part_area(const Part& part, bool leading) const;
     QRect _text_area() const;
-    int _text_height() const;
     void _place_children();
     void _update_accessible_text();
     QStringList _trailing_badges() const;
@@ -71,6 +83,7 @@ class Row : public QPushButton {
     QString _title;
     QString _subtitle;
     std::optional<QColor> _subtitle_colour;
+    mutable std::optional<TextMeasures> _measures;
     Part _leading;
     Part _trailing;
     bool _highlighted = false;

@@ -74,7 +74,8 @@ class UI {
     // fill. What is added shows a screenful at once and the rest in the next frames (ListColumn).
     static QWidget* scroll_list(QWidget* parent);
     static QFrame* page_header(const QString& title, Callback on_back, QWidget* trailing = nullptr);
-    // Puts next into the list in place of content, which is destroyed at the end of the frame.
+    // Puts next into the list in place of content, which is hidden at once and destroyed a little
+    // each frame.
     static void replace_content(QWidget* list, QPointer<QWidget>& content, QWidget* next);
     // Takes every child out of the widget at once; they are destroyed at the end of the frame.
     static void clear(QWidget* widget);

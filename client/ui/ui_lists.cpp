@@ -1,6 +1,9 @@
 // Scrolling lists, emptying a widget, and the popup menu.
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/drag_scroller.h"
@@ -13,6 +16,32 @@ namespace {
 constexpr int LIST_INSET_X = 24;
 constexpr int LIST_INSET_Y = 28;
 constexpr int LIST_SPACING = 16;
+// How long one frame may spend destroying a replaced list.
+constexpr double DISPOSAL_SHARE_MS = 4;
+
+// Destroys a replaced list a few milliseconds' worth a frame, the innermost widgets first, so that
+// reloading a list of a thousand rows never keeps input waiting for the old one to go. It stays
+// hidden where it is meanwhile: taking a thousand rows out of the page costs more than building them.
+void dispose_gradually(QWidget* old) {
+    old->hide();
+    QList<QPointer<QWidget>> parts = {old};
+    for (QWidget* part : old->findChildren<QWidget*>()) {
+        parts.append(part);
+    }
+    auto* turns = new QTimer(qApp);
+    turns->setInterval(0);
+    QObject::connect(turns, &QTimer::timeout, turns, [turns, parts = std::move(parts)]() mutable {
+        QElapsedTimer clock;
+        clock.start();
+        while (!parts.isEmpty() && double(clock.nsecsElapsed()) / 1e6 < DISPOSAL_SHARE_MS) {
+            delete parts.takeLast().data();
+        }
+        if (parts.isEmpty()) {
+            turns->deleteLater();
+        }
+    });
+    turns->start();
+}
 
 }  // namespace
 
@@ -28,6 +57,7 @@ QWidget* UI::scroll_list(QWidget* parent) {
     new DragScroller(area);
 
     auto* content = new QWidget;
+    content->setAttribute(Qt::WA_StaticContents);
     auto* inset = new QVBoxLayout(content);
     inset->setContentsMargins(LIST_INSET_X, LIST_INSET_Y, LIST_INSET_X, LIST_INSET_Y);
     auto* list = new ListColumn(area);
@@ -45,10 +75,10 @@ QWidget* UI::scroll_list(QWidget* parent) {
 // hundreds of shown rows out of the list one by one costs more than building them.
 void UI::replace_content(QWidget* list, QPointer<QWidget>& content, QWidget* next) {
     if (content) {
-        content->hide();
-        content->deleteLater();
+        dispose_gradually(content);
     }
     content = next;
+    next->setAttribute(Qt::WA_StaticContents);
     list->layout()->addWidget(next);
     // In this frame, rather than by the queued show that the layout would post.
     next->show();
