@@ -66,7 +66,8 @@ struct Totals {
 void create_log(const char* url) {
     Connection connection = connect(url);
     execute(connection.get(),
-            "DROP TABLE IF EXISTS bench_bus_log; DROP SEQUENCE IF EXISTS bench_bus_log_seq; "
+            "SET client_min_messages TO warning; DROP TABLE IF EXISTS bench_bus_log; "
+            "DROP SEQUENCE IF EXISTS bench_bus_log_seq; "
             "CREATE SEQUENCE bench_bus_log_seq; CREATE UNLOGGED TABLE bench_bus_log (seq BIGINT PRIMARY KEY "
             "DEFAULT nextval('bench_bus_log_seq'), payload TEXT NOT NULL, created_at TIMESTAMPTZ NOT NULL "
             "DEFAULT now())");

@@ -31,6 +31,44 @@ long long newest_logged(soci::session& session) {
     return newest;
 }
 
+std::vector<LoggedBatch> batches_of(soci::rowset<soci::row> rows) {
+    std::vector<LoggedBatch> batches;
+    for (const soci::row& row : rows) {
+        batches.push_back({row.get<long long>(0), row.get<std::string>(1)});
+    }
+    return batches;
+}
+
+// The logged batches of these numbers (as far as they have committed).
+auto logged_batches(std::vector<long long> numbers) {
+    return [numbers = std::move(numbers)](soci::session& session) {
+        if (numbers.empty()) {
+            return std::vector<LoggedBatch>();
+        }
+        // An array literal of numbers formed here, bound as one text.
+        std::string array = "{";
+        for (long long seq : numbers) {
+            array += (array.size() > 1 ? "," : "") + std::to_string(seq);
+        }
+        array += "}";
+        return batches_of((session.prepare
+                               << "SELECT seq, payload FROM bus_log WHERE seq = ANY(CAST(:numbers "
+                                  "AS BIGINT[])) ORDER BY seq",
+                           soci::use(array)));
+    };
+}
+
+// A page of the logged batches above `after`, up to `newest`.
+auto logged_batches_after(long long after, long long newest) {
+    return [after, newest](soci::session& session) {
+        int limit = kCatchUpPage;
+        return batches_of((session.prepare
+                               << "SELECT seq, payload FROM bus_log WHERE seq > :after AND seq <= "
+                                  ":newest ORDER BY seq LIMIT :limit",
+                           soci::use(after), soci::use(newest), soci::use(limit)));
+    };
+}
+
 }  // namespace
 
 PostgresBus::PostgresBus(Database& database, asio::io_context& io, SocketRegistry& sockets,
@@ -184,19 +222,12 @@ asio::awaitable<void> PostgresBus::catch_up() {
             seen_.restart_at(0);
         }
         std::size_t delivered = 0;
-        for (long long after = seen_.floor(); after < newest;) {
-            std::vector<LoggedBatch> page = co_await database_.run([after, newest](soci::session& session) {
-                std::vector<LoggedBatch> page;
-                int limit = kCatchUpPage;
-                soci::rowset<soci::row> rows =
-                    (session.prepare << "SELECT seq, payload FROM bus_log WHERE seq > :after AND seq <= "
-                                        ":newest ORDER BY seq LIMIT :limit",
-                     soci::use(after), soci::use(newest), soci::use(limit));
-                for (const soci::row& row : rows) {
-                    page.push_back({row.get<long long>(0), row.get<std::string>(1)});
-                }
-                return page;
-            });
+        // First the numbers that had not come before the connection dropped, then all that are newer.
+        for (const LoggedBatch& batch : co_await database_.run(logged_batches(seen_.missing()))) {
+            delivered += deliver_new(batch);
+        }
+        for (long long after = seen_.highest(); after < newest;) {
+            std::vector<LoggedBatch> page = co_await database_.run(logged_batches_after(after, newest));
             if (page.empty()) {
                 break;
             }

@@ -13,6 +13,12 @@
 
 namespace tolvani {
 
+// One NOTIFY's messages, one per line, under its number in bus_log.
+struct LoggedBatch {
+    long long seq = 0;
+    std::string messages;
+};
+
 // The bus of many nodes on one PostgreSQL: messages travel as NOTIFYs that all nodes LISTEN to. A node
 // sends what gathered while its last NOTIFY went out in one transaction, several messages to a NOTIFY
 // (one per line): PostgreSQL commits notifying transactions one at a time, each with its own disk
@@ -36,11 +42,6 @@ class PostgresBus : public Bus {
     boost::asio::awaitable<void> publish(BusMessage message) override;
 
   private:
-    struct LoggedBatch {
-        long long seq = 0;
-        std::string messages;
-    };
-
     void enqueue(BusMessage message);
     boost::asio::awaitable<void> send_batches();
     void send(soci::session& session, const std::vector<std::string>& messages);

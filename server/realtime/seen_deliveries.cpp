@@ -9,6 +9,22 @@ bool SeenDeliveries::add(long long seq, Clock::time_point now) {
     return seq > floor_ && seen_.emplace(seq, now).second;
 }
 
+long long SeenDeliveries::highest() const {
+    return seen_.empty() ? floor_ : seen_.rbegin()->first;
+}
+
+std::vector<long long> SeenDeliveries::missing() const {
+    std::vector<long long> numbers;
+    long long expected = floor_ + 1;
+    for (const auto& [seq, seen_at] : seen_) {
+        for (; expected < seq; ++expected) {
+            numbers.push_back(expected);
+        }
+        expected = seq + 1;
+    }
+    return numbers;
+}
+
 void SeenDeliveries::restart_at(long long floor) {
     floor_ = floor;
     seen_.clear();

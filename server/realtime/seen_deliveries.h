@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <vector>
 
 namespace tolvani {
 
@@ -17,8 +18,13 @@ class SeenDeliveries {
 
     // Whether `seq` is new, recording it.
     bool add(long long seq, Clock::time_point now = Clock::now());
-    // Every number up to here has been handled or given up; a catch-up reads above it.
+    // Every number up to here has been handled or given up.
     long long floor() const { return floor_; }
+    // The highest number handled, or the floor.
+    long long highest() const;
+    // The numbers between the floor and the highest that have not come (yet): with those above the
+    // highest, what a catch-up reads.
+    std::vector<long long> missing() const;
     // Forgets everything: the log starts again above `floor` (it was emptied, or this node just began).
     void restart_at(long long floor);
 
