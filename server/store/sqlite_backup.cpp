@@ -110,6 +110,9 @@ BackupResult backup_sqlite(const fs::path& source, const fs::path& target) {
     if (fs::equivalent(source, target, error)) {
         throw std::runtime_error("the backup would overwrite the database itself");
     }
+    if (fs::is_directory(target)) {
+        throw std::runtime_error("cannot write " + target.string() + ": it is a folder; name a file");
+    }
     Connection from = open_source(source);
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     PartialFile partial(folder /

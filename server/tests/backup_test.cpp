@@ -244,6 +244,7 @@ TEST_F(Backup, RefusesWhatItCannotDoAndLeavesNoPartialFile) {
              (folder_.path() / "missing" / "copy.db").string(),
          1, "cannot"},
         {"--database sqlite:" + database_path() + " --to " + database_path(), 1, "database itself"},
+        {"--database sqlite:" + database_path() + " --to " + folder_.path().string(), 1, "folder"},
     };
     for (const Case& c : cases) {
         CommandResult result = run_server_command("backup " + c.arguments);
