@@ -1,5 +1,6 @@
 // `tolvani-server backup`: an online copy of a node's SQLite database, taken while moves and chat
 // messages are being written, holds everything acknowledged before it began and serves a new node.
+// PostgreSQL's dump and restore, as documented, serve a new node too.
 #include <gtest/gtest.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
@@ -37,11 +38,10 @@ struct CommandResult {
     std::string output;
 };
 
-// Runs the server binary with `arguments` (paths of the test's own folders, without quotes).
-CommandResult run_server_command(const std::string& arguments) {
-    std::string command = std::string(TOLVANI_SERVER_BINARY) + " " + arguments + " 2>&1";
+// Runs a command line (paths of the test's own folders, without quotes).
+CommandResult run_command(const std::string& command_line) {
     CommandResult result;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command_line + " 2>&1").c_str(), "r");
     if (!pipe) {
         return result;
     }
@@ -52,6 +52,10 @@ CommandResult run_server_command(const std::string& arguments) {
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+CommandResult run_server_command(const std::string& arguments) {
+    return run_command(std::string(TOLVANI_SERVER_BINARY) + " " + arguments);
 }
 
 // What the load was told had been stored, and when.
@@ -254,6 +258,44 @@ TEST_F(Backup, RefusesWhatItCannotDoAndLeavesNoPartialFile) {
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(fs::is_empty(folder_.path())) << "no partial copy is left behind";
     EXPECT_FALSE(fs::exists(folder_.path() / "empty" / "tolvani.db")) << "a mistyped path makes no database";
+}
+
+// PostgreSQL is backed up with its own tools, as docs/operations.md shows.
+TEST(PostgresBackup, ADumpRestoredIntoAnEmptyDatabaseServesANewNode) {
+    if (!TestDatabase::available(Backend::kPostgres)) {
+        GTEST_SKIP() << "TOLVANI_TEST_POSTGRES is not set";
+    }
+    TestServer original(Backend::kPostgres);
+    TestUser anna = original.sign_up();
+    TestUser ben = original.sign_up();
+    befriend(original.server(), anna.id, ben.id);
+    MatchClient player(original, anna);
+    RpcResult created = player.create({});
+    ASSERT_TRUE(created.ok()) << created.message;
+    ASSERT_TRUE(player.roll(created.data).ok());
+    std::string channel_id = write_chat(original.server(), anna.id, ben.id, "Hallo");
+
+    TempFolder folder;
+    fs::path dump = folder.path() / "tolvani.dump";
+    CommandResult dumped =
+        run_command("pg_dump --format=custom --no-unlogged-table-data --file=" + dump.string() + " " +
+                    original.database().url());
+    ASSERT_EQ(dumped.status, 0) << dumped.output;
+    TestDatabase restored(Backend::kPostgres, folder.path());
+    CommandResult loaded =
+        run_command("pg_restore --no-owner --dbname=" + restored.url() + " " + dump.string());
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+
+    TestServer node(Backend::kPostgres, [&](Config& config) {
+        config.database = restored.url();
+        config.token_secret_file = original.config().token_secret_path();
+    });
+    RpcResult match = MatchClient(node, anna).get(match_id_of(created.data));
+    ASSERT_TRUE(match.ok()) << match.message;
+    EXPECT_EQ(match.data.at("moveCount"), 1);
+    HttpAnswer history = node.http().get("/v1/chats/" + channel_id + "/messages", ben.token);
+    ASSERT_EQ(history.status, 200u) << history.body;
+    ASSERT_EQ(history.json.at("messages").as_array().size(), 1u);
 }
 
 }  // namespace
