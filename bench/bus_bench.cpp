@@ -2,8 +2,9 @@
 // (the nodes' sending connections) notify as fast as they can, listeners (one per node) count what
 // arrives. Each NOTIFY carries `per-notify` messages of a chat delivery's size, one per line, as the
 // server's bus gathers them; its transaction commits without waiting for the disk, as the server's does
-// (`durable` waits).
-//   bench_bus [listeners (2)] [publishers (4)] [per-notify (1)] [seconds (5)] [durable (0)]
+// (`durable` waits). With `logged`, the same statement also writes the payload to a numbered log and the
+// NOTIFY carries the number, as the server's bus does so that nodes can catch up after a reconnect.
+//   bench_bus [listeners (2)] [publishers (4)] [per-notify (1)] [seconds (5)] [durable (0)] [logged (0)]
 // Needs TOLVANI_BENCH_DATABASE (a PostgreSQL URL).
 #include <libpq-fe.h>
 #include <sys/select.h>
@@ -61,20 +62,39 @@ struct Totals {
     std::atomic<bool> stop{false};
 };
 
-void publish(const char* url, int publisher, int per_notify, bool durable, Totals& totals) {
+// The server's delivery log (its migration), made afresh.
+void create_log(const char* url) {
+    Connection connection = connect(url);
+    execute(connection.get(),
+            "SET client_min_messages TO warning; DROP TABLE IF EXISTS bench_bus_log; "
+            "DROP SEQUENCE IF EXISTS bench_bus_log_seq; "
+            "CREATE SEQUENCE bench_bus_log_seq; CREATE UNLOGGED TABLE bench_bus_log (seq BIGINT PRIMARY KEY "
+            "DEFAULT nextval('bench_bus_log_seq'), payload TEXT NOT NULL, created_at TIMESTAMPTZ NOT NULL "
+            "DEFAULT now())");
+}
+
+// The payload is generated here, not user input; it holds no quote.
+std::string notify_statement(const std::string& text, bool logged) {
+    if (!logged) {
+        return "SELECT pg_notify('bench_bus', '" + text + "')";
+    }
+    return "WITH logged AS (INSERT INTO bench_bus_log (payload) VALUES ('" + text +
+           "') RETURNING seq, payload) SELECT pg_notify('bench_bus', seq || chr(10) || payload) FROM logged";
+}
+
+void publish(const char* url, int publisher, int per_notify, bool durable, bool logged, Totals& totals) {
     Connection connection = connect(url);
     std::string prefix = durable ? "BEGIN; " : "BEGIN; SET LOCAL synchronous_commit TO OFF; ";
     for (long long sent = 0; !totals.stop; sent += per_notify) {
-        // The payload is generated here, not user input; it holds no quote.
-        execute(connection.get(), prefix + "SELECT pg_notify('bench_bus', '" +
-                                      payload(publisher, sent, per_notify) + "'); COMMIT");
+        execute(connection.get(),
+                prefix + notify_statement(payload(publisher, sent, per_notify), logged) + "; COMMIT");
         ++totals.notifies;
         totals.published += per_notify;
     }
 }
 
 // Counts the messages that reach one listener until `quiet` passes without any.
-long long listen(const char* url, std::atomic<bool>& ready) {
+long long listen(const char* url, bool logged, std::atomic<bool>& ready) {
     Connection connection = connect(url);
     execute(connection.get(), "LISTEN bench_bus");
     ready = true;
@@ -90,7 +110,8 @@ long long listen(const char* url, std::atomic<bool>& ready) {
         }
         PQconsumeInput(connection.get());
         while (PGnotify* notification = PQnotifies(connection.get())) {
-            ++received;
+            // Messages are lines; a logged NOTIFY's first line is its number.
+            received += !logged;
             for (const char* c = notification->extra; *c; ++c) {
                 received += *c == '\n';
             }
@@ -113,13 +134,17 @@ int main(int argc, char** argv) {
     int per_notify = argc > 3 ? std::stoi(argv[3]) : 1;
     int seconds = argc > 4 ? std::stoi(argv[4]) : 5;
     bool durable = argc > 5 && std::stoi(argv[5]) != 0;
+    bool logged = argc > 6 && std::stoi(argv[6]) != 0;
+    if (logged) {
+        create_log(url);
+    }
 
     Totals totals;
     std::vector<long long> received(listeners);
     std::vector<std::atomic<bool>> ready(listeners);
     std::vector<std::thread> threads;
     for (int i = 0; i < listeners; ++i) {
-        threads.emplace_back([&, i] { received[i] = listen(url, ready[i]); });
+        threads.emplace_back([&, i] { received[i] = listen(url, logged, ready[i]); });
     }
     for (auto& flag : ready) {
         while (!flag) {
@@ -129,7 +154,7 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     std::vector<std::thread> senders;
     for (int i = 0; i < publishers; ++i) {
-        senders.emplace_back([&, i] { publish(url, i, per_notify, durable, totals); });
+        senders.emplace_back([&, i] { publish(url, i, per_notify, durable, logged, totals); });
     }
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     totals.stop = true;
@@ -142,11 +167,11 @@ int main(int argc, char** argv) {
     }
     long long least = *std::min_element(received.begin(), received.end());
     std::printf(
-        "%d publishers, %d listeners, %d messages of %zu bytes per NOTIFY, %s commits: %.0f NOTIFYs/s, %.0f "
-        "messages/s published; the slowest listener got %lld of %lld (%.0f/s; all listeners together "
+        "%d publishers, %d listeners, %d messages of %zu bytes per NOTIFY, %s commits%s: %.0f NOTIFYs/s, "
+        "%.0f messages/s published; the slowest listener got %lld of %lld (%.0f/s; all listeners together "
         "%.0f deliveries/s)\n",
         publishers, listeners, per_notify, kMessageBytes, durable ? "durable" : "asynchronous",
-        totals.notifies / elapsed, totals.published / elapsed, least, totals.published.load(),
-        least / elapsed, least * listeners / elapsed);
+        logged ? ", logged" : "", totals.notifies / elapsed, totals.published / elapsed, least,
+        totals.published.load(), least / elapsed, least * listeners / elapsed);
     return least == totals.published ? 0 : 1;
 }

@@ -1,11 +1,16 @@
 
 #include <iostream>
+#include <string_view>
 
+#include "backup_command.h"
 #include "core/config.h"
 #include "core/log.h"
 #include "server.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "backup") {
+        return tolvani::run_backup_command(argc - 1, argv + 1);
+    }
     std::optional<tolvani::Config> config;
     try {
         config = tolvani::parse_config(argc, argv);

@@ -20,11 +20,12 @@ constexpr auto kReconnectDelay = std::chrono::seconds(1);
 }  // namespace
 
 PostgresListener::PostgresListener(asio::io_context& io, std::string conninfo, std::string channel,
-                                   Receiver receiver)
+                                   Receiver receiver, Relistened relistened)
     : io_(io),
       conninfo_(std::move(conninfo)),
       channel_(std::move(channel)),
       receiver_(std::move(receiver)),
+      relistened_(std::move(relistened)),
       descriptor_(io) {}
 
 PostgresListener::~PostgresListener() {
@@ -71,6 +72,7 @@ void PostgresListener::disconnect() {
 }
 
 asio::awaitable<void> PostgresListener::receive_loop() {
+    co_await relistened_();
     for (;;) {
         auto [error] = co_await descriptor_.async_wait(asio::posix::descriptor_base::wait_read,
                                                        asio::as_tuple(asio::use_awaitable));
@@ -112,6 +114,7 @@ asio::awaitable<void> PostgresListener::reconnect() {
         co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
     }
     log::bus().info("listening again");
+    co_await relistened_();
 }
 
 }  // namespace tolvani

@@ -12,13 +12,15 @@
 namespace tolvani {
 
 // A connection of its own that LISTENs on one PostgreSQL notification channel and hands every payload,
-// in order, to the receiver. A lost connection is made again; what was notified meanwhile is lost.
+// in order, to the receiver. A lost connection is made again; each time the connection listens,
+// `relistened` runs before the next payload, so that the owner can fetch what was notified meanwhile.
 class PostgresListener {
   public:
     using Receiver = std::function<boost::asio::awaitable<void>(std::string payload)>;
+    using Relistened = std::function<boost::asio::awaitable<void>()>;
 
     PostgresListener(boost::asio::io_context& io, std::string conninfo, std::string channel,
-                     Receiver receiver);
+                     Receiver receiver, Relistened relistened);
     ~PostgresListener();
     PostgresListener(const PostgresListener&) = delete;
     PostgresListener& operator=(const PostgresListener&) = delete;
@@ -38,6 +40,7 @@ class PostgresListener {
     std::string conninfo_;
     std::string channel_;
     Receiver receiver_;
+    Relistened relistened_;
     PGconn* connection_ = nullptr;
     boost::asio::posix::stream_descriptor descriptor_;
     boost::asio::thread_pool connector_{1};

@@ -60,6 +60,13 @@ void disable_sqlite_memory_statistics() {
 
 }  // namespace
 
+std::optional<std::filesystem::path> sqlite_file_of(const std::string& url) {
+    if (dialect_of(url) != Dialect::kSqlite) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(url.substr(kSqlitePrefix.size()));
+}
+
 Database::Database(const std::string& url, unsigned connections, const DatabaseMetrics* metrics)
     : dialect_(dialect_of(url)),
       connections_(connections),
@@ -93,7 +100,7 @@ void Database::open_connection(soci::session& session, const std::string& url) {
         session.open(soci::postgresql, postgres_conninfo(url));
         return;
     }
-    std::filesystem::path path = url.substr(kSqlitePrefix.size());
+    std::filesystem::path path = *sqlite_file_of(url);
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path());
     }

@@ -5,6 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,9 @@
 namespace tolvani {
 
 enum class Dialect { kSqlite, kPostgres };
+
+// The file of a "sqlite:PATH" database URL; none for PostgreSQL.
+std::optional<std::filesystem::path> sqlite_file_of(const std::string& url);
 
 // A pool of connections to SQLite ("sqlite:PATH") or PostgreSQL (a postgresql:// URL or key=value
 // connection string), with one database thread per connection. Every commit is durable. With

@@ -13,6 +13,8 @@ struct Migration {
     int version;
     std::string_view name;
     std::vector<std::string_view> statements;
+    // After `statements`, on PostgreSQL only: what serves many nodes.
+    std::vector<std::string_view> postgres_statements = {};
 };
 
 // Append only: a stored database has applied every version up to its own.
@@ -162,6 +164,19 @@ const std::vector<Migration>& migrations() {
              "ALTER TABLE matches ADD COLUMN fairness_seed TEXT",
              "ALTER TABLE match_moves ADD COLUMN client_seed TEXT NOT NULL DEFAULT ''",
          }},
+        {6,
+         "delivery log of the bus",
+         {},
+         {
+             // Every NOTIFY of the bus, numbered, so that a node that lost its listening connection reads
+             // what it missed. Deliveries are not kept over a crash, so the table writes no WAL; the
+             // sequence is logged, so that its numbers do not start again after a crash.
+             "CREATE SEQUENCE bus_log_seq",
+             R"(CREATE UNLOGGED TABLE bus_log (
+                  seq BIGINT PRIMARY KEY DEFAULT nextval('bus_log_seq'),
+                  payload TEXT NOT NULL,
+                  created_at TIMESTAMPTZ NOT NULL DEFAULT now()))",
+         }},
     };
     return list;
 }
@@ -180,6 +195,11 @@ void apply(Database& database, soci::session& session, const Migration& migratio
     auto work = [&](soci::session& session) {
         for (std::string_view statement : migration.statements) {
             session << std::string(statement);
+        }
+        if (database.dialect() == Dialect::kPostgres) {
+            for (std::string_view statement : migration.postgres_statements) {
+                session << std::string(statement);
+            }
         }
         int version = migration.version;
         std::string name(migration.name);

@@ -72,7 +72,7 @@ TEST_F(TwoNodes, FriendsAndChatAcrossNodes) {
     std::string channel_id = anna_socket.join_chat(bob.id);
     EXPECT_EQ(bob_socket.join_chat(anna.id), channel_id);
     anna_socket.write_chat(channel_id, "Hallo vom ersten Knoten");
-    // A message whose delivery is larger than a NOTIFY may carry travels by id.
+    // A message whose delivery is larger than a NOTIFY may carry travels by its number in the log.
     std::string quotes(1000, '"');
     bob_socket.write_chat(channel_id, quotes);
 
@@ -89,12 +89,6 @@ TEST_F(TwoNodes, FriendsAndChatAcrossNodes) {
         EXPECT_EQ(text_of(*first), "Hallo vom ersten Knoten");
         EXPECT_EQ(text_of(*second), quotes);
     }
-    auto stored_deliveries = [](soci::session& session) {
-        int count = 0;
-        session << "SELECT COUNT(*) FROM bus_messages", soci::into(count);
-        return count;
-    };
-    EXPECT_EQ(first_->server().database().with_session(stored_deliveries), 1) << "the long one went by id";
     EXPECT_TRUE(notification_with_code(bob_socket, 4));
     EXPECT_TRUE(notification_with_code(anna_socket, 4));
 
