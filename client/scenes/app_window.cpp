@@ -46,4 +46,9 @@ void AppWindow::show_screen(QWidget* screen) {
     _screen = screen;
     _area->setWidget(screen);
     screen->show();
+    // Otherwise the window's activation hands the focus, and its ring, to the first button; a screen
+    // that chose a control of its own keeps it.
+    if (!screen->focusWidget()) {
+        screen->setFocus(Qt::OtherFocusReason);
+    }
 }

@@ -154,6 +154,7 @@ class TestAccessibility : public QObject {
     void icon_names_data();
     void icon_names();
     void start_screen_names_its_fields_and_takes_the_keyboard();
+    void a_new_window_shows_no_ring_until_tab();
     void every_screen_names_its_controls_data();
     void every_screen_names_its_controls();
     void tabs_switch_and_pages_close_by_keyboard();
@@ -433,6 +434,18 @@ void TestAccessibility::focus_ring_shows_in_both_appearances() {
         QCOMPARE(kit_support::pixels_of(kit_support::picture(back), Palette::PRIMARY), 0);
         app.shell()->pop();
     }
+}
+
+// The window's activation would otherwise focus the header's avatar, ringed before anyone pressed a key.
+void TestAccessibility::a_new_window_shows_no_ring_until_tab() {
+    SignedInApp app(_server.config_path());
+    QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+    auto* avatar = app.shell()->findChild<QPushButton*>("HeaderAvatar");
+    _settle();
+    QCOMPARE(QApplication::focusWidget(), app.shell());
+    QCOMPARE(kit_support::pixels_of(kit_support::picture(avatar), Palette::PRIMARY), 0);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), avatar);
 }
 
 void TestAccessibility::a_page_opened_by_a_tap_shows_no_ring_until_tab() {
