@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,6 +91,19 @@ void sync(const fs::path& path, int flags) {
     }
 }
 
+// The copy holds what the data folder holds (accounts, chats): readable by its owner only, whatever
+// the folder it is written to.
+void create_owner_only(const fs::path& path) {
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    bool created = descriptor >= 0 && ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0;
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    if (!created) {
+        throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+    }
+}
+
 // Removes the partial copy unless it was renamed into place.
 class PartialFile {
   public:
@@ -118,8 +134,9 @@ BackupResult backup_sqlite(const fs::path& source, const fs::path& target) {
     PartialFile partial(folder /
                         ("." + target.filename().string() + ".partial-" + std::to_string(::getpid())));
     BackupResult result;
+    create_owner_only(partial.path());
     {
-        Connection to = open(partial.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        Connection to = open(partial.path(), SQLITE_OPEN_READWRITE);
         result.pages = copy_pages(from.get(), to.get());
     }
     sync(partial.path(), O_RDONLY);

@@ -185,6 +185,8 @@ TEST_F(Backup, HoldsEverythingAcknowledgedBeforeItBeganAndServesARestoredNode) {
         thread.join();
     }
     EXPECT_EQ(sqlite_integrity(backup_file), "ok");
+    EXPECT_EQ(fs::status(backup_file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     // A new data folder: the backup as its database, and the signing secret kept beside it.
     fs::path restored = folder_.path() / "restored";
