@@ -115,10 +115,10 @@ std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
 }
 
 ChatWriter::Appended ChatWriter::append_one(soci::session& session, const ChatAppend& request) {
-    std::optional<ChannelRow> channel = ChatRepository(session).channel(request.channel_id);
-    if (channel && channel->has_participant(request.sender_id)) {
-        chat_rules::require_may_chat(session, request.sender_id, channel->other_than(request.sender_id),
-                                     channel->last_seq > 0);
+    std::optional<ChannelWithFriendship> found =
+        ChatRepository(session).channel_for_sender(request.channel_id, request.sender_id);
+    if (found && found->channel.has_participant(request.sender_id)) {
+        chat_rules::require_may_chat(found->senders_side, found->others_side, found->channel.last_seq > 0);
     }
     return ChatRepository(session).append(request.channel_id, request.sender_id, request.content,
                                           random_uuid(), unix_micros());

@@ -29,6 +29,34 @@ std::optional<ChannelRow> ChatRepository::channel(const std::string& channel_id)
     return row;
 }
 
+std::optional<ChannelWithFriendship> ChatRepository::channel_for_sender(const std::string& channel_id,
+                                                                        const std::string& sender_id) {
+    ChannelWithFriendship found;
+    int senders_side = 0;
+    int others_side = 0;
+    soci::indicator senders_null{}, others_null{};
+    session_ << "SELECT c.id, c.user_low, c.user_high, c.last_seq, "
+                "(SELECT f.state FROM friendships f WHERE f.user_id = :sender AND f.friend_id = "
+                "CASE WHEN c.user_low = :sender_low THEN c.user_high ELSE c.user_low END), "
+                "(SELECT f.state FROM friendships f WHERE f.friend_id = :other_sender AND f.user_id = "
+                "CASE WHEN c.user_low = :other_sender_low THEN c.user_high ELSE c.user_low END) "
+                "FROM chat_channels c WHERE c.id = :id",
+        soci::use(sender_id), soci::use(sender_id), soci::use(sender_id), soci::use(sender_id),
+        soci::use(channel_id), soci::into(found.channel.id), soci::into(found.channel.user_low),
+        soci::into(found.channel.user_high), soci::into(found.channel.last_seq),
+        soci::into(senders_side, senders_null), soci::into(others_side, others_null);
+    if (!session_.got_data()) {
+        return std::nullopt;
+    }
+    if (senders_null == soci::i_ok) {
+        found.senders_side = static_cast<FriendState>(senders_side);
+    }
+    if (others_null == soci::i_ok) {
+        found.others_side = static_cast<FriendState>(others_side);
+    }
+    return found;
+}
+
 std::optional<ChannelRow> ChatRepository::channel_of_pair(const std::string& user_a,
                                                           const std::string& user_b) {
     ChannelRow row{"", std::min(user_a, user_b), std::max(user_a, user_b)};
@@ -46,17 +74,32 @@ std::optional<std::pair<ChatMessageRow, std::string>> ChatRepository::append(con
                                                                              const std::string& message_id,
                                                                              long long now_micros) {
     // The update locks the channel's row, so concurrent writers of one channel take turns.
+    constexpr const char* kBump =
+        "UPDATE chat_channels SET last_seq = last_seq + 1 "
+        "WHERE id = :id AND (user_low = :sender OR user_high = :sender2) "
+        "RETURNING last_seq, user_low, user_high";
     long long seq = 0;
     ChannelRow channel;
-    session_ << "UPDATE chat_channels SET last_seq = last_seq + 1 "
-                "WHERE id = :id AND (user_low = :sender OR user_high = :sender2) "
-                "RETURNING last_seq, user_low, user_high",
-        soci::use(channel_id), soci::use(sender_id), soci::use(sender_id), soci::into(seq),
+    ChatMessageRow row{message_id, channel_id, sender_id, content, now_micros};
+    if (session_.get_backend_name() == "postgresql") {
+        // One round trip: the message is inserted from the row that the update returns.
+        session_ << std::string("WITH bumped AS (") + kBump +
+                        "), added AS (INSERT INTO chat_messages (channel_id, seq, id, sender_id, content, "
+                        "created_at) SELECT :channel_id, last_seq, :message_id, :sender_id, :content, "
+                        ":created_at FROM bumped) SELECT last_seq, user_low, user_high FROM bumped",
+            soci::use(channel_id), soci::use(sender_id), soci::use(sender_id), soci::use(row.channel_id),
+            soci::use(row.id), soci::use(row.sender_id), soci::use(row.content), soci::use(row.created_at),
+            soci::into(seq), soci::into(channel.user_low), soci::into(channel.user_high);
+        if (!session_.got_data()) {
+            return std::nullopt;
+        }
+        return std::pair(row, channel.other_than(sender_id));
+    }
+    session_ << kBump, soci::use(channel_id), soci::use(sender_id), soci::use(sender_id), soci::into(seq),
         soci::into(channel.user_low), soci::into(channel.user_high);
     if (!session_.got_data()) {
         return std::nullopt;
     }
-    ChatMessageRow row{message_id, channel_id, sender_id, content, now_micros};
     session_ << "INSERT INTO chat_messages (channel_id, seq, id, sender_id, content, created_at) "
                 "VALUES (:channel_id, :seq, :id, :sender_id, :content, :created_at)",
         soci::use(row.channel_id), soci::use(seq), soci::use(row.id), soci::use(row.sender_id),

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "store/friend_repository.h"
+
 namespace tolvani {
 
 struct ChannelRow {
@@ -20,6 +22,12 @@ struct ChannelRow {
     const std::string& other_than(const std::string& user_id) const {
         return user_id == user_low ? user_high : user_low;
     }
+};
+
+struct ChannelWithFriendship {
+    ChannelRow channel;
+    std::optional<FriendState> senders_side;  // the sender's row about the other participant
+    std::optional<FriendState> others_side;
 };
 
 struct ChatMessageRow {
@@ -48,6 +56,10 @@ class ChatRepository {
     // The channel of the pair, made on first use; the same id from both sides.
     std::string direct_channel(const std::string& user_a, const std::string& user_b, long long now);
     std::optional<ChannelRow> channel(const std::string& channel_id);
+    // The channel and the friendship rows between a sender and the other participant, both ways, in
+    // one statement: what the chat writer checks before each message.
+    std::optional<ChannelWithFriendship> channel_for_sender(const std::string& channel_id,
+                                                            const std::string& sender_id);
     std::optional<ChannelRow> channel_of_pair(const std::string& user_a, const std::string& user_b);
     // Appends a message from `sender_id`, who must be a participant, and gives the other participant;
     // none when the channel is unknown or the sender is not in it.
