@@ -19,6 +19,7 @@ std::vector<Notification> AccountDeletion::remove_all(soci::session& session, co
 boost::asio::awaitable<void> AccountDeletion::delete_account(Caller caller) {
     std::vector<Notification> notices = co_await database_.transact(
         [&](soci::session& session) { return remove_all(session, caller.user_id); });
+    sessions_.forget_sessions_of(caller.user_id);
     notices_.push(std::move(notices));
     co_await social_.close_sockets(caller.user_id);
 }

@@ -2,6 +2,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "auth/session_service.h"
 #include "core/caller.h"
 #include "match/match_service.h"
 #include "match/notice_sender.h"
@@ -16,8 +17,9 @@ namespace tolvani {
 // stay for the other players, who see the player's id without a user behind it.
 class AccountDeletion {
   public:
-    AccountDeletion(Database& database, MatchService& matches, SocialApi& social, NoticeSender& notices)
-        : database_(database), matches_(matches), social_(social), notices_(notices) {}
+    AccountDeletion(Database& database, SessionService& sessions, MatchService& matches, SocialApi& social,
+                    NoticeSender& notices)
+        : database_(database), sessions_(sessions), matches_(matches), social_(social), notices_(notices) {}
 
     boost::asio::awaitable<void> delete_account(Caller caller);
     void register_call(RpcCalls& rpc);
@@ -26,6 +28,7 @@ class AccountDeletion {
     std::vector<Notification> remove_all(soci::session& session, const std::string& user_id);
 
     Database& database_;
+    SessionService& sessions_;
     MatchService& matches_;
     SocialApi& social_;
     NoticeSender& notices_;

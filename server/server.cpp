@@ -108,7 +108,7 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
       matches_(database_, social_, notices_, games_),
       sweeper_(io_, database_, matches_,
                SweepSettings{config_.turn_timeout, config_.turn_reminder, config_.sweep_interval}),
-      deletion_(database_, matches_, social_, notices_),
+      deletion_(database_, sessions_, matches_, social_, notices_),
       gateway_(sessions_, sockets_, chats_, metrics_.sockets(), config_.socket_idle_timeout,
                config_.session_check_interval),
       authenticator_(sessions_),

@@ -65,6 +65,7 @@ boost::asio::awaitable<TokenPair> SessionService::refresh(std::string refresh_to
         bool reused = row && !row->revoked && row->user_id == claims->user_id;
         if (reused) {
             sessions.revoke(claims->session_id);
+            live_sessions_.forget_session(claims->session_id);
         }
         return Rotation{std::nullopt, reused};
     });
@@ -86,9 +87,17 @@ Caller SessionService::claimed_caller(const std::string& access_token) const {
 }
 
 boost::asio::awaitable<bool> SessionService::is_live(Caller caller) {
+    if (live_sessions_.contains(caller)) {
+        co_return true;
+    }
+    std::uint64_t asked_at = live_sessions_.generation();
     std::optional<SessionRow> row = co_await database_.run(
         [&](soci::session& session) { return SessionRepository(session).find(caller.session_id); });
-    co_return row && !row->revoked && row->user_id == caller.user_id;
+    bool live = row && !row->revoked && row->user_id == caller.user_id;
+    if (live) {
+        live_sessions_.remember(caller, asked_at);
+    }
+    co_return live;
 }
 
 boost::asio::awaitable<void> SessionService::require_live_session(Caller caller) {
@@ -107,9 +116,14 @@ boost::asio::awaitable<Caller> SessionService::authenticate(std::string access_t
 
 boost::asio::awaitable<void> SessionService::revoke(std::string session_id) {
     co_await database_.run([&](soci::session& session) { SessionRepository(session).revoke(session_id); });
+    live_sessions_.forget_session(session_id);
     if (revocation_listener_) {
         co_await revocation_listener_(std::move(session_id));
     }
+}
+
+void SessionService::forget_sessions_of(const std::string& user_id) {
+    live_sessions_.forget_user(user_id);
 }
 
 }  // namespace tolvani

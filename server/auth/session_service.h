@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "auth/live_session_cache.h"
 #include "auth/token_service.h"
 #include "auth/user_quota.h"
 #include "core/caller.h"
@@ -38,9 +39,12 @@ class SessionService {
     Caller claimed_caller(const std::string& access_token) const;
     boost::asio::awaitable<void> require_live_session(Caller caller);
     UserQuota& quota() { return quota_; }
-    // Whether the caller's session still stands (not revoked, not deleted with its account).
+    // Whether the caller's session still stands (not revoked, not deleted with its account), as the
+    // database said at most LiveSessionCache::kFreshness ago.
     boost::asio::awaitable<bool> is_live(Caller caller);
     boost::asio::awaitable<void> revoke(std::string session_id);
+    // After the user's sessions have gone from the database (a deleted account).
+    void forget_sessions_of(const std::string& user_id);
     // Set before the server starts.
     void set_revocation_listener(RevocationListener listener) { revocation_listener_ = std::move(listener); }
 
@@ -54,6 +58,7 @@ class SessionService {
     std::chrono::seconds refresh_lifetime_;
     RevocationListener revocation_listener_;
     UserQuota quota_;
+    LiveSessionCache live_sessions_;
 };
 
 }  // namespace tolvani

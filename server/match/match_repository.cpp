@@ -80,6 +80,79 @@ soci::indicator null_unless(const std::optional<std::string>& value) {
     return value ? soci::i_ok : soci::i_null;
 }
 
+// The conditional update that stores a match's new state; see MatchUpdate for its values.
+constexpr const char* kUpdate =
+    "UPDATE matches SET status = :status, current_player = :current, move_count = :move_count, "
+    "state = :state, result = :result, cancel_by = :cancel_by, cancel_reason = :cancel_reason, "
+    "updated_at = :updated_at, reminded = :reminded "
+    "WHERE id = :id AND move_count = :expected AND status = 'active'";
+
+constexpr const char* kMoveColumns =
+    "match_id, move_number, player, round, kind, dice, held, category, points, created_at, client_seed";
+
+// The values of kUpdate, in its order.
+struct MatchUpdate {
+    const Match& match;
+    long long expected_move_count;
+    StoredMatch stored;
+    std::string current, result, cancel_by, cancel_reason;
+    soci::indicator current_null, result_null, cancel_by_null, cancel_reason_null;
+
+    MatchUpdate(const Match& match, long long expected_move_count)
+        : match(match),
+          expected_move_count(expected_move_count),
+          stored(match),
+          current(match.current_player.value_or("")),
+          result(stored.result.value_or("")),
+          cancel_by(stored.cancel_by.value_or("")),
+          cancel_reason(stored.cancel_reason.value_or("")),
+          current_null(null_unless(match.current_player)),
+          result_null(null_unless(stored.result)),
+          cancel_by_null(null_unless(stored.cancel_by)),
+          cancel_reason_null(null_unless(stored.cancel_reason)) {}
+
+    void bind(soci::statement& statement) {
+        statement.exchange(soci::use(match.status));
+        statement.exchange(soci::use(current, current_null));
+        statement.exchange(soci::use(match.move_count));
+        statement.exchange(soci::use(match.state));
+        statement.exchange(soci::use(result, result_null));
+        statement.exchange(soci::use(cancel_by, cancel_by_null));
+        statement.exchange(soci::use(cancel_reason, cancel_reason_null));
+        statement.exchange(soci::use(match.updated_at));
+        statement.exchange(soci::use(stored.reminded));
+        statement.exchange(soci::use(match.id));
+        statement.exchange(soci::use(expected_move_count));
+    }
+};
+
+// The values of a match_moves row after its match id, in the order of kMoveColumns.
+struct MoveInsert {
+    const MoveRow& move;
+    long long now;
+    std::string category;
+    soci::indicator category_null;
+
+    MoveInsert(const MoveRow& move, long long now)
+        : move(move),
+          now(now),
+          category(move.category.value_or("")),
+          category_null(null_unless(move.category)) {}
+
+    void bind(soci::statement& statement) {
+        statement.exchange(soci::use(move.number));
+        statement.exchange(soci::use(move.player));
+        statement.exchange(soci::use(move.round));
+        statement.exchange(soci::use(move.kind));
+        statement.exchange(soci::use(move.dice));
+        statement.exchange(soci::use(move.held));
+        statement.exchange(soci::use(category, category_null));
+        statement.exchange(soci::use(move.points));
+        statement.exchange(soci::use(now));
+        statement.exchange(soci::use(move.client_seed));
+    }
+};
+
 }  // namespace
 
 void MatchRepository::insert(const Match& match) {
@@ -137,48 +210,71 @@ std::optional<Match> MatchRepository::find_one(const std::string& query, const s
 }
 
 bool MatchRepository::update(const Match& match, long long expected_move_count) {
-    StoredMatch stored(match);
-    std::string current = match.current_player.value_or("");
-    soci::indicator current_null = null_unless(match.current_player);
-    std::string result = stored.result.value_or("");
-    std::string cancel_by = stored.cancel_by.value_or("");
-    std::string cancel_reason = stored.cancel_reason.value_or("");
-    soci::indicator result_null = null_unless(stored.result);
-    soci::indicator cancel_by_null = null_unless(stored.cancel_by);
-    soci::indicator cancel_reason_null = null_unless(stored.cancel_reason);
     soci::statement update(session_);
     update.alloc();
-    update.prepare(
-        "UPDATE matches SET status = :status, current_player = :current, move_count = :move_count, "
-        "state = :state, result = :result, cancel_by = :cancel_by, cancel_reason = :cancel_reason, "
-        "updated_at = :updated_at, reminded = :reminded "
-        "WHERE id = :id AND move_count = :expected AND status = 'active'",
-        soci::details::st_one_time_query);
-    update.exchange(soci::use(match.status));
-    update.exchange(soci::use(current, current_null));
-    update.exchange(soci::use(match.move_count));
-    update.exchange(soci::use(match.state));
-    update.exchange(soci::use(result, result_null));
-    update.exchange(soci::use(cancel_by, cancel_by_null));
-    update.exchange(soci::use(cancel_reason, cancel_reason_null));
-    update.exchange(soci::use(match.updated_at));
-    update.exchange(soci::use(stored.reminded));
-    update.exchange(soci::use(match.id));
-    update.exchange(soci::use(expected_move_count));
+    update.prepare(kUpdate, soci::details::st_one_time_query);
+    MatchUpdate values(match, expected_move_count);
+    values.bind(update);
     update.define_and_bind();
     update.execute(true);
     return update.get_affected_rows() == 1;
 }
 
 void MatchRepository::add_move(const std::string& match_id, const MoveRow& move, long long now) {
-    std::string category = move.category.value_or("");
-    soci::indicator category_null = null_unless(move.category);
-    session_ << "INSERT INTO match_moves (match_id, move_number, player, round, kind, dice, held, category, "
-                "points, created_at, client_seed) VALUES (:match_id, :number, :player, :round, :kind, :dice, "
-                ":held, :category, :points, :now, :client_seed)",
-        soci::use(match_id), soci::use(move.number), soci::use(move.player), soci::use(move.round),
-        soci::use(move.kind), soci::use(move.dice), soci::use(move.held), soci::use(category, category_null),
-        soci::use(move.points), soci::use(now), soci::use(move.client_seed);
+    soci::statement insert(session_);
+    insert.alloc();
+    insert.prepare(std::string("INSERT INTO match_moves (") + kMoveColumns +
+                       ") VALUES (:match_id, :number, :player, :round, :kind, :dice, :held, :category, "
+                       ":points, :now, :client_seed)",
+                   soci::details::st_one_time_query);
+    MoveInsert values(move, now);
+    insert.exchange(soci::use(match_id));
+    values.bind(insert);
+    insert.define_and_bind();
+    insert.execute(true);
+}
+
+bool MatchRepository::advance(const Match& match, long long expected_move_count, const MoveRow& move,
+                              const std::vector<NotificationRow>& notifications) {
+    if (dialect_ == Dialect::kSqlite) {
+        if (!update(match, expected_move_count)) {
+            return false;
+        }
+        add_move(match.id, move, match.updated_at);
+        NotificationRepository stored(session_);
+        for (const NotificationRow& notification : notifications) {
+            stored.insert(notification);
+        }
+        return true;
+    }
+    // One statement, one round trip, and a commit of its own: the move and the notifications are
+    // stored only if the update returns the row, that is if it found the count it expected.
+    std::string query = std::string("WITH updated AS (") + kUpdate +
+                        " RETURNING id), moved AS (INSERT INTO match_moves (" + kMoveColumns +
+                        ") SELECT id, :number, :player, :round, :kind, :dice, :held, :category, :points, "
+                        ":now, :client_seed FROM updated)";
+    for (std::size_t i = 0; i < notifications.size(); ++i) {
+        query += ", " + NotificationRepository::stored_parts("notice" + std::to_string(i), "updated");
+    }
+    query += " SELECT COUNT(*) FROM updated";
+    soci::statement advance(session_);
+    advance.alloc();
+    advance.prepare(query, soci::details::st_one_time_query);
+    int advanced = 0;
+    advance.exchange(soci::into(advanced));
+    MatchUpdate update_values(match, expected_move_count);
+    MoveInsert move_values(move, match.updated_at);
+    update_values.bind(advance);
+    move_values.bind(advance);
+    std::vector<NotificationRepository::StoredValues> notification_values;
+    notification_values.reserve(notifications.size());
+    for (const NotificationRow& notification : notifications) {
+        notification_values.push_back({notification});
+        notification_values.back().bind(advance);
+    }
+    advance.define_and_bind();
+    advance.execute(true);
+    return advanced == 1;
 }
 
 std::vector<MoveRow> MatchRepository::moves(const std::string& match_id) {

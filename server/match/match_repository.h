@@ -10,6 +10,7 @@
 #include "match/match.h"
 #include "match/move_row.h"
 #include "store/database.h"
+#include "store/notification_repository.h"
 
 namespace tolvani {
 
@@ -25,6 +26,11 @@ class MatchRepository {
     // Stores `match` if it is still active at `expected_move_count`; false when another write came first.
     bool update(const Match& match, long long expected_move_count);
     void add_move(const std::string& match_id, const MoveRow& move, long long now);
+    // update() and add_move() of the move that brought the match to its state, and the notifications
+    // it sends; false, storing nothing, when another write came first. On PostgreSQL one statement
+    // that commits on its own outside a transaction.
+    bool advance(const Match& match, long long expected_move_count, const MoveRow& move,
+                 const std::vector<NotificationRow>& notifications);
     std::vector<MoveRow> moves(const std::string& match_id);
 
     // The user's matches, most recently changed first.

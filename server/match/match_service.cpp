@@ -75,6 +75,11 @@ MatchResult result_of(const Match& match, const Game& game) {
     return result;
 }
 
+// A finished solo match also records the player's best score.
+bool ends_solo(const Match& match) {
+    return match.result && match.players.size() == 1;
+}
+
 }  // namespace
 
 MatchService::MatchService(Database& database, SocialApi& social, NoticeSender& notices,
@@ -208,11 +213,14 @@ MatchService::Played MatchService::play(Match match, const Caller& caller, long 
 
 void MatchService::record(soci::session& session, const Played& played, long long expected_move_count) {
     const Match& match = played.change.match;
+    NotificationBatch notices = notices_.batch(played.change.notices);
     // The conditional update decides between moves sent at once: only one finds the count it expects.
-    save(session, match, expected_move_count);
-    MatchRepository(session, database_.dialect()).add_move(match.id, played.row, match.updated_at);
-    notices_.store(session, played.change.notices);
-    if (match.result && match.players.size() == 1) {
+    if (!MatchRepository(session, database_.dialect())
+             .advance(match, expected_move_count, played.row, notices.stored)) {
+        throw moved_on();
+    }
+    notices_.deliver(session, notices);
+    if (ends_solo(match)) {
         social_.write_best_score(session, match.game_id + "_solo", match.players.front(),
                                  match.result->scores.at(match.players.front()));
     }
@@ -221,12 +229,18 @@ void MatchService::record(soci::session& session, const Played& played, long lon
 boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string match_id,
                                                    long long expected_move_count, bj::object move) {
     if (database_.dialect() == Dialect::kPostgres) {
-        // Many writers at once: the read joins the write in one trip to a database thread, and the
-        // conditional update decides between moves sent at once.
-        Played played = co_await database_.transact([&](soci::session& session) {
+        // Many writers at once: the read and the write share one trip to a database thread, and the
+        // write is one statement that commits on its own (two round trips in all). Only the end of a
+        // solo match writes elsewhere too, which needs a transaction.
+        Played played = co_await database_.run([&](soci::session& session) {
             Played played = play(owned_match(session, match_id, caller.user_id, false), caller,
                                  expected_move_count, move);
-            record(session, played, expected_move_count);
+            auto record_played = [&](soci::session& same) { record(same, played, expected_move_count); };
+            if (ends_solo(played.change.match)) {
+                database_.in_transaction(session, record_played);
+            } else {
+                record_played(session);
+            }
             return played;
         });
         co_return committed(std::move(played.change));

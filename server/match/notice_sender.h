@@ -16,6 +16,9 @@ class NoticeSender {
 
     // Inside the transaction of the change: stored with it, and delivered live once it commits.
     void store(soci::session& session, const std::vector<Notification>& notices);
+    // store() in two steps, for a caller that stores batch.stored with its own statement.
+    NotificationBatch batch(const std::vector<Notification>& notices);
+    void deliver(soci::session& session, const NotificationBatch& batch);
     // After the commit: push to the recipients' devices.
     void push(std::vector<Notification> notices);
 

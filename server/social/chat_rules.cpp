@@ -8,8 +8,11 @@ namespace tolvani::chat_rules {
 void require_may_chat(soci::session& session, const std::string& user_id, const std::string& other_id,
                       bool chat_has_messages) {
     FriendRepository friends(session);
-    std::optional<FriendState> mine = friends.state(user_id, other_id);
-    std::optional<FriendState> theirs = friends.state(other_id, user_id);
+    require_may_chat(friends.state(user_id, other_id), friends.state(other_id, user_id), chat_has_messages);
+}
+
+void require_may_chat(std::optional<FriendState> mine, std::optional<FriendState> theirs,
+                      bool chat_has_messages) {
     if (mine == FriendState::kBlocked || theirs == FriendState::kBlocked) {
         throw ApiError(StatusCode::kPermissionDenied, "Mit diesem Nutzer kannst du nicht chatten.");
     }

@@ -92,9 +92,10 @@ std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
         return batch[a].request.channel_id < batch[b].request.channel_id;
     });
     auto all = [&](soci::session& session) {
+        ChatAppender appender(session);
         for (std::size_t i : order) {
             try {
-                outcomes[i].appended = append_one(session, batch[i].request);
+                outcomes[i].appended = append_one(appender, batch[i].request);
             } catch (const ApiError&) {
                 // Refused before anything was written: the rest of the batch goes on.
                 outcomes[i].failure = std::current_exception();
@@ -114,14 +115,14 @@ std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
     return outcomes;
 }
 
-ChatWriter::Appended ChatWriter::append_one(soci::session& session, const ChatAppend& request) {
-    std::optional<ChannelRow> channel = ChatRepository(session).channel(request.channel_id);
-    if (channel && channel->has_participant(request.sender_id)) {
-        chat_rules::require_may_chat(session, request.sender_id, channel->other_than(request.sender_id),
-                                     channel->last_seq > 0);
+ChatWriter::Appended ChatWriter::append_one(ChatAppender& appender, const ChatAppend& request) {
+    std::optional<ChannelWithFriendship> found =
+        appender.channel_for_sender(request.channel_id, request.sender_id);
+    if (found && found->channel.has_participant(request.sender_id)) {
+        chat_rules::require_may_chat(found->senders_side, found->others_side, found->channel.last_seq > 0);
     }
-    return ChatRepository(session).append(request.channel_id, request.sender_id, request.content,
-                                          random_uuid(), unix_micros());
+    return appender.append(request.channel_id, request.sender_id, request.content, random_uuid(),
+                           unix_micros());
 }
 
 }  // namespace tolvani

@@ -55,7 +55,7 @@ class ChatWriter {
     void enqueue(const boost::asio::any_io_executor& executor, Pending pending);
     boost::asio::awaitable<void> write_batches(Lane& lane);
     std::vector<Outcome> write(soci::session& session, const std::vector<Pending>& batch);
-    static Appended append_one(soci::session& session, const ChatAppend& request);
+    static Appended append_one(ChatAppender& appender, const ChatAppend& request);
 
     Database& database_;
     std::vector<std::unique_ptr<Lane>> lanes_;

@@ -34,6 +34,24 @@ void NotificationService::send(soci::session& session, const Notification& notif
     bus_.publish(session, store(session, notification));
 }
 
+NotificationBatch NotificationService::batch_of(const std::vector<Notification>& notifications) {
+    NotificationBatch batch;
+    for (const Notification& notification : notifications) {
+        NotificationRow row = row_of(notification);
+        batch.deliveries.push_back(delivery_of(row, notification.persistent));
+        if (notification.persistent) {
+            batch.stored.push_back(std::move(row));
+        }
+    }
+    return batch;
+}
+
+void NotificationService::deliver(soci::session& session, const NotificationBatch& batch) {
+    for (const BusMessage& delivery : batch.deliveries) {
+        bus_.publish(session, delivery);
+    }
+}
+
 boost::asio::awaitable<void> NotificationService::send(Notification notification) {
     NotificationRow row = row_of(notification);
     if (notification.persistent) {

@@ -21,6 +21,13 @@ struct Notification {
     bool persistent = false;
 };
 
+// Notifications for a caller that stores them with a statement of its own (a move): the rows of the
+// persistent ones, and every one's delivery.
+struct NotificationBatch {
+    std::vector<NotificationRow> stored;
+    std::vector<BusMessage> deliveries;
+};
+
 // In-app notifications: persistent ones are stored; every one is delivered live to every socket of its
 // user on every node.
 class NotificationService {
@@ -36,6 +43,9 @@ class NotificationService {
     void send(soci::session& session, const Notification& notification);
     // On its own.
     boost::asio::awaitable<void> send(Notification notification);
+    // send(session, ...) in two steps, for a caller that stores batch.stored itself and then delivers.
+    static NotificationBatch batch_of(const std::vector<Notification>& notifications);
+    void deliver(soci::session& session, const NotificationBatch& batch);
     // Hears every notification that send() on its own has delivered (push uses it); set before start.
     void on_sent(Listener listener) { listener_ = std::move(listener); }
 

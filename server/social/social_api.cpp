@@ -22,6 +22,14 @@ boost::asio::awaitable<void> SocialApi::notify(Notification notification) {
     co_await notifications_.send(std::move(notification));
 }
 
+NotificationBatch SocialApi::notification_batch(const std::vector<Notification>& notifications) {
+    return NotificationService::batch_of(notifications);
+}
+
+void SocialApi::deliver(soci::session& session, const NotificationBatch& batch) {
+    notifications_.deliver(session, batch);
+}
+
 void SocialApi::write_best_score(soci::session& session, const std::string& board_id,
                                  const std::string& owner_id, long long score) {
     LeaderboardRepository(session).write_best(board_id, owner_id, score, unix_micros());

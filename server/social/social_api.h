@@ -33,6 +33,8 @@ struct ChatSummary {
 //                                              of notification.user_id on every node once the
 //                                              transaction commits, never after a rollback
 //   co_await notify(notification)              the same on its own
+//   notification_batch(notifications)          notify(session, ...) in two steps for a caller that
+//   deliver(session, batch)                    stores batch.stored with its own statement, then delivers
 //   write_best_score(session, board, owner, s) keeps the higher score ("best"), e.g. board "dice_solo"
 //   list_chats(session, user)                  the user's direct chats that have a message, newest first
 //   mark_chat_read(session, user, channel)     read mark to the channel's newest message; ApiError 5 for
@@ -49,6 +51,8 @@ class SocialApi {
 
     void notify(soci::session& session, const Notification& notification);
     boost::asio::awaitable<void> notify(Notification notification);
+    NotificationBatch notification_batch(const std::vector<Notification>& notifications);
+    void deliver(soci::session& session, const NotificationBatch& batch);
 
     void write_best_score(soci::session& session, const std::string& board_id, const std::string& owner_id,
                           long long score);

@@ -3,6 +3,34 @@
 #include "core/ids.h"
 
 namespace tolvani {
+namespace {
+
+constexpr const char* kChannelForSender =
+    "SELECT c.id, c.user_low, c.user_high, c.last_seq, "
+    "(SELECT f.state FROM friendships f WHERE f.user_id = :sender AND f.friend_id = "
+    "CASE WHEN c.user_low = :sender_low THEN c.user_high ELSE c.user_low END), "
+    "(SELECT f.state FROM friendships f WHERE f.friend_id = :other_sender AND f.user_id = "
+    "CASE WHEN c.user_low = :other_sender_low THEN c.user_high ELSE c.user_low END) "
+    "FROM chat_channels c WHERE c.id = :id";
+
+// The update locks the channel's row, so concurrent writers of one channel take turns.
+constexpr const char* kBump =
+    "UPDATE chat_channels SET last_seq = last_seq + 1 "
+    "WHERE id = :id AND (user_low = :sender OR user_high = :sender2) "
+    "RETURNING last_seq, user_low, user_high";
+
+constexpr const char* kInsertMessage =
+    "INSERT INTO chat_messages (channel_id, seq, id, sender_id, content, created_at) "
+    "VALUES (:channel_id, :seq, :id, :sender_id, :content, :created_at)";
+
+// PostgreSQL: the message is inserted from the row that the update returns, in one round trip.
+const std::string kBumpAndInsert =
+    std::string("WITH bumped AS (") + kBump +
+    "), added AS (INSERT INTO chat_messages (channel_id, seq, id, sender_id, content, created_at) "
+    "SELECT :channel_id, last_seq, :message_id, :sender_id, :content, :created_at FROM bumped) "
+    "SELECT last_seq, user_low, user_high FROM bumped";
+
+}  // namespace
 
 std::string ChatRepository::direct_channel(const std::string& user_a, const std::string& user_b,
                                            long long now) {
@@ -38,30 +66,6 @@ std::optional<ChannelRow> ChatRepository::channel_of_pair(const std::string& use
         return std::nullopt;
     }
     return row;
-}
-
-std::optional<std::pair<ChatMessageRow, std::string>> ChatRepository::append(const std::string& channel_id,
-                                                                             const std::string& sender_id,
-                                                                             const std::string& content,
-                                                                             const std::string& message_id,
-                                                                             long long now_micros) {
-    // The update locks the channel's row, so concurrent writers of one channel take turns.
-    long long seq = 0;
-    ChannelRow channel;
-    session_ << "UPDATE chat_channels SET last_seq = last_seq + 1 "
-                "WHERE id = :id AND (user_low = :sender OR user_high = :sender2) "
-                "RETURNING last_seq, user_low, user_high",
-        soci::use(channel_id), soci::use(sender_id), soci::use(sender_id), soci::into(seq),
-        soci::into(channel.user_low), soci::into(channel.user_high);
-    if (!session_.got_data()) {
-        return std::nullopt;
-    }
-    ChatMessageRow row{message_id, channel_id, sender_id, content, now_micros};
-    session_ << "INSERT INTO chat_messages (channel_id, seq, id, sender_id, content, created_at) "
-                "VALUES (:channel_id, :seq, :id, :sender_id, :content, :created_at)",
-        soci::use(row.channel_id), soci::use(seq), soci::use(row.id), soci::use(row.sender_id),
-        soci::use(row.content), soci::use(row.created_at);
-    return std::pair(row, channel.other_than(sender_id));
 }
 
 std::vector<ChatMessageRow> ChatRepository::newest(const std::string& channel_id, int limit) {
@@ -118,6 +122,105 @@ void ChatRepository::remove_all_of(const std::string& user_id) {
     // Messages and read marks go with their channel.
     session_ << "DELETE FROM chat_channels WHERE user_low = :low OR user_high = :high", soci::use(user_id),
         soci::use(user_id);
+}
+
+}  // namespace tolvani
+
+namespace tolvani {
+
+ChatAppender::ChatAppender(soci::session& session)
+    : session_(session), postgres_(session.get_backend_name() == "postgresql") {}
+
+bool ChatAppender::run(std::optional<soci::statement>& statement, const std::string& query,
+                       void (ChatAppender::*bind)(soci::statement&)) {
+    if (!statement || postgres_) {
+        statement.emplace(session_);
+        statement->alloc();
+        statement->prepare(query,
+                           postgres_ ? soci::details::st_one_time_query : soci::details::st_repeatable_query);
+        (this->*bind)(*statement);
+        statement->define_and_bind();
+    }
+    return statement->execute(true);
+}
+
+void ChatAppender::bind_channel(soci::statement& statement) {
+    for (int i = 0; i < 4; ++i) {
+        statement.exchange(soci::use(sender_id_));
+    }
+    statement.exchange(soci::use(channel_id_));
+    statement.exchange(soci::into(found_.channel.id));
+    statement.exchange(soci::into(found_.channel.user_low));
+    statement.exchange(soci::into(found_.channel.user_high));
+    statement.exchange(soci::into(found_.channel.last_seq));
+    statement.exchange(soci::into(senders_side_, senders_null_));
+    statement.exchange(soci::into(others_side_, others_null_));
+}
+
+void ChatAppender::bind_bump(soci::statement& statement) {
+    statement.exchange(soci::use(channel_id_));
+    statement.exchange(soci::use(sender_id_));
+    statement.exchange(soci::use(sender_id_));
+    statement.exchange(soci::into(seq_));
+    statement.exchange(soci::into(bumped_.user_low));
+    statement.exchange(soci::into(bumped_.user_high));
+}
+
+void ChatAppender::bind_insert(soci::statement& statement) {
+    statement.exchange(soci::use(channel_id_));
+    statement.exchange(soci::use(seq_));
+    statement.exchange(soci::use(message_.id));
+    statement.exchange(soci::use(sender_id_));
+    statement.exchange(soci::use(message_.content));
+    statement.exchange(soci::use(message_.created_at));
+}
+
+void ChatAppender::bind_bump_and_insert(soci::statement& statement) {
+    statement.exchange(soci::use(channel_id_));
+    statement.exchange(soci::use(sender_id_));
+    statement.exchange(soci::use(sender_id_));
+    statement.exchange(soci::use(channel_id_));
+    statement.exchange(soci::use(message_.id));
+    statement.exchange(soci::use(sender_id_));
+    statement.exchange(soci::use(message_.content));
+    statement.exchange(soci::use(message_.created_at));
+    statement.exchange(soci::into(seq_));
+    statement.exchange(soci::into(bumped_.user_low));
+    statement.exchange(soci::into(bumped_.user_high));
+}
+
+std::optional<ChannelWithFriendship> ChatAppender::channel_for_sender(const std::string& channel_id,
+                                                                      const std::string& sender_id) {
+    channel_id_ = channel_id;
+    sender_id_ = sender_id;
+    if (!run(channel_, kChannelForSender, &ChatAppender::bind_channel)) {
+        return std::nullopt;
+    }
+    ChannelWithFriendship found = found_;
+    found.senders_side =
+        senders_null_ == soci::i_ok ? std::optional(static_cast<FriendState>(senders_side_)) : std::nullopt;
+    found.others_side =
+        others_null_ == soci::i_ok ? std::optional(static_cast<FriendState>(others_side_)) : std::nullopt;
+    return found;
+}
+
+std::optional<std::pair<ChatMessageRow, std::string>> ChatAppender::append(const std::string& channel_id,
+                                                                           const std::string& sender_id,
+                                                                           const std::string& content,
+                                                                           const std::string& message_id,
+                                                                           long long now_micros) {
+    channel_id_ = channel_id;
+    sender_id_ = sender_id;
+    message_ = ChatMessageRow{message_id, channel_id, sender_id, content, now_micros};
+    bool bumped = postgres_ ? run(bump_and_insert_, kBumpAndInsert, &ChatAppender::bind_bump_and_insert)
+                            : run(bump_, kBump, &ChatAppender::bind_bump);
+    if (!bumped) {
+        return std::nullopt;
+    }
+    if (!postgres_) {
+        run(insert_, kInsertMessage, &ChatAppender::bind_insert);
+    }
+    return std::pair(message_, bumped_.other_than(sender_id));
 }
 
 }  // namespace tolvani

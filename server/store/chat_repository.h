@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "store/friend_repository.h"
+
 namespace tolvani {
 
 struct ChannelRow {
@@ -20,6 +22,12 @@ struct ChannelRow {
     const std::string& other_than(const std::string& user_id) const {
         return user_id == user_low ? user_high : user_low;
     }
+};
+
+struct ChannelWithFriendship {
+    ChannelRow channel;
+    std::optional<FriendState> senders_side;  // the sender's row about the other participant
+    std::optional<FriendState> others_side;
 };
 
 struct ChatMessageRow {
@@ -49,13 +57,6 @@ class ChatRepository {
     std::string direct_channel(const std::string& user_a, const std::string& user_b, long long now);
     std::optional<ChannelRow> channel(const std::string& channel_id);
     std::optional<ChannelRow> channel_of_pair(const std::string& user_a, const std::string& user_b);
-    // Appends a message from `sender_id`, who must be a participant, and gives the other participant;
-    // none when the channel is unknown or the sender is not in it.
-    std::optional<std::pair<ChatMessageRow, std::string>> append(const std::string& channel_id,
-                                                                 const std::string& sender_id,
-                                                                 const std::string& content,
-                                                                 const std::string& message_id,
-                                                                 long long now_micros);
     std::vector<ChatMessageRow> newest(const std::string& channel_id, int limit);
     // The user's channels that have a message, newest message first.
     std::vector<ChatOverviewRow> overviews(const std::string& user_id);
@@ -65,6 +66,51 @@ class ChatRepository {
 
   private:
     soci::session& session_;
+};
+
+// The chat writer's statements for a batch of messages on one connection. On SQLite each is prepared
+// once for the batch, not once per message; on PostgreSQL, where preparing costs round trips of its
+// own, each runs on its own, and appending a message is one statement.
+class ChatAppender {
+  public:
+    explicit ChatAppender(soci::session& session);
+    ChatAppender(const ChatAppender&) = delete;
+    ChatAppender& operator=(const ChatAppender&) = delete;
+
+    // The channel and the friendship rows between the sender and the other participant, both ways.
+    std::optional<ChannelWithFriendship> channel_for_sender(const std::string& channel_id,
+                                                            const std::string& sender_id);
+    // Appends a message from `sender_id`, who must be a participant, and gives the other participant;
+    // none when the channel is unknown or the sender is not in it.
+    std::optional<std::pair<ChatMessageRow, std::string>> append(const std::string& channel_id,
+                                                                 const std::string& sender_id,
+                                                                 const std::string& content,
+                                                                 const std::string& message_id,
+                                                                 long long now_micros);
+
+  private:
+    // Executes `statement`, preparing it first with `bind` (its values are the fields below) unless it
+    // can be kept; true when it returned a row.
+    bool run(std::optional<soci::statement>& statement, const std::string& query,
+             void (ChatAppender::*bind)(soci::statement&));
+    void bind_channel(soci::statement& statement);
+    void bind_bump(soci::statement& statement);
+    void bind_insert(soci::statement& statement);
+    void bind_bump_and_insert(soci::statement& statement);
+
+    soci::session& session_;
+    bool postgres_;
+    std::string channel_id_;
+    std::string sender_id_;
+    ChatMessageRow message_;
+    long long seq_ = 0;
+    ChannelRow bumped_;
+    ChannelWithFriendship found_;
+    int senders_side_ = 0;
+    int others_side_ = 0;
+    soci::indicator senders_null_{};
+    soci::indicator others_null_{};
+    std::optional<soci::statement> channel_, bump_, insert_, bump_and_insert_;
 };
 
 }  // namespace tolvani

@@ -16,6 +16,8 @@ namespace tolvani {
 namespace {
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
+constexpr long long kSqliteMapBytes = 1LL << 30;
+constexpr int kSqliteCacheKib = 16 * 1024;
 
 Dialect dialect_of(const std::string& url) {
     return url.starts_with(kSqlitePrefix) ? Dialect::kSqlite : Dialect::kPostgres;
@@ -114,6 +116,10 @@ void Database::open_connection(soci::session& session, const std::string& url) {
     // A log that a checkpoint restarts is cut back to this size instead of keeping its largest.
     session << "PRAGMA journal_size_limit=" << WalCheckpointer::kTruncateBytes;
     session << "PRAGMA foreign_keys=ON";
+    // Reads map the database file instead of copying each page into the connection's cache, which
+    // another connection's commit empties anyway; the cache keeps a larger database's index pages.
+    session << "PRAGMA mmap_size=" << kSqliteMapBytes;
+    session << "PRAGMA cache_size=-" << kSqliteCacheKib;
 }
 
 void Database::reconnect_if_lost(soci::session& session) {

@@ -3,6 +3,10 @@
 namespace tolvani {
 
 void NotificationRepository::insert(const NotificationRow& row) {
+    if (session_.get_backend_name() == "postgresql") {
+        insert_in_one_trip(row);
+        return;
+    }
     session_ << "INSERT INTO notifications (id, user_id, code, subject, content, sender_id, created_at) "
                 "VALUES (:id, :user_id, :code, :subject, :content, :sender_id, :created_at)",
         soci::use(row.id), soci::use(row.user_id), soci::use(row.code), soci::use(row.subject),
@@ -12,6 +16,42 @@ void NotificationRepository::insert(const NotificationRow& row) {
                 "(SELECT id FROM notifications WHERE user_id = :same_user "
                 "ORDER BY created_at DESC, id DESC LIMIT :kept)",
         soci::use(row.user_id), soci::use(row.user_id), soci::use(kept);
+}
+
+void NotificationRepository::insert_in_one_trip(const NotificationRow& row) {
+    soci::statement insert(session_);
+    insert.alloc();
+    insert.prepare("WITH " + stored_parts("added", "") + " SELECT 1", soci::details::st_one_time_query);
+    StoredValues values{row};
+    values.bind(insert);
+    insert.define_and_bind();
+    insert.execute(true);
+}
+
+std::string NotificationRepository::stored_parts(const std::string& name, const std::string& guard) {
+    // The parts of a statement all see the table as it was before it, so the new row is not among
+    // those that the cap counts or deletes: the newest kMaxStoredPerUser - 1 others stay beside it.
+    std::string from_guard = guard.empty() ? "" : " FROM " + guard;
+    std::string if_guard = guard.empty() ? "" : " AND EXISTS (SELECT 1 FROM " + guard + ")";
+    return name + "_stored AS (INSERT INTO notifications (id, user_id, code, subject, content, sender_id, " +
+           "created_at) SELECT :id, :user_id, :code, :subject, :content, :sender_id, :created_at" +
+           from_guard + "), " + name +
+           "_capped AS (DELETE FROM notifications WHERE user_id = :same_user AND id NOT IN " +
+           "(SELECT id FROM notifications WHERE user_id = :owner ORDER BY created_at DESC, id DESC " +
+           "LIMIT :kept)" + if_guard + ")";
+}
+
+void NotificationRepository::StoredValues::bind(soci::statement& statement) {
+    statement.exchange(soci::use(row.id));
+    statement.exchange(soci::use(row.user_id));
+    statement.exchange(soci::use(row.code));
+    statement.exchange(soci::use(row.subject));
+    statement.exchange(soci::use(row.content));
+    statement.exchange(soci::use(row.sender_id));
+    statement.exchange(soci::use(row.created_at));
+    statement.exchange(soci::use(row.user_id));
+    statement.exchange(soci::use(row.user_id));
+    statement.exchange(soci::use(kept_besides));
 }
 
 void NotificationRepository::remove_sent_by(const std::string& user_id, const std::string& sender_id,

@@ -34,7 +34,21 @@ class NotificationRepository {
     void remove(const std::string& user_id, const std::vector<std::string>& ids);
     void remove_all_of(const std::string& user_id);
 
+    // PostgreSQL: parts of a WITH clause that insert a row and apply the cap, for a statement of the
+    // caller's own that stores the row with its other writes in one round trip. With a `guard` (the
+    // name of an earlier part) both happen only if that part returned a row. StoredValues binds their
+    // values, in order.
+    static std::string stored_parts(const std::string& name, const std::string& guard);
+    struct StoredValues {
+        const NotificationRow& row;
+        int kept_besides = kMaxStoredPerUser - 1;
+        void bind(soci::statement& statement);
+    };
+
   private:
+    // PostgreSQL: the insert and the cap in one round trip.
+    void insert_in_one_trip(const NotificationRow& row);
+
     soci::session& session_;
 };
 

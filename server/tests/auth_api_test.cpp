@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -304,6 +305,37 @@ TEST_P(AuthApi, ReusedRefreshTokenRevokesTheSession) {
     EXPECT_EQ(refresh(text(rotated.json.at("refresh_token"))).code(), 16);
     EXPECT_EQ(account(text(rotated.json.at("token"))).code(), 16);
     EXPECT_EQ(account(anna.token).code(), 16);
+}
+
+// The node remembers live sessions for a few seconds; what ends a session on this node must still
+// refuse its token at once, also right after the token was used.
+TEST_P(AuthApi, EndedSessionsAreRefusedAtOnceRightAfterUse) {
+    struct Ending {
+        const char* name;
+        std::function<void(const TestUser&)> end;
+    };
+    const Ending endings[] = {
+        {"logout",
+         [this](const TestUser& user) {
+             ASSERT_EQ(server_->http().post("/v1/auth/logout", bj::object(), user.token).status, 200u);
+         }},
+        {"reused refresh token",
+         [this](const TestUser& user) {
+             ASSERT_EQ(refresh(user.refresh_token).code(), 0);
+             ASSERT_EQ(refresh(user.refresh_token).code(), 16);
+         }},
+        {"deleted account",
+         [this](const TestUser& user) {
+             ASSERT_EQ(server_->http().rpc(user.token, "delete_account", {}).code, 0);
+         }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        TestUser user = server_->sign_up();
+        ASSERT_EQ(account(user.token).status, 200u);
+        ending.end(user);
+        EXPECT_EQ(account(user.token).code(), 16);
+    }
 }
 
 TOLVANI_ON_EVERY_BACKEND(AuthApi);

@@ -138,7 +138,7 @@ TEST_P(Chat, HistoryIsNewestFirstAndEqualTimesLoseNothing) {
     std::string channel_id = anna_socket_->join_chat(bob_.id);
     // Stored with one creation time, as messages written in the same microsecond would be.
     auto store = [&](soci::session& session) {
-        ChatRepository chats(session);
+        ChatAppender chats(session);
         for (int i = 0; i < 80; ++i) {
             std::string content = bj::serialize(bj::object{{"text", std::to_string(i)}});
             chats.append(channel_id, i % 2 ? anna_.id : bob_.id, content, "m" + std::to_string(i),

@@ -1,6 +1,8 @@
 // Duel matches through the real API: two players, one die a turn each, five rounds.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "support/match_client.h"
 #include "support/social_setup.h"
 
@@ -77,6 +79,24 @@ TEST_P(DuelMatch, PlayersRollFiveTimesEachToAResult) {
                                         {"clientSeed", ""}}));
     }
     EXPECT_EQ(anna_->move(view, kRoll).code, 9) << "the match is over";
+}
+
+TEST_P(DuelMatch, OfTheSameMoveSentAtOnceOnlyTheAppliedOneNotifies) {
+    bj::value view = started();
+    std::vector<std::future<RpcResult>> sent;
+    for (int i = 0; i < 8; ++i) {
+        sent.push_back(std::async(std::launch::async, [&] { return anna_->move(view, kRoll); }));
+    }
+    int applied = 0;
+    for (auto& answer : sent) {
+        RpcResult result = answer.get();
+        applied += result.ok() ? 1 : 0;
+        EXPECT_TRUE(result.ok() || result.code == 10) << result.message;
+    }
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(notification_codes(server(), ben_->id()), (std::vector<int>{2, 1})) << "one turn, one invite";
+    RpcResult history = ben_->call("get_match_history", {{"matchId", view.at("matchId")}});
+    EXPECT_EQ(history.data.at("history").at("turns").as_array().size(), 1u);
 }
 
 TEST_P(DuelMatch, RefusedCreationsAndMovesChangeNothing) {

@@ -55,7 +55,7 @@ std::string write_chat(Server& server, const std::string& sender, const std::str
         ChatRepository chats(session);
         std::string channel = chats.direct_channel(sender, recipient, unix_seconds());
         std::string content = boost::json::serialize(boost::json::object{{"text", text}});
-        chats.append(channel, sender, content, random_uuid(), unix_micros());
+        ChatAppender(session).append(channel, sender, content, random_uuid(), unix_micros());
         return channel;
     };
     return server.database().with_transaction(work);
