@@ -79,14 +79,15 @@ Row::Part Row::_adopt(QWidget* widget, bool leading) {
 
 void Row::set_title(const QString& title) {
     _title = title;
-    _measures.reset();
-    _update_accessible_text();
-    updateGeometry();
-    update();
+    _texts_changed();
 }
 
 void Row::set_subtitle(const QString& subtitle) {
     _subtitle = subtitle;
+    _texts_changed();
+}
+
+void Row::_texts_changed() {
     _measures.reset();
     _update_accessible_text();
     updateGeometry();

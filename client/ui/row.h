@@ -72,6 +72,8 @@ class Row : public QPushButton {
     QRect _part_area(const Part& part, bool leading) const;
     QRect _text_area() const;
     void _place_children();
+    // Measures, name and size follow the new title or subtitle.
+    void _texts_changed();
     void _update_accessible_text();
     QStringList _trailing_badges() const;
     QColor _background() const;
