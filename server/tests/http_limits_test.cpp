@@ -166,9 +166,10 @@ class ConnectionLimitsTest : public ServerTest {
 TEST_P(ConnectionLimitsTest, OneAddressIsRefusedPastItsShareAndOthersStillGetIn) {
     auto held = hold("127.0.0.2", 3);
     EXPECT_FALSE(served_from("127.0.0.2"));
-    EXPECT_TRUE(served_from("127.0.0.3"));
-    // Past the total, every address is refused.
+    // Held, not served and closed: a closed connection's place is given back a moment after the
+    // peer sees the close, which would make the total here a race.
     auto more = hold("127.0.0.3", 2);
+    // Past the total, every address is refused.
     EXPECT_FALSE(served_from("127.0.0.4"));
     held.clear();
     EXPECT_TRUE(eventually([&] { return served_from("127.0.0.2"); }));
