@@ -64,17 +64,14 @@ class NodeStop : public ::testing::Test {
     }
 
     void start(int node, int round) {
-        std::filesystem::path log = log_of(node, round);
+        logs_[node] =
+            folder_.path() / ("node" + std::to_string(node) + "-round" + std::to_string(round) + ".log");
         // Tokens signed by one node are good on every node; a short heartbeat lets a crash show soon.
         nodes_[node].emplace(folder_.path() / ("node" + std::to_string(node)),
                              std::vector<std::string>{"--database", database_->url(), "--presence-heartbeat",
                                                       "1", "--token-secret-file", secret_file_.string(),
                                                       "--costly-reads-per-minute-per-user", "100000"},
-                             0, log);
-    }
-
-    std::filesystem::path log_of(int node, int round) const {
-        return folder_.path() / ("node" + std::to_string(node) + "-round" + std::to_string(round) + ".log");
+                             0, logs_[node]);
     }
 
     HttpClient http(int node) const { return HttpClient(nodes_[node]->port()); }
@@ -112,6 +109,7 @@ class NodeStop : public ::testing::Test {
     std::filesystem::path secret_file_ = folder_.path() / "token_secret";
     std::optional<TestDatabase> database_;
     std::optional<ServerProcess> nodes_[kNodes];
+    std::filesystem::path logs_[kNodes];
 };
 
 TEST_F(NodeStop, UsersOfEndedNodesGoOfflineAndThoseOfALiveNodeStayOnline) {
@@ -171,7 +169,7 @@ TEST_F(NodeStop, UsersOfEndedNodesGoOfflineAndThoseOfALiveNodeStayOnline) {
             } else if (endings[node] == Ending::kStops) {
                 EXPECT_EQ(nodes_[node]->wait_exit(std::chrono::seconds(30)), 0);
                 nodes_[node].reset();
-                std::string log = read_file(log_of(node, round));
+                std::string log = read_file(logs_[node]);
                 EXPECT_EQ(log.find("deadlock"), std::string::npos) << "node " << node << ":\n" << log;
             }
         }
