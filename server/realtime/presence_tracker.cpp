@@ -16,6 +16,22 @@ namespace {
 
 constexpr int kBeatsBeforeStale = 3;
 
+void store_changes(soci::session& session, const std::string& node_id,
+                   const std::unordered_map<std::string, bool>& changes) {
+    PresenceRepository presence(session);
+    // Once the node is removed its rows are gone; the heartbeat registers it again with every online user.
+    if (!presence.hold_node(node_id)) {
+        return;
+    }
+    for (const auto& [user_id, online] : changes) {
+        if (online) {
+            presence.add(node_id, user_id);
+        } else {
+            presence.remove(node_id, user_id);
+        }
+    }
+}
+
 }  // namespace
 
 PresenceTracker::PresenceTracker(Database& database, asio::io_context& io, std::string node_id,
@@ -101,17 +117,13 @@ asio::awaitable<void> PresenceTracker::flush_loop() {
             }
             batch.swap(pending_);
         }
+        // By value: at a stop the io_context ends before this write answers, and the write may run on
+        // after the tracker is gone.
+        auto store = [node_id = node_id_, batch = std::move(batch)](soci::session& session) {
+            store_changes(session, node_id, batch);
+        };
         try {
-            co_await database_.transact([&](soci::session& session) {
-                PresenceRepository presence(session);
-                for (const auto& [user_id, online] : batch) {
-                    if (online) {
-                        presence.add(node_id_, user_id);
-                    } else {
-                        presence.remove(node_id_, user_id);
-                    }
-                }
-            });
+            co_await database_.transact(std::move(store));
         } catch (const std::exception& error) {
             // The next heartbeat writes every online user again.
             log::presence().warn("could not store changes: {}", error.what());

@@ -24,6 +24,14 @@ void PresenceRepository::remove_nodes_before(long long cutoff) {
     session_ << "DELETE FROM realtime_nodes WHERE heartbeat_at < :cutoff", soci::use(cutoff);
 }
 
+bool PresenceRepository::hold_node(const std::string& node_id) {
+    // KEY SHARE lets the heartbeat update the row; SQLite's BEGIN IMMEDIATE holds its one write lock.
+    std::string lock = session_.get_backend_name() == "postgresql" ? " FOR KEY SHARE" : "";
+    int found = 0;
+    session_ << "SELECT 1 FROM realtime_nodes WHERE id = :id" + lock, soci::use(node_id), soci::into(found);
+    return session_.got_data();
+}
+
 void PresenceRepository::add(const std::string& node_id, const std::string& user_id) {
     session_ << "INSERT INTO presence (node_id, user_id) VALUES (:node_id, :user_id) "
                 "ON CONFLICT (node_id, user_id) DO NOTHING",

@@ -19,6 +19,10 @@ class PresenceRepository {
     // The node's presence rows go with it.
     void remove_node(const std::string& node_id);
     void remove_nodes_before(long long cutoff);
+    // Inside a write transaction: keeps the node's row, and so its presence rows, from being removed
+    // until the transaction ends; false when the row is gone. A removal locks that row before its cascade
+    // reaches presence, so whoever writes presence rows locks the row first, or the two deadlock.
+    bool hold_node(const std::string& node_id);
 
     void add(const std::string& node_id, const std::string& user_id);
     void remove(const std::string& node_id, const std::string& user_id);
