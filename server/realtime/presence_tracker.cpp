@@ -119,16 +119,26 @@ asio::awaitable<void> PresenceTracker::flush_loop() {
         }
         // By value: at a stop the io_context ends before this write answers, and the write may run on
         // after the tracker is gone.
-        auto store = [node_id = node_id_, batch = std::move(batch)](soci::session& session) {
+        auto store = [node_id = node_id_, batch](soci::session& session) {
             store_changes(session, node_id, batch);
         };
         try {
             co_await database_.transact(std::move(store));
         } catch (const std::exception& error) {
-            // The next heartbeat writes every online user again.
-            log::presence().warn("could not store changes: {}", error.what());
+            log::presence().warn("could not store changes, trying again at the next heartbeat: {}",
+                                 error.what());
+            keep_for_retry(batch);
+            co_return;
         }
     }
+}
+
+void PresenceTracker::keep_for_retry(const std::unordered_map<std::string, bool>& failed) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [user_id, online] : failed) {
+        pending_.try_emplace(user_id, online);  // a change made since is newer
+    }
+    flushing_ = false;
 }
 
 asio::awaitable<void> PresenceTracker::heartbeat_loop() {
@@ -150,6 +160,7 @@ asio::awaitable<void> PresenceTracker::beat() {
             return presence.beat(node_id_, unix_seconds());
         });
         if (known) {
+            start_flush();  // what a failed flush kept
             co_return;
         }
         // Another node took this one for dead (a stall or an outage): come back with every user.

@@ -43,6 +43,7 @@ class PresenceTracker {
     boost::asio::awaitable<void> beat();
     boost::asio::awaitable<void> flush_loop();
     void start_flush();
+    void keep_for_retry(const std::unordered_map<std::string, bool>& failed);
 
     Database& database_;
     boost::asio::io_context& io_;

@@ -5,7 +5,9 @@
 #include "core/ids.h"
 #include "store/database.h"
 #include "store/migrations.h"
+#include "support/eventually.h"
 #include "support/test_server.h"
+#include "testing/socket_client.h"
 
 namespace tolvani::testing {
 namespace {
@@ -54,6 +56,32 @@ TEST(UnavailableDatabase, PostgresDown) {
     }
     server.database().set_reachable(true);
     EXPECT_EQ(server.http().get("/v1/account", anna.token).code(), 0);
+}
+
+// A user who goes offline while the database is out of reach is not left shown online once it is back.
+TEST(UnavailableDatabase, PresenceChangedWhilePostgresIsDownIsStoredOnceBack) {
+    if (!TestDatabase::available(Backend::kPostgres)) {
+        GTEST_SKIP() << "TOLVANI_TEST_POSTGRES is not set";
+    }
+    TestServer server(Backend::kPostgres,
+                      [](Config& config) { config.presence_heartbeat = std::chrono::seconds(1); });
+    TestUser anna = server.sign_up();
+    auto stored_online = [&] {
+        int rows = 0;
+        auto count = [&](soci::session& session) {
+            session << "SELECT COUNT(*) FROM presence WHERE user_id = :user", soci::use(anna.id),
+                soci::into(rows);
+        };
+        server.server().database().with_session(count);
+        return rows > 0;
+    };
+    auto socket = std::make_unique<SocketClient>(server.port(), anna.token);
+    ASSERT_TRUE(eventually(stored_online));
+
+    server.database().set_reachable(false);
+    socket.reset();
+    server.database().set_reachable(true);
+    EXPECT_TRUE(eventually([&] { return !stored_online(); }));
 }
 
 }  // namespace
