@@ -58,6 +58,10 @@ struct Participant {
     BenchSocket::OnText on_text;
 };
 
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 long long now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
@@ -111,9 +115,10 @@ asio::awaitable<void> write_messages(Participant& participant, Run& run, std::ch
 }
 
 std::vector<std::string> node_options(const std::string& database, const fs::path& secret) {
-    std::vector<std::string> options = {"--threads", "4", "--chat-messages-per-minute", "100000"};
-    if (!database.empty()) {
-        options.insert(options.end(), {"--database", database, "--database-threads", "8"});
+    std::vector<std::string> options = {"--threads", "4",          "--chat-messages-per-minute",
+                                        "100000",    "--database", database};
+    if (!database.starts_with("sqlite:")) {
+        options.insert(options.end(), {"--database-threads", "8"});
     }
     if (!secret.empty()) {
         options.insert(options.end(), {"--token-secret-file", secret.string()});
@@ -147,19 +152,25 @@ int main(int argc, char** argv) {
                 database.empty() ? "SQLite" : "PostgreSQL", user_count, user_count / 2, rate, seconds);
 
     fs::path folder = fs::temp_directory_path() / ("tolvani-bench-" + tolvani::random_token(8));
+    if (database.empty()) {
+        database = "sqlite:" + (folder / "bench.db").string();
+    }
     std::vector<std::unique_ptr<ServerProcess>> servers;
     servers.push_back(std::make_unique<ServerProcess>(folder / "node1", node_options(database, {})));
     if (nodes == 2) {
         servers.push_back(std::make_unique<ServerProcess>(
             folder / "node2", node_options(database, folder / "node1" / "token_secret")));
     }
-    std::vector<BenchUser> users = sign_up_users(servers.front()->port(), user_count);
+    auto set_up_start = Clock::now();
     // Chats start between friends only.
-    befriend_pairs(servers.front()->port(), users);
+    std::vector<BenchUser> users = seed_friend_pairs(database, servers.front()->port(), user_count);
+    std::printf("set-up: %d users and their friendships stored and signed in in %.1f s\n", user_count,
+                seconds_since(set_up_start));
 
     asio::io_context io;
     Run run{std::chrono::nanoseconds(1'000'000'000LL * user_count / rate), {}, seconds * rate / user_count};
     std::vector<Participant> participants(user_count);
+    auto joins_start = Clock::now();
     for (int i = 0; i < user_count; ++i) {
         Participant& participant = participants[i];
         participant.user = users[i];
@@ -174,7 +185,8 @@ int main(int argc, char** argv) {
         threads.emplace_back([&io] { io.run(); });
     }
     wait_for([&] { return run.joined == user_count; }, std::chrono::seconds(60));
-    std::printf("%d of %d users joined their chat\n", run.joined.load(), user_count);
+    std::printf("%d of %d users joined their chat in %.1f s\n", run.joined.load(), user_count,
+                seconds_since(joins_start));
 
     run.start = Clock::now() + std::chrono::milliseconds(500);
     for (int i = 0; i < user_count; ++i) {
