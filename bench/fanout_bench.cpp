@@ -15,9 +15,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -45,11 +48,63 @@ constexpr int kClientThreads = 4;
 // The most messages one history read gives; a crash run keeps each chat below it.
 constexpr int kHistoryLimit = 100;
 
+// Deliveries slower than this count as a stall, and are listed with their time of day.
+constexpr double kStallMs = 50;
+constexpr auto kStallWindow = std::chrono::milliseconds(100);
+
+long long now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The slowest delivery of each stretch of writing, to line stalls up with the server's and the
+// database's logs.
+class Stalls {
+  public:
+    void add(long long sent_ns, double milliseconds) {
+        std::lock_guard lock(mutex_);
+        double& slowest = slowest_[sent_ns / std::chrono::nanoseconds(kStallWindow).count()];
+        slowest = std::max(slowest, milliseconds);
+    }
+
+    std::string summary() const {
+        std::lock_guard lock(mutex_);
+        std::string text;
+        for (const auto& [window, slowest] : slowest_) {
+            if (slowest > kStallMs) {
+                text += " " + time_of_day(window) + " " + std::to_string(static_cast<int>(slowest)) + " ms;";
+            }
+        }
+        return text.empty() ? " none" : text;
+    }
+
+  private:
+    // The window's start as UTC time of day.
+    static std::string time_of_day(long long window) {
+        auto ago =
+            std::chrono::nanoseconds(now_ns() - window * std::chrono::nanoseconds(kStallWindow).count());
+        auto at = std::chrono::system_clock::now() - ago;
+        std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+        std::tm utc{};
+        gmtime_r(&seconds, &utc);
+        auto milliseconds =
+            std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03lld", utc.tm_hour, utc.tm_min, utc.tm_sec,
+                      static_cast<long long>(milliseconds));
+        return text;
+    }
+
+    mutable std::mutex mutex_;
+    std::map<long long, double> slowest_;
+};
+
 struct Run {
     std::chrono::nanoseconds interval;  // between two messages of one user
     Clock::time_point start;
     int messages_per_user;
     LatencyStats latency;
+    LatencyStats answer_latency;  // from the write to its answer to the writer
+    Stalls stalls;
     std::atomic<int> joined{0};
     std::atomic<int> sent{0};
     std::atomic<int> errors{0};
@@ -70,10 +125,6 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-long long now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
 void receive(Participant& participant, Run& run, std::string_view text) {
     bj::object envelope = bj::parse(text).as_object();
     std::string_view type = envelope.at("type").as_string();
@@ -82,12 +133,17 @@ void receive(Participant& participant, Run& run, std::string_view text) {
         if (message.at("sender_id").as_string() != participant.user.id) {
             bj::value content = bj::parse(message.at("content").as_string());
             long long sent_ns = std::stoll(std::string(content.at("text").as_string()));
-            run.latency.add(static_cast<double>(now_ns() - sent_ns) / 1e6);
+            double milliseconds = static_cast<double>(now_ns() - sent_ns) / 1e6;
+            run.latency.add(milliseconds);
+            run.stalls.add(sent_ns, milliseconds);
         }
     } else if (type == "result" && envelope.at("request_id") == "join") {
         participant.channel_id = std::string(envelope.at("channel_id").as_string());
         ++run.joined;
     } else if (type == "result") {
+        // The write's request id is its time of sending.
+        long long sent_ns = std::stoll(std::string(envelope.at("request_id").as_string()));
+        run.answer_latency.add(static_cast<double>(now_ns() - sent_ns) / 1e6);
         participant.acknowledged.emplace_back(envelope.at("message_id").as_string());
     } else if (type == "error") {
         if (run.errors++ == 0) {
@@ -115,10 +171,11 @@ asio::awaitable<void> write_messages(Participant& participant, Run& run, std::ch
     for (int i = 0; i < run.messages_per_user; ++i) {
         timer.expires_at(run.start + offset + i * run.interval);
         co_await timer.async_wait(asio::use_awaitable);
-        bj::object write{{"request_id", "w"},
+        std::string sent_ns = std::to_string(now_ns());
+        bj::object write{{"request_id", sent_ns},
                          {"type", "write_chat"},
                          {"channel_id", participant.channel_id},
-                         {"content", bj::serialize(bj::object{{"text", std::to_string(now_ns())}})}};
+                         {"content", bj::serialize(bj::object{{"text", sent_ns}})}};
         if (!co_await participant.socket->send(bj::serialize(write))) {
             co_return;
         }
@@ -336,5 +393,8 @@ int main(int argc, char** argv) {
     std::printf("sent %d, received %zu by the other participant, %d errors\n", run.sent.load(),
                 run.latency.count(), run.errors.load());
     std::printf("delivery latency: %s\n", run.latency.summary().c_str());
+    std::printf("answer to the writer: %s\n", run.answer_latency.summary().c_str());
+    std::printf("stalls (slowest delivery of a 100 ms stretch of writes, when over %.0f ms, UTC):%s\n",
+                kStallMs, run.stalls.summary().c_str());
     return 0;
 }
