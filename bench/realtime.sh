@@ -32,19 +32,10 @@ on_sqlite() {
   done
 }
 
-# Another cluster on this machine may take the free port first: try again on another.
-fresh_cluster() {
-  for _ in 1 2 3; do
-    postgres_start >/dev/null && return 0
-    postgres_stop
-  done
-  return 1
-}
-
 # Runs `runs` times: bench_fanout ARGS on a fresh PostgreSQL cluster, then the database's view of the run.
 on_postgres() {
   for _ in $(seq "$runs"); do
-    fresh_cluster
+    postgres_start >/dev/null
     psql -q "$TOLVANI_TEST_POSTGRES" -c "ALTER SYSTEM SET log_min_duration_statement = '30ms'" \
       -c "ALTER SYSTEM SET track_wal_io_timing = on" -c "SELECT pg_reload_conf()" >/dev/null
     load_average

@@ -30,7 +30,6 @@ postgres_start() {
   postgres_dir=$(mktemp -d /tmp/tolvani-pg.XXXXXX)
   chmod 755 "$postgres_dir"
   if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$postgres_dir"; fi
-  postgres_port=$(_postgres_free_port)
   local user
   user=$(_postgres_as_owner id -un)
   _postgres_as_owner "$postgres_bin/initdb" -D "$postgres_dir/data" -U "$user" --auth=trust \
@@ -38,14 +37,20 @@ postgres_start() {
     cat "$postgres_dir/initdb.log"
     return 1
   }
-  _postgres_as_owner "$postgres_bin/pg_ctl" -D "$postgres_dir/data" -l "$postgres_dir/server.log" -w \
-    -o "-c listen_addresses=127.0.0.1 -c port=$postgres_port -c unix_socket_directories=$postgres_dir \
-        -c max_connections=300 -c fsync=on" start >/dev/null || {
-    cat "$postgres_dir/server.log"
-    return 1
-  }
-  export TOLVANI_TEST_POSTGRES="postgresql://$user@127.0.0.1:$postgres_port/postgres"
-  echo "postgres: throw-away cluster on 127.0.0.1:$postgres_port"
+  # A port that looked free may be taken by the time the cluster binds it (another cluster starting,
+  # or the local end of an outgoing connection): try another.
+  for _ in 1 2 3; do
+    postgres_port=$(_postgres_free_port)
+    if _postgres_as_owner "$postgres_bin/pg_ctl" -D "$postgres_dir/data" -l "$postgres_dir/server.log" -w \
+      -o "-c listen_addresses=127.0.0.1 -c port=$postgres_port -c unix_socket_directories=$postgres_dir \
+          -c max_connections=300 -c fsync=on" start >/dev/null; then
+      export TOLVANI_TEST_POSTGRES="postgresql://$user@127.0.0.1:$postgres_port/postgres"
+      echo "postgres: throw-away cluster on 127.0.0.1:$postgres_port"
+      return 0
+    fi
+  done
+  cat "$postgres_dir/server.log"
+  return 1
 }
 
 postgres_stop() {
