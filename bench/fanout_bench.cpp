@@ -184,8 +184,8 @@ asio::awaitable<void> write_messages(Participant& participant, Run& run, std::ch
 }
 
 std::vector<std::string> node_options(const std::string& database, const fs::path& secret) {
-    std::vector<std::string> options = {"--threads", "4",          "--chat-messages-per-minute",
-                                        "100000",    "--database", database};
+    std::vector<std::string> options = {"--database", database, "--threads", "4"};
+    options.insert(options.end(), {"--chat-messages-per-minute", "100000"});
     if (!database.starts_with("sqlite:")) {
         options.insert(options.end(), {"--database-threads", "8"});
     }
@@ -209,9 +209,7 @@ class Cluster {
         if (database_.empty()) {
             database_ = "sqlite:" + (folder_ / "bench.db").string();
         }
-        for (int i = 0; i < nodes; ++i) {
-            servers_.emplace_back();
-        }
+        servers_.resize(nodes);
         start();
     }
     ~Cluster() {
