@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -27,12 +26,7 @@ QWidget* friend_row(qsizetype index) {
     user.id = QString::number(index);
     user.username = QString("freund%1").arg(index);
     user.display_name = QString("Freund %1").arg(index);
-    auto* buttons = new QWidget;
-    auto* line = new QHBoxLayout(buttons);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    line->addWidget(UI::icon_button("chat", [] {}));
-    line->addWidget(UI::icon_button("play", [] {}));
+    QWidget* buttons = UI::trailing_buttons({UI::icon_button("chat", [] {}), UI::icon_button("play", [] {})});
     return UI::row(user.display_name, "@" + user.username, Avatar::create(user), buttons);
 }
 

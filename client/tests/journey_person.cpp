@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -163,11 +164,11 @@ QString JourneyPerson::_tap(const QString& text) {
 }
 
 QString JourneyPerson::_tap_in_row(const QString& row_title, int button) {
-    QList<QPushButton*> buttons;
+    QList<QAbstractButton*> buttons;
     wait_until([&] {
         app_support::settle_layouts();
         const QList<QWidget*> rows = widgets_showing(_screen(), row_title);
-        buttons = rows.isEmpty() ? QList<QPushButton*>() : rows.first()->findChildren<QPushButton*>();
+        buttons = rows.isEmpty() ? QList<QAbstractButton*>() : rows.first()->findChildren<QAbstractButton*>();
         return button < buttons.size();
     });
     if (button >= buttons.size()) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "scenes/pages/chat_bubble.h"
+#include "ui/icon_button.h"
 #include "ui/paintable_widget.h"
 #include "ui/row.h"
 #include "ui/row_note.h"
@@ -76,7 +77,7 @@ QStringList page_texts(const QWidget* root) {
         }
         if (auto* row = qobject_cast<Row*>(widget)) {
             texts << own_text(row) + " | " + subtitle_of(row);
-        } else if (qobject_cast<QPushButton*>(widget)) {
+        } else if (qobject_cast<QPushButton*>(widget) || qobject_cast<IconButton*>(widget)) {
             texts << "[" + own_text(widget) + "]";
         } else if (qobject_cast<QLabel*>(widget) || qobject_cast<ChatBubble*>(widget)) {
             texts << own_text(widget);

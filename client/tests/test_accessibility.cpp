@@ -240,7 +240,7 @@ void TestAccessibility::icon_names_data() {
 void TestAccessibility::icon_names() {
     QFETCH(QString, icon);
     QFETCH(QString, name);
-    std::unique_ptr<QPushButton> button(UI::icon_button(icon, [] {}));
+    std::unique_ptr<QAbstractButton> button(UI::icon_button(icon, [] {}));
     std::unique_ptr<QWidget> badge(UI::icon_badge(icon));
     QCOMPARE(name_of(button.get()), name);
     QCOMPARE(name_of(badge.get()), name);
@@ -303,7 +303,7 @@ void TestAccessibility::every_screen_names_its_controls_data() {
     const auto header_action = [](int index) {
         return [index](TestAccessibility*, AppShell* shell) {
             shell->show_tab(index);
-            if (auto* action = shell->findChild<QWidget*>("HeaderAction")->findChild<QPushButton*>()) {
+            if (auto* action = shell->findChild<QWidget*>("HeaderAction")->findChild<QAbstractButton*>()) {
                 action->click();
             }
         };
@@ -458,7 +458,7 @@ void TestAccessibility::a_page_opened_by_a_tap_shows_no_ring_until_tab() {
     QCOMPARE(shell->stack().size(), 1);
     Page* page = shell->stack().last();
     QCOMPARE(QApplication::focusWidget(), page);
-    QWidget* back = page->findChild<QPushButton*>();
+    QWidget* back = page->findChild<QAbstractButton*>();
     _settle();
     QCOMPARE(name_of(back), QString("Zurück"));
     QCOMPARE(kit_support::pixels_of(kit_support::picture(back), Palette::PRIMARY), 0);

@@ -532,7 +532,7 @@ void TestDiceGame::history_and_cancel_from_the_header() {
     const auto anna = _friend("Anna");
     const QString match_id = test_users::create_match(_me(), {anna->id()});
     DiceGamePage* page = _open(match_id);
-    tap(page->findChildren<QPushButton*>().at(1));  // back, history, menu
+    tap(page->findChildren<QAbstractButton*>().at(1));  // back, history, menu
     auto* history = qobject_cast<DiceHistoryPage*>(_shell()->stack().last());
     QVERIFY(history);
     QCOMPARE(history->match_id, match_id);

@@ -1,5 +1,6 @@
 // The friends tab in the real shell, against a real tolvani-server, with requests and friendships
 // that other users make through the API.
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -121,7 +122,7 @@ void TestFriendsPage::no_friends_and_no_requests() {
     QCOMPARE(_shell()->stack().size(), 1);
     QVERIFY(qobject_cast<AddFriendPage*>(_shell()->stack().last()));
     _shell()->pop();
-    _tap([&] { return _shell()->findChild<QWidget*>("HeaderAction")->findChild<QPushButton*>(); });
+    _tap([&] { return _shell()->findChild<QWidget*>("HeaderAction")->findChild<QAbstractButton*>(); });
     QVERIFY(qobject_cast<AddFriendPage*>(_shell()->stack().last()));
 }
 
@@ -176,7 +177,7 @@ void TestFriendsPage::requests_friends_and_sent_requests() {
     QVERIFY(friend_page->friend_user.online);
 
     _shell()->show_tab(AppShell::TAB_FRIENDS);
-    _tap([&] { return _row("Dora")->findChildren<QPushButton*>().last(); });
+    _tap([&] { return _row("Dora")->findChildren<QAbstractButton*>().last(); });
     QCOMPARE(_shell()->stack().size(), 1);
     auto* new_match = qobject_cast<NewMatchPage*>(_shell()->stack().last());
     QVERIFY(new_match);
@@ -223,7 +224,7 @@ void TestFriendsPage::answering_a_request() {
     _open_tab();
     QVERIFY(_row("Anna"));
 
-    _tap([&] { return _row("Anna")->findChildren<QPushButton*>().value(button); });
+    _tap([&] { return _row("Anna")->findChildren<QAbstractButton*>().value(button); });
     QTRY_COMPARE(app_support::toast_text(_shell()), toast);
     after.replaceInStrings("{anna}", anna.backend().me()->username);
     QTRY_COMPARE(_texts(), _card_texts() + after);

@@ -1,5 +1,6 @@
 // The home tab in the real shell, against a real tolvani-server, with matches and chats that other
 // users make through the API.
+#include <QAbstractButton>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QSignalSpy>
@@ -192,7 +193,7 @@ void TestHomePage::empty_home_offers_a_new_game() {
     QCOMPARE(_shell()->current_tab(), AppShell::TAB_GAMES);
 
     _shell()->show_tab(AppShell::TAB_HOME);
-    _tap([&] { return _shell()->findChild<QWidget*>("HeaderAction")->findChild<QPushButton*>(); });
+    _tap([&] { return _shell()->findChild<QWidget*>("HeaderAction")->findChild<QAbstractButton*>(); });
     QCOMPARE(_shell()->current_tab(), AppShell::TAB_GAMES);
 }
 

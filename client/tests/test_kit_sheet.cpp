@@ -71,11 +71,11 @@ QWidget* icons() {
     }
     badges.append(UI::icon_button(
         "send", [] {}, "Button"));
-    QPushButton* disabled = UI::icon_button(
+    QAbstractButton* disabled = UI::icon_button(
         "check", [] {}, "Button");
     disabled->setEnabled(false);
     badges.append(disabled);
-    QPushButton* disabled_icon = UI::icon_button("close", [] {});
+    QAbstractButton* disabled_icon = UI::icon_button("close", [] {});
     disabled_icon->setEnabled(false);
     badges.append(disabled_icon);
     return grid_of(badges, 9);
@@ -155,7 +155,7 @@ QWidget* first_column(SheetPage* page) {
     return column;
 }
 
-QWidget* second_column(QPushButton** menu_anchor) {
+QWidget* second_column(QAbstractButton** menu_anchor) {
     auto* column = new QWidget;
     column->setFixedWidth(COLUMN_WIDTH);
     auto* stack = new QVBoxLayout(column);
@@ -197,7 +197,7 @@ void TestKitSheet::sheet() {
     auto* columns = new QHBoxLayout(&page);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(2);
-    QPushButton* menu_anchor = nullptr;
+    QAbstractButton* menu_anchor = nullptr;
     columns->addWidget(first_column(&page));
     columns->addWidget(second_column(&menu_anchor));
     page.resize(2 * COLUMN_WIDTH + 2, 2200);

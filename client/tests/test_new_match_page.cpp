@@ -2,6 +2,7 @@
 // matches and solo results that users make through the API.
 #include <QJsonArray>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>

@@ -1,5 +1,6 @@
 // The widget builders, driven through a real window as a user would.
 #include <QAccessible>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -123,6 +124,8 @@ class TestWidgetKit : public QObject {
     void a_tapped_control_takes_no_focus_until_tab();
     void row_grows_with_its_content_and_never_below_the_minimum();
     void row_trailing_button_is_tapped_alone();
+    void row_trailing_buttons_take_the_keyboard_alone_data();
+    void row_trailing_buttons_take_the_keyboard_alone();
     void page_header_keeps_room_for_a_trailing_control();
     void long_texts_keep_eliding_when_resized();
     void empty_state_data();
@@ -302,7 +305,7 @@ void TestWidgetKit::focused_row_shows_the_ring_and_enter_taps_it() {
 }
 
 void TestWidgetKit::a_tapped_control_takes_no_focus_until_tab_data() {
-    using Make = std::function<QPushButton*()>;
+    using Make = std::function<QAbstractButton*()>;
     QTest::addColumn<Make>("make");
     QTest::newRow("row") << Make([] { return UI::row("Anna", "online"); });
     QTest::newRow("icon button") << Make([] { return UI::icon_button("chat", [] {}); });
@@ -316,10 +319,10 @@ void TestWidgetKit::a_tapped_control_takes_no_focus_until_tab_data() {
 // A tap is not the keyboard: the tapped control gets no focus, so no ring marks it, and Tab still
 // reaches it.
 void TestWidgetKit::a_tapped_control_takes_no_focus_until_tab() {
-    QFETCH(std::function<QPushButton*()>, make);
+    QFETCH(std::function<QAbstractButton*()>, make);
     Accessibility::install();
     Window window;
-    QPushButton* control = make();
+    QAbstractButton* control = make();
     window.add(control);
     QVERIFY(window.show());
     QVERIFY(QTest::qWaitForWindowActive(window.widget()));
@@ -350,7 +353,7 @@ void TestWidgetKit::row_grows_with_its_content_and_never_below_the_minimum() {
 void TestWidgetKit::row_trailing_button_is_tapped_alone() {
     Window window;
     int trailing_taps = 0;
-    QPushButton* trailing = UI::icon_button("check", [&trailing_taps] { ++trailing_taps; });
+    QAbstractButton* trailing = UI::icon_button("check", [&trailing_taps] { ++trailing_taps; });
     auto* avatar = new Avatar;
     Row* row = UI::row("Anna", "", avatar, trailing);
     window.add(row);
@@ -368,6 +371,45 @@ void TestWidgetKit::row_trailing_button_is_tapped_alone() {
     QCOMPARE(trailing_taps, 1);
 }
 
+void TestWidgetKit::row_trailing_buttons_take_the_keyboard_alone_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+// Tab goes from the row to each of its trailing buttons, which show the ring, are said as buttons
+// with their names, and take a key press without tapping the row.
+void TestWidgetKit::row_trailing_buttons_take_the_keyboard_alone() {
+    QFETCH(int, key);
+    Accessibility::install();
+    Window window;
+    QList<int> taps = {0, 0};
+    QAbstractButton* chat = UI::icon_button("chat", [&taps] { ++taps[0]; });
+    QAbstractButton* play = UI::icon_button("play", [&taps] { ++taps[1]; });
+    Row* row = UI::row("Anna", "online", nullptr, UI::trailing_buttons({chat, play}));
+    window.add(UI::card({row}));
+    QVERIFY(window.show());
+    QVERIFY(QTest::qWaitForWindowActive(window.widget()));
+    QSignalSpy row_taps(row, &QPushButton::clicked);
+    row->setFocus(Qt::TabFocusReason);
+    const QList<std::pair<QAbstractButton*, QString>> buttons = {{chat, "Nachricht schreiben"},
+                                                                 {play, "Herausfordern"}};
+    for (qsizetype index = 0; index < buttons.size(); ++index) {
+        const auto& [button, name] = buttons[index];
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(spoken->role(), QAccessible::Button);
+        QCOMPARE(spoken->text(QAccessible::Name), name);
+        QCOMPARE(kit_support::pixels_of(picture(button), Palette::PRIMARY), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(kit_support::pixels_of(picture(button), Palette::PRIMARY) > button->width());
+        QTest::keyClick(button, Qt::Key(key));
+        QCOMPARE(taps[index], 1);
+    }
+    QCOMPARE(row_taps.size(), 0);
+    QCOMPARE(QAccessible::queryAccessibleInterface(row)->role(), QAccessible::Button);
+}
+
 void TestWidgetKit::page_header_keeps_room_for_a_trailing_control() {
     Window window;
     int backs = 0;
@@ -382,7 +424,7 @@ void TestWidgetKit::page_header_keeps_room_for_a_trailing_control() {
     QCOMPARE(bare_title->geometry(), action_title->geometry());
     QCOMPARE(bare_title->property("variant").toString(), "TitleLabel");
     QCOMPARE(bare->contentsRect().right() - bare_title->geometry().right(), 12 + UI::ICON_BUTTON_SIZE);
-    tap(bare->findChild<QPushButton*>());
+    tap(bare->findChild<QAbstractButton*>());
     QCOMPARE(backs, 1);
 }
 
@@ -486,7 +528,7 @@ void TestWidgetKit::list_drag_scrolls_only_past_the_threshold() {
     const int& trailing_taps = window.trailing_taps;
     QSignalSpy row_taps(rows[3], &QPushButton::clicked);
 
-    QWidget* pressed = on_trailing ? static_cast<QWidget*>(rows[3]->findChild<QPushButton*>()) : rows[3];
+    QWidget* pressed = on_trailing ? static_cast<QWidget*>(rows[3]->findChild<QAbstractButton*>()) : rows[3];
     const QPoint from = pressed->rect().center();
     (touch ? touch_drag : drag)(pressed, from, from - QPoint(0, distance));
 
@@ -582,7 +624,7 @@ void TestWidgetKit::icon_button_draws_its_icon_in_ink() {
     };
     for (const bool dark : {false, true}) {
         _app.set_dark(dark);
-        std::unique_ptr<QPushButton> button(UI::icon_button("check", [] {}));
+        std::unique_ptr<QAbstractButton> button(UI::icon_button("check", [] {}));
         QCOMPARE(button->minimumSize(), QSize(72, 72));
         button->resize(button->sizeHint());
         const auto [count, alpha] = ink(button.get());

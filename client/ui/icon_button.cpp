@@ -23,7 +23,7 @@ QColor faded(QColor colour, double opacity) {
 }  // namespace
 
 IconButton::IconButton(const QString& icon_name, QWidget* parent)
-    : QPushButton(parent), _icon_name(icon_name) {
+    : QAbstractButton(parent), _icon_name(icon_name) {
     UI::set_variant(this, "IconButton");
     setAttribute(Qt::WA_Hover);
     setMinimumSize(UI::ICON_BUTTON_SIZE, UI::ICON_BUTTON_SIZE);
@@ -41,7 +41,7 @@ bool IconButton::event(QEvent* event) {
     if (event->type() == QEvent::Polish) {
         return true;
     }
-    return QPushButton::event(event);
+    return QAbstractButton::event(event);
 }
 
 bool IconButton::hitButton(const QPoint& position) const {

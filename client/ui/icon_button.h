@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QPushButton>
+#include <QAbstractButton>
 
 // The round "IconButton": a one-colour icon in a circle that shows hovered, pressed, disabled and
-// focused, drawn by the button itself. Lists hold it hundreds of times, so it leaves out the style
-// sheet's polish and rule matching, which cost most of what such a button took to build and show.
-class IconButton : public QPushButton {
+// focused, drawn by the button itself. Lists hold it hundreds of times, so it is no QPushButton and
+// leaves out the style sheet's polish: a push button matches the sheet's many push-button rules as
+// it is made, which cost most of what such a button took to build and show.
+class IconButton : public QAbstractButton {
     Q_OBJECT
   public:
     explicit IconButton(const QString& icon_name, QWidget* parent = nullptr);

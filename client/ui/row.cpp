@@ -38,7 +38,7 @@ int line_height(const QFont& font) {
 }  // namespace
 
 Row::Row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing, QWidget* parent)
-    : QPushButton(parent), _title(title), _subtitle(subtitle) {
+    : QAbstractButton(parent), _title(title), _subtitle(subtitle) {
     UI::set_variant(this, "RowButton");
     // As wide as its list, however long its texts; as tall as its content.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -200,7 +200,7 @@ bool Row::event(QEvent* event) {
         updateGeometry();
         _place_children();
     }
-    return QPushButton::event(event);
+    return QAbstractButton::event(event);
 }
 
 bool Row::hitButton(const QPoint& position) const {
@@ -208,7 +208,7 @@ bool Row::hitButton(const QPoint& position) const {
 }
 
 void Row::resizeEvent(QResizeEvent* event) {
-    QPushButton::resizeEvent(event);
+    QAbstractButton::resizeEvent(event);
     _place_children();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFont>
-#include <QPushButton>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -13,8 +13,9 @@ class QWidgetItem;
 // A tappable list row: an optional leading part, a title with an optional subtitle, and an optional
 // trailing part. The row draws its background, its texts and a leading or trailing avatar or badge
 // itself, so a long list costs one widget a row; only a trailing part that takes taps of its own
-// stays a child widget. Never lower than ROW_MIN_HEIGHT, and taller when its content needs it.
-class Row : public QPushButton {
+// stays a child widget. Never lower than ROW_MIN_HEIGHT, and taller when its content needs it. No
+// QPushButton, whose making matches the style sheet's many push-button rules once a row.
+class Row : public QAbstractButton {
     Q_OBJECT
   public:
     Row(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing,

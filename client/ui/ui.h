@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,7 +15,6 @@
 #include "ui/popup_item.h"
 
 class QLabel;
-class QPushButton;
 class QWidget;
 class Row;
 
@@ -65,8 +65,10 @@ class UI {
     static QWidget* icon_badge(const QString& icon_name, int size = 80, std::optional<QColor> bg = {},
                                std::optional<QColor> fg = {});
     static QWidget* game_badge(const QString& game_id, int size = 80);
-    static QPushButton* icon_button(const QString& icon_name, Callback callback,
-                                    const QString& variation = "IconButton");
+    static QAbstractButton* icon_button(const QString& icon_name, Callback callback,
+                                        const QString& variation = "IconButton");
+    // Buttons side by side for a row's trailing end.
+    static QWidget* trailing_buttons(const QList<QAbstractButton*>& buttons);
     // Without a variation the plain "Button".
     static QPushButton* text_button(const QString& text, Callback callback, const QString& variation = {});
     static QWidget* empty_state(const QString& text, const QString& button_text = {}, Callback callback = {});

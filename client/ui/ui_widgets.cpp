@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/button_strip.h"
 #include "ui/card.h"
 #include "ui/count_badge.h"
 #include "ui/elided_label.h"
@@ -123,18 +124,23 @@ QWidget* UI::game_badge(const QString& game_id, int size) {
                        SvgImage::render(game.icon, {inner, inner}));
 }
 
-QPushButton* UI::icon_button(const QString& icon_name, Callback callback, const QString& variation) {
-    QPushButton* button = nullptr;
+QAbstractButton* UI::icon_button(const QString& icon_name, Callback callback, const QString& variation) {
+    QAbstractButton* button = nullptr;
     if (variation == "IconButton") {
         button = new IconButton(icon_name);
     } else {
-        button = new TintedButton(icon_name, {});
-        set_variant(button, variation);
-        button->setMinimumSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
+        auto* tinted = new TintedButton(icon_name, {});
+        set_variant(tinted, variation);
+        tinted->setMinimumSize(ICON_BUTTON_SIZE, ICON_BUTTON_SIZE);
+        button = tinted;
     }
     button->setAccessibleName(ICON_NAMES.value(icon_name));
-    QObject::connect(button, &QPushButton::clicked, button, std::move(callback));
+    QObject::connect(button, &QAbstractButton::clicked, button, std::move(callback));
     return button;
+}
+
+QWidget* UI::trailing_buttons(const QList<QAbstractButton*>& buttons) {
+    return new ButtonStrip(buttons);
 }
 
 QPushButton* UI::text_button(const QString& text, Callback callback, const QString& variation) {

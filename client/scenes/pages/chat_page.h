@@ -10,6 +10,7 @@
 #include "services/call_result.h"
 #include "services/user_record.h"
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +71,6 @@ class ChatPage : public Page {
     QWidget* _list = nullptr;
     QPointer<QLabel> _info;
     QLineEdit* _input = nullptr;
-    QPushButton* _send = nullptr;
+    QAbstractButton* _send = nullptr;
     QWidget* _keyboard_spacer = nullptr;
 };

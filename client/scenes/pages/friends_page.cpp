@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,20 +19,6 @@ namespace {
 
 const QString NO_FRIENDS_TEXT =
     QStringLiteral("Noch keine Freunde. Füge jemanden über den Nutzernamen hinzu.");
-constexpr int BUTTON_SPACING = 8;
-
-// Buttons at the right end of a row; taps between them fall through to the row.
-QWidget* trailing_buttons(const QList<QPushButton*>& buttons) {
-    auto* holder = new QWidget;
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(BUTTON_SPACING);
-    for (QPushButton* button : buttons) {
-        line->addWidget(button);
-    }
-    return holder;
-}
-
 QList<FriendEntry> in_state(const QList<FriendEntry>& friends, int state) {
     QList<FriendEntry> found;
     for (const FriendEntry& entry : friends) {
@@ -134,7 +119,7 @@ QWidget* FriendsPage::_actions_card() {
 
 Row* FriendsPage::_friend_row(const FriendEntry& entry) {
     const QString subtitle = entry.online ? QStringLiteral("online") : "@" + entry.username;
-    QWidget* buttons = trailing_buttons({
+    QWidget* buttons = UI::trailing_buttons({
         UI::icon_button("chat", [this, entry] { shell()->open_chat(entry); }),
         UI::icon_button("play", [this, id = entry.id] { ChallengeRule::apply(shell(), id); }),
     });
@@ -144,7 +129,7 @@ Row* FriendsPage::_friend_row(const FriendEntry& entry) {
 }
 
 Row* FriendsPage::_request_row(const FriendEntry& entry) {
-    QWidget* buttons = trailing_buttons({
+    QWidget* buttons = UI::trailing_buttons({
         UI::icon_button("close", [this, id = entry.id] { _remove(id, "Anfrage abgelehnt"); }),
         UI::icon_button(
             "check", [this, id = entry.id] { _accept(id); }, "Button"),

@@ -57,11 +57,11 @@ void DiceGamePage::build() {
     auto* buttons = new QHBoxLayout(actions);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(HEADER_BUTTON_SPACING);
-    QPushButton* history = UI::icon_button("history", [this] { _open_history(); });
+    QAbstractButton* history = UI::icon_button("history", [this] { _open_history(); });
     history->setAccessibleName("Verlauf");
     _menu_button = UI::icon_button("menu", [this] { _open_menu(); });
     _menu_button->setAccessibleName("Menü");
-    for (QPushButton* button : {history, _menu_button}) {
+    for (QAbstractButton* button : {history, _menu_button}) {
         // Keys stay with the page after a tap, so that Space keeps rolling.
         button->setFocusPolicy(Qt::NoFocus);
         buttons->addWidget(button);

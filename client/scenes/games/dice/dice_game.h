@@ -15,6 +15,7 @@
 
 class DieButton;
 class QLabel;
+class QAbstractButton;
 class QPushButton;
 class QFrame;
 struct SheetCell;
@@ -144,7 +145,7 @@ class DiceGamePage : public Page, public MatchHost {
 
     QWidget* _list = nullptr;
     QPointer<QWidget> _content;
-    QPushButton* _menu_button = nullptr;
+    QAbstractButton* _menu_button = nullptr;
     QFrame* _tray = nullptr;
     QList<DieButton*> _dice;
     QPushButton* _roll_button = nullptr;
