@@ -24,6 +24,15 @@ struct OffloadSignature<void> {
     using type = void(std::exception_ptr);
 };
 
+// Resumes the coroutine awaiting `handler` on the coroutine's own executor, with `results`.
+template <class Handler, class... Results>
+void resume_awaiting(Handler handler, Results... results) {
+    auto resume_executor = boost::asio::get_associated_executor(handler);
+    boost::asio::dispatch(resume_executor, [handler = std::move(handler), results...]() mutable {
+        std::move(handler)(std::move(results)...);
+    });
+}
+
 template <class Executor, class Work>
 auto offload(Executor executor, Work work) {
     using Result = std::invoke_result_t<Work&>;
@@ -33,11 +42,8 @@ auto offload(Executor executor, Work work) {
 
     auto initiation = [executor](auto handler, Work work) {
         boost::asio::post(executor, [handler = std::move(handler), work = std::move(work)]() mutable {
-            auto resume_executor = boost::asio::get_associated_executor(handler);
             auto resume = [&](auto... results) {
-                boost::asio::dispatch(resume_executor, [handler = std::move(handler), results...]() mutable {
-                    std::move(handler)(std::move(results)...);
-                });
+                resume_awaiting(std::move(handler), std::move(results)...);
             };
             if constexpr (kVoid) {
                 std::exception_ptr failure;

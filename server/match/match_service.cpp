@@ -135,6 +135,14 @@ void MatchService::save(soci::session& session, const Match& match, long long ex
     }
 }
 
+void MatchService::remember(const Match& match) {
+    if (match.is_active()) {
+        recent_.remember(match);
+    } else {
+        recent_.forget(match.id);
+    }
+}
+
 Match MatchService::committed(Change change) {
     notices_.push(std::move(change.notices));
     return std::move(change.match);
@@ -226,33 +234,83 @@ void MatchService::record(soci::session& session, const Played& played, long lon
     }
 }
 
-boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string match_id,
-                                                   long long expected_move_count, bj::object move) {
+void MatchService::store_on(soci::session& session, const Played& played, long long expected_move_count) {
+    auto record_played = [&](soci::session& same) { record(same, played, expected_move_count); };
+    // Only the end of a solo match writes elsewhere too, which needs a transaction on PostgreSQL.
+    if (database_.dialect() == Dialect::kPostgres && ends_solo(played.change.match)) {
+        database_.in_transaction(session, record_played);
+    } else {
+        record_played(session);
+    }
+}
+
+boost::asio::awaitable<void> MatchService::store(const Played& played, long long expected_move_count) {
     if (database_.dialect() == Dialect::kPostgres) {
-        // Many writers at once: the read and the write share one trip to a database thread, and the
-        // write is one statement that commits on its own (two round trips in all). Only the end of a
-        // solo match writes elsewhere too, which needs a transaction.
-        Played played = co_await database_.run([&](soci::session& session) {
+        co_await database_.run(
+            [&](soci::session& session) { store_on(session, played, expected_move_count); });
+    } else {
+        co_await database_.transact(
+            [&](soci::session& session) { store_on(session, played, expected_move_count); });
+    }
+}
+
+boost::asio::awaitable<std::optional<MatchService::Played>> MatchService::submit_on_recent(
+    const Caller& caller, const std::string& match_id, long long expected_move_count,
+    const bj::object& move) {
+    std::optional<Match> recent = recent_.find(match_id, expected_move_count);
+    if (!recent || !recent->has_player(caller.user_id)) {
+        co_return std::nullopt;
+    }
+    std::optional<Played> played;
+    try {
+        played = play(std::move(*recent), caller, expected_move_count, move);
+        co_await store(*played, expected_move_count);
+    } catch (const ApiError& error) {
+        // A database out of reach is no sign of a stale copy, and the move may have committed.
+        if (error.code() == StatusCode::kUnavailable) {
+            throw;
+        }
+        // The copy may be stale (a cancel, another node): a refusal is the database's to give.
+        played.reset();
+    }
+    if (!played) {
+        recent_.forget(match_id);
+    }
+    co_return played;
+}
+
+boost::asio::awaitable<MatchService::Played> MatchService::submit_on_stored(const Caller& caller,
+                                                                            const std::string& match_id,
+                                                                            long long expected_move_count,
+                                                                            const bj::object& move) {
+    if (database_.dialect() == Dialect::kPostgres) {
+        // The read and the write share one trip to a database thread.
+        co_return co_await database_.run([&](soci::session& session) {
             Played played = play(owned_match(session, match_id, caller.user_id, false), caller,
                                  expected_move_count, move);
-            auto record_played = [&](soci::session& same) { record(same, played, expected_move_count); };
-            if (ends_solo(played.change.match)) {
-                database_.in_transaction(session, record_played);
-            } else {
-                record_played(session);
-            }
+            store_on(session, played, expected_move_count);
             return played;
         });
-        co_return committed(std::move(played.change));
     }
     // On SQLite the rules run on the match as last committed, outside the write transaction, so that
     // the database's one writer only stores the outcome.
     Match match = co_await database_.run(
         [&](soci::session& session) { return owned_match(session, match_id, caller.user_id, false); });
     Played played = play(std::move(match), caller, expected_move_count, move);
-    co_await database_.transact(
-        [&](soci::session& session) { record(session, played, expected_move_count); });
-    co_return committed(std::move(played.change));
+    co_await store(played, expected_move_count);
+    co_return played;
+}
+
+boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string match_id,
+                                                   long long expected_move_count, bj::object move) {
+    // The write is one statement that commits on its own on PostgreSQL; with this node's copy of the
+    // match it is the move's only round trip.
+    std::optional<Played> played = co_await submit_on_recent(caller, match_id, expected_move_count, move);
+    if (!played) {
+        played = co_await submit_on_stored(caller, match_id, expected_move_count, move);
+    }
+    remember(played->change.match);
+    co_return committed(std::move(played->change));
 }
 
 std::vector<Notification> MatchService::cancel_locked(soci::session& session, Match& match,
@@ -278,6 +336,7 @@ boost::asio::awaitable<Match> MatchService::cancel(Caller caller, std::string ma
             cancel_locked(session, match, {caller.user_id, std::string(kReasonAbandoned)}, caller.user_id);
         return Change{std::move(match), std::move(notices)};
     });
+    remember(change.match);
     co_return committed(std::move(change));
 }
 

@@ -11,6 +11,7 @@
 #include "match/match_repository.h"
 #include "match/notice.h"
 #include "match/notice_sender.h"
+#include "match/recent_matches.h"
 #include "social/social_api.h"
 #include "store/database.h"
 
@@ -24,6 +25,8 @@ class MatchService {
     static constexpr int kClosedListLength = 50;
     // Far more than anyone plays at once; keeps one user from burying another in invitations.
     static constexpr int kMaxActiveMatches = 300;
+    // Matches whose next move needs no read first: about a megabyte per thousand.
+    static constexpr std::size_t kRecentMatches = 20000;
 
     MatchService(Database& database, SocialApi& social, NoticeSender& notices, const GameRegistry& games);
 
@@ -67,10 +70,26 @@ class MatchService {
                 const boost::json::object& move);
     // Inside the write transaction: stores the move if the match is still at the expected count.
     void record(soci::session& session, const Played& played, long long expected_move_count);
+    // The move played on the match as this node stored it last; none when this node has not got it at
+    // the expected count, or when that copy has gone stale and the database must decide.
+    boost::asio::awaitable<std::optional<Played>> submit_on_recent(const Caller& caller,
+                                                                   const std::string& match_id,
+                                                                   long long expected_move_count,
+                                                                   const boost::json::object& move);
+    // The move played on the match as read from the database, and stored.
+    boost::asio::awaitable<Played> submit_on_stored(const Caller& caller, const std::string& match_id,
+                                                    long long expected_move_count,
+                                                    const boost::json::object& move);
+    // Stores an applied move: one statement that commits on its own on PostgreSQL, a grouped commit
+    // on SQLite.
+    boost::asio::awaitable<void> store(const Played& played, long long expected_move_count);
+    void store_on(soci::session& session, const Played& played, long long expected_move_count);
     // Cancels the locked, active `match`; its players but `actor` are told.
     std::vector<Notification> cancel_locked(soci::session& session, Match& match, MatchCancel cancel,
                                             const std::string& actor);
     void save(soci::session& session, const Match& match, long long expected_move_count);
+    // Keeps an active match for its next move.
+    void remember(const Match& match);
     // After the commit: pushes the change's notifications and gives its match.
     Match committed(Change change);
 
@@ -83,6 +102,7 @@ class MatchService {
     SocialApi& social_;
     NoticeSender& notices_;
     const GameRegistry& games_;
+    RecentMatches recent_{kRecentMatches};
 };
 
 }  // namespace tolvani

@@ -1,5 +1,7 @@
 #include "store/commit_group.h"
 
+#include <future>
+
 #include "core/log.h"
 #include "core/status.h"
 
@@ -27,54 +29,78 @@ void roll_back(soci::session& session) {
 
 }  // namespace
 
+CommitGroup::CommitGroup(soci::session& session, std::mutex& writer, const DatabaseMetrics* metrics)
+    : session_(session), writer_(writer), metrics_(metrics), thread_([this] { write_groups(); }) {}
+
+CommitGroup::~CommitGroup() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_one();
+    thread_.join();
+}
+
+void CommitGroup::submit(Work work, Finish finish) {
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back({std::move(work), std::move(finish), nullptr});
+    }
+    queued_.notify_one();
+}
+
 void CommitGroup::run(const Work& work) {
-    Write mine{&work, nullptr, false};
+    std::promise<void> committed;
+    submit([&work](soci::session& session) { work(session); },
+           [&committed](std::exception_ptr failure) {
+               if (failure) {
+                   committed.set_exception(failure);
+               } else {
+                   committed.set_value();
+               }
+           });
+    committed.get_future().get();
+}
+
+void CommitGroup::write_groups() {
     std::unique_lock lock(mutex_);
-    waiting_.push_back(&mine);
-    while (!mine.done) {
-        committed_.wait(lock, [&] { return mine.done || !committing_; });
-        if (mine.done) {
-            break;
+    for (;;) {
+        queued_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+        if (waiting_.empty()) {
+            return;  // stopping, and every queued write has been committed
         }
-        // No commit is running: this thread commits everything that waits, its own write included.
-        committing_ = true;
-        std::vector<Write*> group;
+        // Everything that queued during the last commit goes into this one.
+        std::vector<Write> group;
         group.swap(waiting_);
         lock.unlock();
         if (metrics_) {
             metrics_->commit_group_writes.Observe(static_cast<double>(group.size()));
         }
         commit(group);
-        lock.lock();
-        for (Write* write : group) {
-            write->done = true;
+        for (Write& write : group) {
+            write.finish(write.failure);
         }
-        committing_ = false;
-        committed_.notify_all();
-    }
-    if (mine.commit_failed) {
-        throw storage_unavailable();
-    }
-    if (mine.failure) {
-        std::rethrow_exception(mine.failure);
+        lock.lock();
     }
 }
 
-void CommitGroup::commit(const std::vector<Write*>& group) {
+void CommitGroup::commit(std::vector<Write>& group) {
     std::lock_guard writer(writer_);
     soci::session& session = session_;
     try {
         session << "BEGIN IMMEDIATE";
-        for (Write* write : group) {
-            run_in_savepoint(session, *write->work, write->failure);
+        for (Write& write : group) {
+            run_in_savepoint(session, write.work, write.failure);
         }
         session << "COMMIT";
     } catch (const std::exception& error) {
         // The error object stays on this thread: its waiters each get a copy of their own.
         log::database().error("a group of {} writes failed: {}", group.size(), error.what());
         roll_back(session);
-        for (Write* write : group) {
-            write->commit_failed = !write->failure;
+        for (Write& write : group) {
+            if (!write.failure) {
+                write.failure = std::make_exception_ptr(storage_unavailable());
+            }
         }
     }
 }

@@ -83,6 +83,7 @@ Database::Database(const std::string& url, unsigned connections, const DatabaseM
     }
     if (dialect_ == Dialect::kSqlite) {
         open_connection(group_session_, url);
+        commit_group_.emplace(group_session_, sqlite_writer_, metrics_);
         checkpointer_.emplace(sqlite_writer_, [&](soci::session& session) { open_connection(session, url); });
     }
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,14 +50,17 @@ class Database {
     }
 
     // Runs work(session) on a database thread inside a write transaction, which commits when work
-    // returns and rolls back when it throws. On SQLite, writes that meet commit together (CommitGroup):
-    // each is still all or nothing, and durable once the call returns.
+    // returns and rolls back when it throws. On SQLite, writes that meet commit together on the writer
+    // thread of the CommitGroup: each is still all or nothing, and durable once the call returns.
     template <class Work>
     boost::asio::awaitable<std::invoke_result_t<Work&, soci::session&>> transact(Work work) {
+        if (dialect_ == Dialect::kSqlite) {
+            return grouped(std::move(work));
+        }
         return offload(threads_.get_executor(),
                        [this, work = std::move(work), asked = std::chrono::steady_clock::now()]() mutable {
                            count_wait(asked);
-                           return with_write(work);
+                           return with_transaction(work);
                        });
     }
 
@@ -93,10 +97,10 @@ class Database {
             return with_transaction(work);
         }
         if constexpr (std::is_void_v<Result>) {
-            commit_group_.run([&](soci::session& session) { work(session); });
+            commit_group_->run([&](soci::session& session) { work(session); });
         } else {
             std::optional<Result> result;
-            commit_group_.run([&](soci::session& session) { result.emplace(work(session)); });
+            commit_group_->run([&](soci::session& session) { result.emplace(work(session)); });
             return std::move(*result);
         }
     }
@@ -142,6 +146,41 @@ class Database {
     // The write transaction open on this thread, for after_commit.
     static thread_local WriteTransaction* current_transaction_;
 
+    // SQLite's transact: queues work for the commit group, so that no database thread waits for the
+    // group's commit, and resumes the caller once it has committed.
+    template <class Work>
+    auto grouped(Work work) {
+        using Result = std::invoke_result_t<Work&, soci::session&>;
+        auto initiation = [this](auto handler, Work work) {
+            using Handler = decltype(handler);
+            struct Pending {
+                Handler handler;
+                Work work;
+                std::conditional_t<std::is_void_v<Result>, bool, Result> result{};
+            };
+            auto pending = std::make_shared<Pending>(std::move(handler), std::move(work));
+            commit_group_->submit(
+                [this, pending, asked = std::chrono::steady_clock::now()](soci::session& session) {
+                    count_wait(asked);
+                    if constexpr (std::is_void_v<Result>) {
+                        pending->work(session);
+                    } else {
+                        pending->result = pending->work(session);
+                    }
+                },
+                [pending](std::exception_ptr failure) {
+                    if constexpr (std::is_void_v<Result>) {
+                        resume_awaiting(std::move(pending->handler), failure);
+                    } else {
+                        resume_awaiting(std::move(pending->handler), failure, std::move(pending->result));
+                    }
+                });
+        };
+        return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>,
+                                           typename OffloadSignature<Result>::type>(
+            std::move(initiation), boost::asio::use_awaitable, std::move(work));
+    }
+
     void count_wait(std::chrono::steady_clock::time_point asked) const;
     void open_connection(soci::session& session, const std::string& url);
     // A PostgreSQL restart breaks pooled connections; the request that notices fails, the next ones
@@ -156,8 +195,8 @@ class Database {
     const DatabaseMetrics* metrics_;
     std::mutex sqlite_writer_;
     soci::connection_pool pool_;
-    soci::session group_session_;  // SQLite: the connection of CommitGroup
-    CommitGroup commit_group_{group_session_, sqlite_writer_, metrics_};
+    soci::session group_session_;                  // SQLite: the connection of CommitGroup
+    std::optional<CommitGroup> commit_group_;      // SQLite only
     std::optional<WalCheckpointer> checkpointer_;  // SQLite only
     boost::asio::thread_pool threads_;
 };

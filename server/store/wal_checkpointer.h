@@ -21,7 +21,7 @@ namespace tolvani {
 class WalCheckpointer {
   public:
     static constexpr std::chrono::milliseconds kInterval{200};
-    static constexpr std::uintmax_t kTruncateBytes = 16 * 1024 * 1024;
+    static constexpr std::uintmax_t kTruncateBytes = 64 * 1024 * 1024;
     static constexpr std::chrono::milliseconds kReaderWait{10};
 
     // `open` opens the checkpointer's connection; `writer` is the mutex the process's writers hold.

@@ -167,6 +167,9 @@ TEST_P(FriendsMatch, DeletingAnAccountCancelsSharedMatchesAndKeepsFinishedOnes) 
     EXPECT_EQ(cancelled.data.at("status"), "cancelled");
     EXPECT_EQ(cancelled.data.at("cancel"), bj::object({{"by", anna_->id()}, {"reason", "account_deleted"}}));
     EXPECT_EQ(notification_codes(server(), ben_->id()).front(), 3);
+    // The node still holds the match as of Ben's turn; the database knows better.
+    EXPECT_EQ(ben_->roll(running).code, 9);
+    EXPECT_EQ(ben_->get(match_id_of(running)).data, cancelled.data);
 
     RpcResult kept = ben_->get(match_id_of(finished));
     EXPECT_EQ(kept.data.at("status"), "finished");
