@@ -173,15 +173,18 @@ void TestDebugScreen::best_category() {
     QCOMPARE(DebugScreen::best_category(preview), best);
 }
 
-// Dice 4 4 4 3 2 put in place in the server's storage: three of a kind and chance both give 17.
+// Dice 4 4 4 3 2 put in place in the server's storage: three of a kind and chance both give 17. The
+// server is stopped meanwhile, as a running node keeps its own copy of the matches it moves.
 void TestDebugScreen::tie_goes_to_the_first_category() {
     _press(NEW_MATCH, 2);
     _press(ROLL);
+    _server.stop();
     ServerStorage(_server.database_path())
         .execute(
             QString(
                 "UPDATE matches SET state = json_set(state, '$.dice', json('[4,4,4,3,2]')) WHERE id = '%1'")
                 .arg(_current_match_id()));
+    QVERIFY(_server.start());
     _press(LIST, 3);
     QCOMPARE(_lines().last(), QString("Würfel: [4, 4, 4, 3, 2] – noch 2 Wurf/Würfe"));
     _press(SCORE, 2);
