@@ -7,23 +7,24 @@ namespace bj = boost::json;
 
 namespace {
 
-// NO KEY UPDATE is the lock the update of last_seq takes anyway; it lets the inserts of read marks
-// (which only check that the channel exists) go on meanwhile.
+// The ids are looked up as ANY(ARRAY(...)), by key: the planner takes a JSON function for 100 rows,
+// next to which a scan of the whole table looks cheap. NO KEY UPDATE is the lock the update of last_seq
+// takes anyway; it lets the inserts of read marks (which only check that the channel exists) go on.
 constexpr const char* kLockChannels =
     "SELECT c.id, c.user_low, c.user_high, c.last_seq, "
     "(SELECT f.state FROM friendships f WHERE f.user_id = c.user_low AND f.friend_id = c.user_high), "
     "(SELECT f.state FROM friendships f WHERE f.user_id = c.user_high AND f.friend_id = c.user_low) "
-    "FROM chat_channels c WHERE c.id IN (SELECT json_array_elements_text(CAST(:ids AS JSON))) "
+    "FROM chat_channels c WHERE c.id = ANY(ARRAY(SELECT json_array_elements_text(CAST(:ids AS JSON)))) "
     "ORDER BY c.id FOR NO KEY UPDATE OF c";
 
 constexpr const char* kInsertMessages =
     "WITH added AS (INSERT INTO chat_messages (channel_id, seq, id, sender_id, content, created_at) "
     "SELECT channel_id, seq, id, sender_id, content, created_at FROM json_to_recordset(CAST(:messages AS "
     "JSON)) AS m(channel_id TEXT, seq BIGINT, id TEXT, sender_id TEXT, content TEXT, created_at BIGINT) "
-    "RETURNING channel_id, seq) "
-    "UPDATE chat_channels c SET last_seq = newest.seq "
-    "FROM (SELECT channel_id, MAX(seq) AS seq FROM added GROUP BY channel_id) newest "
-    "WHERE c.id = newest.channel_id";
+    "RETURNING channel_id, seq), "
+    "newest AS (SELECT channel_id, MAX(seq) AS seq FROM added GROUP BY channel_id) "
+    "UPDATE chat_channels c SET last_seq = newest.seq FROM newest "
+    "WHERE c.id = ANY(ARRAY(SELECT channel_id FROM newest)) AND c.id = newest.channel_id";
 
 std::optional<FriendState> friend_state(int state, soci::indicator indicator) {
     return indicator == soci::i_ok ? std::optional(static_cast<FriendState>(state)) : std::nullopt;
