@@ -8,7 +8,6 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <functional>
 #include <map>
-#include <numeric>
 
 #include "core/ids.h"
 #include "core/log.h"
@@ -113,15 +112,9 @@ std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
 
 void ChatWriter::append_each(soci::session& session, const std::vector<Pending>& batch,
                              std::vector<Outcome>& outcomes) {
-    // Batches of other lanes lock channel rows too: taking them in one order (by channel, each
-    // channel's messages in their own order) means that no two batches wait for each other.
-    std::vector<std::size_t> order(batch.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return batch[a].request.channel_id < batch[b].request.channel_id;
-    });
+    // SQLite's one writer takes the whole database, so the order of channels within a batch is free.
     ChatAppender appender(session);
-    for (std::size_t i : order) {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
         try {
             outcomes[i].appended = append_one(appender, batch[i].request);
         } catch (const ApiError&) {
