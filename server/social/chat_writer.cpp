@@ -20,9 +20,6 @@ namespace asio = boost::asio;
 
 namespace {
 
-// Bounds the statements of one batch; a larger backlog takes several.
-constexpr std::size_t kMaxBatch = 1000;
-
 // Lanes take up to half of the database connections; the rest serve reads and deliveries meanwhile.
 std::size_t lane_count(const Database& database) {
     return database.dialect() == Dialect::kSqlite ? 1 : std::max<std::size_t>(1, database.connections() / 2);
@@ -69,10 +66,7 @@ asio::awaitable<void> ChatWriter::write_batches(Lane& lane) {
                 lane.writing = false;
                 co_return;
             }
-            std::size_t taken = std::min(lane.queue.size(), kMaxBatch);
-            batch.assign(std::make_move_iterator(lane.queue.begin()),
-                         std::make_move_iterator(lane.queue.begin() + taken));
-            lane.queue.erase(lane.queue.begin(), lane.queue.begin() + taken);
+            batch.swap(lane.queue);
         }
         std::vector<Outcome> outcomes =
             co_await database_.run([&](soci::session& session) { return write(session, batch); });
