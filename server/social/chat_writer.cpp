@@ -7,7 +7,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <functional>
-#include <numeric>
+#include <map>
 
 #include "core/ids.h"
 #include "core/log.h"
@@ -84,22 +84,11 @@ asio::awaitable<void> ChatWriter::write_batches(Lane& lane) {
 std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
                                                    const std::vector<Pending>& batch) {
     std::vector<Outcome> outcomes(batch.size());
-    // Batches of other lanes and other nodes lock channel rows too: taking them in one order (by channel,
-    // each channel's messages in their own order) means that no two batches wait for each other.
-    std::vector<std::size_t> order(batch.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return batch[a].request.channel_id < batch[b].request.channel_id;
-    });
     auto all = [&](soci::session& session) {
-        ChatAppender appender(session);
-        for (std::size_t i : order) {
-            try {
-                outcomes[i].appended = append_one(appender, batch[i].request);
-            } catch (const ApiError&) {
-                // Refused before anything was written: the rest of the batch goes on.
-                outcomes[i].failure = std::current_exception();
-            }
+        if (database_.dialect() == Dialect::kPostgres) {
+            append_all(session, batch, outcomes);
+        } else {
+            append_each(session, batch, outcomes);
         }
     };
     try {
@@ -115,14 +104,66 @@ std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
     return outcomes;
 }
 
+void ChatWriter::append_each(soci::session& session, const std::vector<Pending>& batch,
+                             std::vector<Outcome>& outcomes) {
+    // SQLite's one writer takes the whole database, so the order of channels within a batch is free.
+    ChatAppender appender(session);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        try {
+            outcomes[i].appended = append_one(appender, batch[i].request);
+        } catch (const ApiError&) {
+            // Refused before anything was written: the rest of the batch goes on.
+            outcomes[i].failure = std::current_exception();
+        }
+    }
+}
+
+void ChatWriter::append_all(soci::session& session, const std::vector<Pending>& batch,
+                            std::vector<Outcome>& outcomes) {
+    ChatBatchAppender appender(session);
+    std::vector<std::string> channel_ids;
+    for (const Pending& pending : batch) {
+        channel_ids.push_back(pending.request.channel_id);
+    }
+    std::map<std::string, LockedChannel> channels = appender.lock_channels(channel_ids);
+    std::vector<NumberedMessage> accepted;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const ChatAppend& request = batch[i].request;
+        auto found = channels.find(request.channel_id);
+        if (found == channels.end() || !found->second.channel.has_participant(request.sender_id)) {
+            continue;  // appended stays none
+        }
+        // Holds this batch's earlier messages, so that each message is checked and numbered as if it
+        // were written on its own.
+        ChannelRow& channel = found->second.channel;
+        try {
+            require_may_write(found->second.seen_by(request.sender_id), request.sender_id);
+        } catch (const ApiError&) {
+            outcomes[i].failure = std::current_exception();
+            continue;
+        }
+        ChatMessageRow message{random_uuid(), request.channel_id, request.sender_id, request.content,
+                               unix_micros()};
+        accepted.push_back({message, ++channel.last_seq});
+        outcomes[i].appended = std::pair(std::move(message), channel.other_than(request.sender_id));
+    }
+    appender.insert(accepted);
+}
+
 ChatWriter::Appended ChatWriter::append_one(ChatAppender& appender, const ChatAppend& request) {
     std::optional<ChannelWithFriendship> found =
         appender.channel_for_sender(request.channel_id, request.sender_id);
-    if (found && found->channel.has_participant(request.sender_id)) {
-        chat_rules::require_may_chat(found->senders_side, found->others_side, found->channel.last_seq > 0);
+    if (found) {
+        require_may_write(*found, request.sender_id);
     }
     return appender.append(request.channel_id, request.sender_id, request.content, random_uuid(),
                            unix_micros());
+}
+
+void ChatWriter::require_may_write(const ChannelWithFriendship& channel, const std::string& sender_id) {
+    if (channel.channel.has_participant(sender_id)) {
+        chat_rules::require_may_chat(channel.senders_side, channel.others_side, channel.channel.last_seq > 0);
+    }
 }
 
 }  // namespace tolvani

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/chat_batch_appender.h"
 #include "store/chat_repository.h"
 #include "store/database.h"
 
@@ -22,10 +23,11 @@ struct ChatAppend {
 };
 
 // Stores chat messages in batches: the messages that arrive while one batch commits go into the next,
-// so a burst costs one commit (one disk flush) instead of one per message. On PostgreSQL, where every
-// statement of a batch is a round trip, channels are spread over several lanes that write at once; one
-// channel always takes the same lane, so its messages keep their order and no two batches wait for each
-// other's channel rows.
+// so a burst costs one commit (one disk flush) instead of one per message. Each message of a batch is
+// answered on its own: stored, or refused with its own error. On PostgreSQL, where every statement is a
+// round trip, a batch is a fixed number of statements (ChatBatchAppender), and channels are spread over
+// several lanes that write at once; one channel always takes the same lane, so its messages keep their
+// order.
 class ChatWriter {
   public:
     // The stored message and the other participant; none when the sender is not in the channel.
@@ -55,7 +57,15 @@ class ChatWriter {
     void enqueue(const boost::asio::any_io_executor& executor, Pending pending);
     boost::asio::awaitable<void> write_batches(Lane& lane);
     std::vector<Outcome> write(soci::session& session, const std::vector<Pending>& batch);
+    // The bodies of write's transaction: one message after the other (SQLite, where a statement costs no
+    // round trip), or the whole batch at once (PostgreSQL).
+    static void append_each(soci::session& session, const std::vector<Pending>& batch,
+                            std::vector<Outcome>& outcomes);
+    static void append_all(soci::session& session, const std::vector<Pending>& batch,
+                           std::vector<Outcome>& outcomes);
     static Appended append_one(ChatAppender& appender, const ChatAppend& request);
+    // Throws ApiError 7 unless `sender_id` may write to `channel`.
+    static void require_may_write(const ChannelWithFriendship& channel, const std::string& sender_id);
 
     Database& database_;
     std::vector<std::unique_ptr<Lane>> lanes_;

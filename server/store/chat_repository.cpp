@@ -23,13 +23,6 @@ constexpr const char* kInsertMessage =
     "INSERT INTO chat_messages (channel_id, seq, id, sender_id, content, created_at) "
     "VALUES (:channel_id, :seq, :id, :sender_id, :content, :created_at)";
 
-// PostgreSQL: the message is inserted from the row that the update returns, in one round trip.
-const std::string kBumpAndInsert =
-    std::string("WITH bumped AS (") + kBump +
-    "), added AS (INSERT INTO chat_messages (channel_id, seq, id, sender_id, content, created_at) "
-    "SELECT :channel_id, last_seq, :message_id, :sender_id, :content, :created_at FROM bumped) "
-    "SELECT last_seq, user_low, user_high FROM bumped";
-
 }  // namespace
 
 std::string ChatRepository::direct_channel(const std::string& user_a, const std::string& user_b,
@@ -175,20 +168,6 @@ void ChatAppender::bind_insert(soci::statement& statement) {
     statement.exchange(soci::use(message_.created_at));
 }
 
-void ChatAppender::bind_bump_and_insert(soci::statement& statement) {
-    statement.exchange(soci::use(channel_id_));
-    statement.exchange(soci::use(sender_id_));
-    statement.exchange(soci::use(sender_id_));
-    statement.exchange(soci::use(channel_id_));
-    statement.exchange(soci::use(message_.id));
-    statement.exchange(soci::use(sender_id_));
-    statement.exchange(soci::use(message_.content));
-    statement.exchange(soci::use(message_.created_at));
-    statement.exchange(soci::into(seq_));
-    statement.exchange(soci::into(bumped_.user_low));
-    statement.exchange(soci::into(bumped_.user_high));
-}
-
 std::optional<ChannelWithFriendship> ChatAppender::channel_for_sender(const std::string& channel_id,
                                                                       const std::string& sender_id) {
     channel_id_ = channel_id;
@@ -212,14 +191,10 @@ std::optional<std::pair<ChatMessageRow, std::string>> ChatAppender::append(const
     channel_id_ = channel_id;
     sender_id_ = sender_id;
     message_ = ChatMessageRow{message_id, channel_id, sender_id, content, now_micros};
-    bool bumped = postgres_ ? run(bump_and_insert_, kBumpAndInsert, &ChatAppender::bind_bump_and_insert)
-                            : run(bump_, kBump, &ChatAppender::bind_bump);
-    if (!bumped) {
+    if (!run(bump_, kBump, &ChatAppender::bind_bump)) {
         return std::nullopt;
     }
-    if (!postgres_) {
-        run(insert_, kInsertMessage, &ChatAppender::bind_insert);
-    }
+    run(insert_, kInsertMessage, &ChatAppender::bind_insert);
     return std::pair(message_, bumped_.other_than(sender_id));
 }
 

@@ -68,9 +68,9 @@ class ChatRepository {
     soci::session& session_;
 };
 
-// The chat writer's statements for a batch of messages on one connection. On SQLite each is prepared
-// once for the batch, not once per message; on PostgreSQL, where preparing costs round trips of its
-// own, each runs on its own, and appending a message is one statement.
+// The chat writer's statements on SQLite, message by message: each is prepared once for a batch, not
+// once per message. They work on PostgreSQL too (tests fill channels with them), where each runs
+// unprepared, as preparing costs round trips of its own; the writer uses ChatBatchAppender there.
 class ChatAppender {
   public:
     explicit ChatAppender(soci::session& session);
@@ -96,7 +96,6 @@ class ChatAppender {
     void bind_channel(soci::statement& statement);
     void bind_bump(soci::statement& statement);
     void bind_insert(soci::statement& statement);
-    void bind_bump_and_insert(soci::statement& statement);
 
     soci::session& session_;
     bool postgres_;
@@ -110,7 +109,7 @@ class ChatAppender {
     int others_side_ = 0;
     soci::indicator senders_null_{};
     soci::indicator others_null_{};
-    std::optional<soci::statement> channel_, bump_, insert_, bump_and_insert_;
+    std::optional<soci::statement> channel_, bump_, insert_;
 };
 
 }  // namespace tolvani

@@ -1,6 +1,7 @@
 // Direct chats over real sockets: delivery, who may take part, history, content rules and rate limits.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
 
@@ -194,13 +195,16 @@ TEST_P(Chat, ContentRules) {
     EXPECT_EQ(history(channel_id, anna_).json.at("messages").as_array().size(), 1u);
 }
 
-TEST_P(Chat, ConcurrentWritesAreEachStoredOnceAndAnsweredToTheirWriter) {
+// Friends in pairs write to their chats at once from both sides, sent without waiting so that the writes
+// meet in the writer's batches, among writes refused each for its own reason.
+TEST_P(Chat, ConcurrentWritesAreStoredOnceInOrderAndRefusalsStayTheirWritersOwn) {
     constexpr int kPairs = 4;
     constexpr int kWritesPerUser = 20;
     struct Writer {
         TestUser user;
         std::unique_ptr<SocketClient> socket;
         std::string channel_id;
+        int code = 0;  // each write's answer
     };
     std::vector<Writer> writers;
     for (int i = 0; i < 2 * kPairs; ++i) {
@@ -213,9 +217,22 @@ TEST_P(Chat, ConcurrentWritesAreEachStoredOnceAndAnsweredToTheirWriter) {
     for (int i = 0; i < 2 * kPairs; ++i) {
         writers[i].channel_id = writers[i].socket->join_chat(writers[i ^ 1].user.id);
     }
-    for (Writer& writer : writers) {
-        for (int n = 0; n < kWritesPerUser; ++n) {
-            bj::object request{{"request_id", writer.user.id + "/" + std::to_string(n)},
+    std::string blocked_chat = anna_socket_->join_chat(bob_.id);
+    ASSERT_EQ(server_->http()
+                  .post("/v1/friends/block", bj::object{{"ids", bj::array{anna_.id}}}, bob_.token)
+                  .code(),
+              0);
+    TestUser outsider = sign_up_friend("outsider", writers[0].user);
+    TestUser lost = server_->sign_up("lost");
+    const std::size_t accepted = writers.size();
+    writers.push_back({anna_, std::move(anna_socket_), blocked_chat, 7});
+    writers.push_back({outsider, connect(outsider), writers[0].channel_id, 7});
+    writers.push_back({lost, connect(lost), "no-such-channel", 5});
+
+    auto request_id = [](const Writer& writer, int n) { return writer.user.id + "/" + std::to_string(n); };
+    for (int n = 0; n < kWritesPerUser; ++n) {
+        for (Writer& writer : writers) {
+            bj::object request{{"request_id", request_id(writer, n)},
                                {"type", "write_chat"},
                                {"channel_id", writer.channel_id},
                                {"content", bj::serialize(bj::object{{"text", std::to_string(n)}})}};
@@ -225,23 +242,35 @@ TEST_P(Chat, ConcurrentWritesAreEachStoredOnceAndAnsweredToTheirWriter) {
     std::set<std::string> acknowledged;
     for (Writer& writer : writers) {
         for (int n = 0; n < kWritesPerUser; ++n) {
-            std::optional<bj::object> ack = writer.socket->take_push("result");
-            ASSERT_TRUE(ack);
-            EXPECT_EQ(text(ack->at("request_id")), writer.user.id + "/" + std::to_string(n))
-                << "answered in order";
-            EXPECT_EQ(text(ack->at("channel_id")), writer.channel_id);
-            acknowledged.insert(text(ack->at("message_id")));
+            std::string id = request_id(writer, n);
+            std::optional<bj::object> answer = writer.socket->take([&](const bj::object& envelope) {
+                return envelope.contains("request_id") && text(envelope.at("request_id")) == id;
+            });
+            ASSERT_TRUE(answer) << id;
+            if (writer.code != 0) {
+                EXPECT_EQ(answer->at("code"), writer.code) << id;
+                continue;
+            }
+            ASSERT_EQ(text(answer->at("type")), "result") << id;
+            EXPECT_EQ(text(answer->at("channel_id")), writer.channel_id);
+            acknowledged.insert(text(answer->at("message_id")));
         }
     }
-    EXPECT_EQ(acknowledged.size(), static_cast<std::size_t>(2 * kPairs * kWritesPerUser));
-    for (int i = 0; i < 2 * kPairs; i += 2) {
+    EXPECT_EQ(acknowledged.size(), accepted * kWritesPerUser);
+
+    for (std::size_t i = 0; i < accepted; i += 2) {
         HttpAnswer stored = history(writers[i].channel_id, writers[i].user, "?limit=100");
-        const bj::array& messages = stored.json.at("messages").as_array();
-        ASSERT_EQ(messages.size(), static_cast<std::size_t>(2 * kWritesPerUser));
-        for (const bj::value& message : messages) {
-            EXPECT_TRUE(acknowledged.contains(text(message.at("message_id"))));
+        const bj::array& newest_first = stored.json.at("messages").as_array();
+        ASSERT_EQ(newest_first.size(), 2u * kWritesPerUser) << "the outsider's writes stored nothing";
+        std::map<std::string, int> next_of_sender;
+        for (auto message = newest_first.rbegin(); message != newest_first.rend(); ++message) {
+            EXPECT_TRUE(acknowledged.contains(text(message->at("message_id"))));
+            std::string written = text(bj::parse(message->at("content").as_string()).at("text"));
+            EXPECT_EQ(written, std::to_string(next_of_sender[text(message->at("sender_id"))]++))
+                << "each sender's messages in the order written";
         }
     }
+    EXPECT_EQ(history(blocked_chat, bob_).json.at("messages").as_array().size(), 0u);
 }
 
 TEST_P(Chat, BlockingClosesTheChatBothWays) {
