@@ -1,10 +1,3 @@
 #!/usr/bin/env bash
-# Builds and runs the friends tab benchmark, drawn offscreen unless a display is given.
-set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build_dir="${TOLVANI_BUILD_DIR:-$root/build}"
-TOLVANI_TARGETS=bench_friends_tab "$root/scripts/build.sh" >/dev/null
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-fi
-exec "$build_dir/bench/bench_friends_tab"
+# The friends tab benchmark.
+exec "$(dirname "$0")/page_bench.sh" friends_tab
