@@ -1,6 +1,7 @@
 #include "store/chat_repository.h"
 
 #include "core/ids.h"
+#include "store/dialect.h"
 
 namespace tolvani {
 namespace {
@@ -122,7 +123,7 @@ void ChatRepository::remove_all_of(const std::string& user_id) {
 namespace tolvani {
 
 ChatAppender::ChatAppender(soci::session& session)
-    : session_(session), postgres_(session.get_backend_name() == "postgresql") {}
+    : session_(session), postgres_(dialect_of(session) == Dialect::kPostgres) {}
 
 bool ChatAppender::run(std::optional<soci::statement>& statement, const std::string& query,
                        void (ChatAppender::*bind)(soci::statement&)) {

@@ -17,11 +17,10 @@
 #include "core/offload.h"
 #include "metrics/metrics.h"
 #include "store/commit_group.h"
+#include "store/dialect.h"
 #include "store/wal_checkpointer.h"
 
 namespace tolvani {
-
-enum class Dialect { kSqlite, kPostgres };
 
 // The file of a "sqlite:PATH" database URL; none for PostgreSQL.
 std::optional<std::filesystem::path> sqlite_file_of(const std::string& url);

@@ -1,9 +1,11 @@
 #include "store/notification_repository.h"
 
+#include "store/dialect.h"
+
 namespace tolvani {
 
 void NotificationRepository::insert(const NotificationRow& row) {
-    if (session_.get_backend_name() == "postgresql") {
+    if (dialect_of(session_) == Dialect::kPostgres) {
         insert_in_one_trip(row);
         return;
     }

@@ -1,5 +1,7 @@
 #include "store/presence_repository.h"
 
+#include "store/dialect.h"
+
 namespace tolvani {
 
 bool PresenceRepository::beat(const std::string& node_id, long long now) {
@@ -26,7 +28,7 @@ void PresenceRepository::remove_nodes_before(long long cutoff) {
 
 bool PresenceRepository::hold_node(const std::string& node_id) {
     // KEY SHARE lets the heartbeat update the row; SQLite's BEGIN IMMEDIATE holds its one write lock.
-    std::string lock = session_.get_backend_name() == "postgresql" ? " FOR KEY SHARE" : "";
+    std::string lock = dialect_of(session_) == Dialect::kPostgres ? " FOR KEY SHARE" : "";
     int found = 0;
     session_ << "SELECT 1 FROM realtime_nodes WHERE id = :id" + lock, soci::use(node_id), soci::into(found);
     return session_.got_data();
