@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <optional>
+
 #include "core/ids.h"
 #include "store/database.h"
 #include "store/migrations.h"
@@ -66,22 +68,30 @@ TEST(UnavailableDatabase, PresenceChangedWhilePostgresIsDownIsStoredOnceBack) {
     TestServer server(Backend::kPostgres,
                       [](Config& config) { config.presence_heartbeat = std::chrono::seconds(1); });
     TestUser anna = server.sign_up();
-    auto stored_online = [&] {
+    // Empty while the pool still finds a connection broken by the outage; it reconnects on the next call.
+    auto stored_online = [&]() -> std::optional<bool> {
         int rows = 0;
         auto count = [&](soci::session& session) {
             session << "SELECT COUNT(*) FROM presence WHERE user_id = :user", soci::use(anna.id),
                 soci::into(rows);
         };
-        server.server().database().with_session(count);
+        try {
+            server.server().database().with_session(count);
+        } catch (const ApiError& error) {
+            if (error.code() != StatusCode::kUnavailable) {
+                throw;
+            }
+            return std::nullopt;
+        }
         return rows > 0;
     };
     auto socket = std::make_unique<SocketClient>(server.port(), anna.token);
-    ASSERT_TRUE(eventually(stored_online));
+    ASSERT_TRUE(eventually([&] { return stored_online() == true; }));
 
     server.database().set_reachable(false);
     socket.reset();
     server.database().set_reachable(true);
-    EXPECT_TRUE(eventually([&] { return !stored_online(); }));
+    EXPECT_TRUE(eventually([&] { return stored_online() == false; }));
 }
 
 }  // namespace
