@@ -290,7 +290,7 @@ void TestStartScreen::switching_mode_keeps_the_window_size() {
     QVERIFY(_window->width() <= available.width() && _window->height() <= available.height());
     for (const QSize size : {_window->size(), QSize(700, 480)}) {
         _window->resize(size);
-        for (const QString& mode :
+        for (const char* mode :
              {"Noch kein Konto? Jetzt registrieren!", "Du hast schon ein Konto? Jetzt anmelden!"}) {
             QTest::mouseClick(_button(mode), Qt::LeftButton);
             QCoreApplication::sendPostedEvents();

@@ -13,13 +13,13 @@ class Page;
 // One game the app can offer; callers treat it as read-only.
 struct GameInfo {
     QString name;
-    QString tagline;
+    QString tagline{};
     QColor color;
     QString icon;  // resource path of the game's picture
     int min_players = 1;
     int max_players = 1;
     // Names the match screen that plays the game; empty: the placeholder page.
-    QString scene;
+    QString scene{};
 };
 
 // The fixed table of games, keyed by the game id that the match server uses.

@@ -214,7 +214,7 @@ asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer
 asio::awaitable<Response> HttpServer::answer(const Request& request, const std::string& client) const {
     auto started = std::chrono::steady_clock::now();
     Response response;
-    RequestContext context{request, client, {}};
+    RequestContext context{request, client, {}, {}};
     try {
         response = co_await router_.dispatch(context);
     } catch (const ApiError& error) {
