@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 #include <chrono>
 #include <future>
+#include <latch>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -26,8 +27,15 @@ class TablePlay {
           latencies_(latencies),
           random_(seed) {}
 
-    LoadResult play() {
+    // Every table creates its first match before any of them starts to move: 64 creations at one instant
+    // would otherwise hold the database threads while the first paced moves wait behind them.
+    LoadResult play(std::latch& created) {
         LoadResult result;
+        bool started = start_match(result);
+        created.arrive_and_wait();
+        if (!started) {
+            return result;
+        }
         Clock::time_point start = Clock::now();
         while (result.moves < settings_.moves_per_table) {
             if ((view_.is_null() || view_.at("status") != "active") && !start_match(result)) {
@@ -128,10 +136,12 @@ class TablePlay {
 LoadResult run_load(std::uint16_t port, const std::vector<Table>& tables, const LoadSettings& settings,
                     LatencyStats& latencies) {
     Clock::time_point start = Clock::now();
+    std::latch created(static_cast<std::ptrdiff_t>(tables.size()));
     std::vector<std::future<LoadResult>> plays;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         plays.push_back(std::async(std::launch::async, [&, i] {
-            return TablePlay(port, tables[i], settings, latencies, static_cast<unsigned>(i + 1)).play();
+            return TablePlay(port, tables[i], settings, latencies, static_cast<unsigned>(i + 1))
+                .play(created);
         }));
     }
     LoadResult total;

@@ -12,6 +12,7 @@
 
 #include "core/ids.h"
 #include "load_run.h"
+#include "postgres_wal.h"
 #include "replay_check.h"
 #include "stored_moves.h"
 #include "testing/server_process.h"
@@ -24,6 +25,8 @@ namespace po = boost::program_options;
 namespace fs = std::filesystem;
 
 constexpr long long kCeilingWrites = 10000;
+// More log than one run writes (some 60 MB at --moves 20000), so that no run waits for a new segment.
+constexpr int kWalMegabytes = 256;
 
 struct Options {
     std::string database;  // empty: a fresh SQLite file
@@ -110,6 +113,9 @@ int run_throughput(const Options& options) {
     }
     std::vector<Table> tables = make_tables(setup.port(), options.tables);
     long long per_table = options.moves / options.tables;
+    if (!options.database.empty()) {
+        recycle_wal_segments(setup.database_url, kWalMegabytes);
+    }
 
     // The disk's pace drifts, so the ceiling is measured right before and right after the full-speed run.
     double ceiling_before = write_ceiling(setup.database_url, options.database_threads, kCeilingWrites);
