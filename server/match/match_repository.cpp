@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "match/match_json.h"
+#include "store/postgres_prepared.h"
 
 namespace tolvani {
 namespace bj = boost::json;
@@ -111,18 +112,20 @@ struct MatchUpdate {
           cancel_by_null(null_unless(stored.cancel_by)),
           cancel_reason_null(null_unless(stored.cancel_reason)) {}
 
-    void bind(soci::statement& statement) {
-        statement.exchange(soci::use(match.status));
-        statement.exchange(soci::use(current, current_null));
-        statement.exchange(soci::use(match.move_count));
-        statement.exchange(soci::use(match.state));
-        statement.exchange(soci::use(result, result_null));
-        statement.exchange(soci::use(cancel_by, cancel_by_null));
-        statement.exchange(soci::use(cancel_reason, cancel_reason_null));
-        statement.exchange(soci::use(match.updated_at));
-        statement.exchange(soci::use(stored.reminded));
-        statement.exchange(soci::use(match.id));
-        statement.exchange(soci::use(expected_move_count));
+    // To a SociUses or PostgresParams.
+    template <class Values>
+    void bind(Values& values) {
+        values.add(match.status);
+        values.add(current, current_null);
+        values.add(match.move_count);
+        values.add(match.state);
+        values.add(result, result_null);
+        values.add(cancel_by, cancel_by_null);
+        values.add(cancel_reason, cancel_reason_null);
+        values.add(match.updated_at);
+        values.add(stored.reminded);
+        values.add(match.id);
+        values.add(expected_move_count);
     }
 };
 
@@ -139,17 +142,18 @@ struct MoveInsert {
           category(move.category.value_or("")),
           category_null(null_unless(move.category)) {}
 
-    void bind(soci::statement& statement) {
-        statement.exchange(soci::use(move.number));
-        statement.exchange(soci::use(move.player));
-        statement.exchange(soci::use(move.round));
-        statement.exchange(soci::use(move.kind));
-        statement.exchange(soci::use(move.dice));
-        statement.exchange(soci::use(move.held));
-        statement.exchange(soci::use(category, category_null));
-        statement.exchange(soci::use(move.points));
-        statement.exchange(soci::use(now));
-        statement.exchange(soci::use(move.client_seed));
+    template <class Values>
+    void bind(Values& values) {
+        values.add(move.number);
+        values.add(move.player);
+        values.add(move.round);
+        values.add(move.kind);
+        values.add(move.dice);
+        values.add(move.held);
+        values.add(category, category_null);
+        values.add(move.points);
+        values.add(now);
+        values.add(move.client_seed);
     }
 };
 
@@ -214,7 +218,8 @@ bool MatchRepository::update(const Match& match, long long expected_move_count) 
     update.alloc();
     update.prepare(kUpdate, soci::details::st_one_time_query);
     MatchUpdate values(match, expected_move_count);
-    values.bind(update);
+    SociUses uses(update);
+    values.bind(uses);
     update.define_and_bind();
     update.execute(true);
     return update.get_affected_rows() == 1;
@@ -229,7 +234,8 @@ void MatchRepository::add_move(const std::string& match_id, const MoveRow& move,
                    soci::details::st_one_time_query);
     MoveInsert values(move, now);
     insert.exchange(soci::use(match_id));
-    values.bind(insert);
+    SociUses uses(insert);
+    values.bind(uses);
     insert.define_and_bind();
     insert.execute(true);
 }
@@ -248,7 +254,8 @@ bool MatchRepository::advance(const Match& match, long long expected_move_count,
         return true;
     }
     // One statement, one round trip, and a commit of its own: the move and the notifications are
-    // stored only if the update returns the row, that is if it found the count it expected.
+    // stored only if the update returns the row, that is if it found the count it expected. Prepared,
+    // since parsing and planning it took a third of PostgreSQL's time per move.
     std::string query = std::string("WITH updated AS (") + kUpdate +
                         " RETURNING id), moved AS (INSERT INTO match_moves (" + kMoveColumns +
                         ") SELECT id, :number, :player, :round, :kind, :dice, :held, :category, :points, "
@@ -257,24 +264,13 @@ bool MatchRepository::advance(const Match& match, long long expected_move_count,
         query += ", " + NotificationRepository::stored_parts("notice" + std::to_string(i), "updated");
     }
     query += " SELECT COUNT(*) FROM updated";
-    soci::statement advance(session_);
-    advance.alloc();
-    advance.prepare(query, soci::details::st_one_time_query);
-    int advanced = 0;
-    advance.exchange(soci::into(advanced));
-    MatchUpdate update_values(match, expected_move_count);
-    MoveInsert move_values(move, match.updated_at);
-    update_values.bind(advance);
-    move_values.bind(advance);
-    std::vector<NotificationRepository::StoredValues> notification_values;
-    notification_values.reserve(notifications.size());
+    PostgresParams values;
+    MatchUpdate(match, expected_move_count).bind(values);
+    MoveInsert(move, match.updated_at).bind(values);
     for (const NotificationRow& notification : notifications) {
-        notification_values.push_back({notification});
-        notification_values.back().bind(advance);
+        NotificationRepository::StoredValues{notification}.bind(values);
     }
-    advance.define_and_bind();
-    advance.execute(true);
-    return advanced == 1;
+    return run_prepared(session_, query, values) == 1;
 }
 
 std::vector<MoveRow> MatchRepository::moves(const std::string& match_id) {

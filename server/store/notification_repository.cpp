@@ -1,6 +1,7 @@
 #include "store/notification_repository.h"
 
 #include "store/dialect.h"
+#include "store/postgres_prepared.h"
 
 namespace tolvani {
 
@@ -25,7 +26,8 @@ void NotificationRepository::insert_in_one_trip(const NotificationRow& row) {
     insert.alloc();
     insert.prepare("WITH " + stored_parts("added", "") + " SELECT 1", soci::details::st_one_time_query);
     StoredValues values{row};
-    values.bind(insert);
+    SociUses uses(insert);
+    values.bind(uses);
     insert.define_and_bind();
     insert.execute(true);
 }
@@ -41,19 +43,6 @@ std::string NotificationRepository::stored_parts(const std::string& name, const 
            "_capped AS (DELETE FROM notifications WHERE user_id = :same_user AND id NOT IN " +
            "(SELECT id FROM notifications WHERE user_id = :owner ORDER BY created_at DESC, id DESC " +
            "LIMIT :kept)" + if_guard + ")";
-}
-
-void NotificationRepository::StoredValues::bind(soci::statement& statement) {
-    statement.exchange(soci::use(row.id));
-    statement.exchange(soci::use(row.user_id));
-    statement.exchange(soci::use(row.code));
-    statement.exchange(soci::use(row.subject));
-    statement.exchange(soci::use(row.content));
-    statement.exchange(soci::use(row.sender_id));
-    statement.exchange(soci::use(row.created_at));
-    statement.exchange(soci::use(row.user_id));
-    statement.exchange(soci::use(row.user_id));
-    statement.exchange(soci::use(kept_besides));
 }
 
 void NotificationRepository::remove_sent_by(const std::string& user_id, const std::string& sender_id,

@@ -42,7 +42,20 @@ class NotificationRepository {
     struct StoredValues {
         const NotificationRow& row;
         int kept_besides = kMaxStoredPerUser - 1;
-        void bind(soci::statement& statement);
+        // To a SociUses or PostgresParams.
+        template <class Values>
+        void bind(Values& values) {
+            values.add(row.id);
+            values.add(row.user_id);
+            values.add(row.code);
+            values.add(row.subject);
+            values.add(row.content);
+            values.add(row.sender_id);
+            values.add(row.created_at);
+            values.add(row.user_id);
+            values.add(row.user_id);
+            values.add(kept_besides);
+        }
     };
 
   private:
