@@ -8,6 +8,7 @@
 #include "store/database.h"
 #include "store/migrations.h"
 #include "support/eventually.h"
+#include "support/match_client.h"
 #include "support/test_server.h"
 #include "testing/socket_client.h"
 
@@ -58,6 +59,27 @@ TEST(UnavailableDatabase, PostgresDown) {
     }
     server.database().set_reachable(true);
     EXPECT_EQ(server.http().get("/v1/account", anna.token).code(), 0);
+}
+
+// A move's statement is prepared per connection: the connections opened after an outage prepare it
+// afresh, and a refused move can be sent again.
+TEST(UnavailableDatabase, MovesResumeOnFreshConnectionsOncePostgresIsBack) {
+    if (!TestDatabase::available(Backend::kPostgres)) {
+        GTEST_SKIP() << "TOLVANI_TEST_POSTGRES is not set";
+    }
+    TestServer server(Backend::kPostgres);
+    MatchClient anna(server, server.sign_up());
+    RpcResult rolled = anna.roll(anna.create({}).data);
+    ASSERT_TRUE(rolled.ok()) << rolled.message;
+
+    server.database().set_reachable(false);
+    EXPECT_EQ(anna.roll(rolled.data).code, 14);
+    server.database().set_reachable(true);
+    for (int move = 0; move < 2; ++move) {
+        rolled = anna.roll(rolled.data);
+        ASSERT_TRUE(rolled.ok()) << rolled.message;
+    }
+    EXPECT_EQ(anna.get(match_id_of(rolled.data)).data.at("moveCount").to_number<int>(), 3);
 }
 
 // A user who goes offline while the database is out of reach is not left shown online once it is back.
