@@ -76,8 +76,14 @@ TEST(UnavailableDatabase, MovesResumeOnFreshConnectionsOncePostgresIsBack) {
     EXPECT_EQ(anna.roll(rolled.data).code, 14);
     server.database().set_reachable(true);
     for (int move = 0; move < 2; ++move) {
-        rolled = anna.roll(rolled.data);
-        ASSERT_TRUE(rolled.ok()) << rolled.message;
+        // A pooled connection the outage broke fails the request that finds it, storing nothing.
+        RpcResult answer;
+        eventually([&] {
+            answer = anna.roll(rolled.data);
+            return answer.code != 14;
+        });
+        ASSERT_TRUE(answer.ok()) << answer.message;
+        rolled = answer;
     }
     EXPECT_EQ(anna.get(match_id_of(rolled.data)).data.at("moveCount").to_number<int>(), 3);
 }
