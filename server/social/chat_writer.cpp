@@ -166,7 +166,7 @@ void ChatWriter::append_all(soci::session& session, const std::vector<Pending>& 
             outcomes[i].failure = std::current_exception();
             continue;
         }
-        ChatMessageRow message{random_uuid(), request.channel_id, request.sender_id, request.content,
+        ChatMessageRow message{time_ordered_uuid(), request.channel_id, request.sender_id, request.content,
                                unix_micros()};
         accepted.push_back({message, ++channel.last_seq});
         outcomes[i].appended = std::pair(std::move(message), channel.other_than(request.sender_id));
@@ -180,7 +180,7 @@ ChatWriter::Appended ChatWriter::append_one(ChatAppender& appender, const ChatAp
     if (found) {
         require_may_write(*found, request.sender_id);
     }
-    return appender.append(request.channel_id, request.sender_id, request.content, random_uuid(),
+    return appender.append(request.channel_id, request.sender_id, request.content, time_ordered_uuid(),
                            unix_micros());
 }
 
