@@ -58,33 +58,35 @@ void ChatWriter::enqueue(const asio::any_io_executor& executor, Pending pending)
 }
 
 asio::awaitable<void> ChatWriter::write_batches(Lane& lane) {
-    try {
-        co_await database_.run([&](soci::session& session) { drain(session, lane); });
-    } catch (const std::exception& error) {
-        // No connection to be had: the waiting writers are refused instead of left waiting.
-        log::chat().error("the chat writer has no database connection: {}", error.what());
-        while (std::optional<std::vector<Pending>> batch = take_batch(lane)) {
-            std::vector<Outcome> outcomes(batch->size());
-            for (Outcome& outcome : outcomes) {
-                outcome.failure = std::make_exception_ptr(storage_unavailable());
+    for (bool again = true; again;) {
+        try {
+            again = co_await database_.run([&](soci::session& session) { return drain(session, lane); });
+        } catch (const std::exception& error) {
+            // No connection to be had: the waiting writers are refused instead of left waiting.
+            log::chat().error("the chat writer has no database connection: {}", error.what());
+            while (std::optional<std::vector<Pending>> batch = take_batch(lane)) {
+                std::vector<Outcome> outcomes(batch->size());
+                for (Outcome& outcome : outcomes) {
+                    outcome.failure = std::make_exception_ptr(storage_unavailable());
+                }
+                answer(*batch, std::move(outcomes));
             }
-            answer(*batch, std::move(outcomes));
+            again = false;
         }
     }
 }
 
-void ChatWriter::drain(soci::session& session, Lane& lane) {
-    std::optional<ChatAppender> appender;
+bool ChatWriter::drain(soci::session& session, Lane& lane) {
+    ChatAppender appender(session);
     while (std::optional<std::vector<Pending>> batch = take_batch(lane)) {
-        if (!appender) {
-            appender.emplace(session);
-        }
         std::vector<Outcome> outcomes(batch->size());
-        if (!write(session, *appender, *batch, outcomes)) {
-            appender.reset();  // a failed statement is prepared afresh
-        }
+        bool stored = write(session, appender, *batch, outcomes);
         answer(*batch, std::move(outcomes));
+        if (!stored) {
+            return true;
+        }
     }
+    return false;
 }
 
 std::optional<std::vector<ChatWriter::Pending>> ChatWriter::take_batch(Lane& lane) {

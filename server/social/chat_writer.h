@@ -58,8 +58,9 @@ class ChatWriter {
     void enqueue(const boost::asio::any_io_executor& executor, Pending pending);
     boost::asio::awaitable<void> write_batches(Lane& lane);
     // Writes the lane's queue batch after batch until it is empty, on one database thread and connection,
-    // whose prepared statements serve every batch.
-    void drain(soci::session& session, Lane& lane);
+    // whose prepared statements serve every batch. True when it stopped after a batch that failed as a
+    // whole, the lane still writing: the next batch asks for a connection again (a lost one is replaced).
+    bool drain(soci::session& session, Lane& lane);
     // The lane's whole queue; none once it is empty, and the lane is idle from then on.
     static std::optional<std::vector<Pending>> take_batch(Lane& lane);
     // Resumes each writer on its own executor, so that the deliveries of a batch run on every network
