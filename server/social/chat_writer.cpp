@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <functional>
@@ -36,7 +36,7 @@ ChatWriter::ChatWriter(Database& database) : database_(database) {
 asio::awaitable<ChatWriter::Appended> ChatWriter::append(ChatAppend request) {
     asio::any_io_executor executor = co_await asio::this_coro::executor;
     auto initiation = [this, executor](auto handler, ChatAppend request) {
-        enqueue(executor, Pending{std::move(request), Handler(std::move(handler))});
+        enqueue(executor, Pending{std::move(request), Handler(std::move(handler)), executor});
     };
     co_return co_await asio::async_initiate<const asio::use_awaitable_t<>,
                                             void(std::exception_ptr, Appended)>(
@@ -58,41 +58,68 @@ void ChatWriter::enqueue(const asio::any_io_executor& executor, Pending pending)
 }
 
 asio::awaitable<void> ChatWriter::write_batches(Lane& lane) {
-    for (;;) {
-        std::vector<Pending> batch;
-        {
-            std::lock_guard lock(lane.mutex);
-            if (lane.queue.empty()) {
-                lane.writing = false;
-                co_return;
+    for (bool again = true; again;) {
+        try {
+            again = co_await database_.run([&](soci::session& session) { return drain(session, lane); });
+        } catch (const std::exception& error) {
+            // No connection to be had: the waiting writers are refused instead of left waiting.
+            log::chat().error("the chat writer has no database connection: {}", error.what());
+            while (std::optional<std::vector<Pending>> batch = take_batch(lane)) {
+                std::vector<Outcome> outcomes(batch->size());
+                for (Outcome& outcome : outcomes) {
+                    outcome.failure = std::make_exception_ptr(storage_unavailable());
+                }
+                answer(*batch, std::move(outcomes));
             }
-            batch.swap(lane.queue);
-        }
-        std::vector<Outcome> outcomes =
-            co_await database_.run([&](soci::session& session) { return write(session, batch); });
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            Handler& handler = batch[i].handler;
-            auto executor = asio::get_associated_executor(handler);
-            asio::dispatch(executor,
-                           [handler = std::move(handler), outcome = std::move(outcomes[i])]() mutable {
-                               std::move(handler)(outcome.failure, std::move(outcome.appended));
-                           });
+            again = false;
         }
     }
 }
 
-std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
-                                                   const std::vector<Pending>& batch) {
-    std::vector<Outcome> outcomes(batch.size());
+bool ChatWriter::drain(soci::session& session, Lane& lane) {
+    ChatAppender appender(session);
+    while (std::optional<std::vector<Pending>> batch = take_batch(lane)) {
+        std::vector<Outcome> outcomes(batch->size());
+        bool stored = write(session, appender, *batch, outcomes);
+        answer(*batch, std::move(outcomes));
+        if (!stored) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::vector<ChatWriter::Pending>> ChatWriter::take_batch(Lane& lane) {
+    std::lock_guard lock(lane.mutex);
+    if (lane.queue.empty()) {
+        lane.writing = false;
+        return std::nullopt;
+    }
+    return std::exchange(lane.queue, {});
+}
+
+void ChatWriter::answer(std::vector<Pending>& batch, std::vector<Outcome> outcomes) {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Pending& pending = batch[i];
+        asio::post(pending.executor,
+                   [handler = std::move(pending.handler), outcome = std::move(outcomes[i])]() mutable {
+                       std::move(handler)(outcome.failure, std::move(outcome.appended));
+                   });
+    }
+}
+
+bool ChatWriter::write(soci::session& session, ChatAppender& appender, const std::vector<Pending>& batch,
+                       std::vector<Outcome>& outcomes) {
     auto all = [&](soci::session& session) {
         if (database_.dialect() == Dialect::kPostgres) {
             append_all(session, batch, outcomes);
         } else {
-            append_each(session, batch, outcomes);
+            append_each(appender, batch, outcomes);
         }
     };
     try {
         database_.in_transaction(session, all);
+        return true;
     } catch (const std::exception& error) {
         // Nothing of the batch was stored. Each writer resumes on a thread of its own, so each gets an
         // error object of its own.
@@ -100,14 +127,13 @@ std::vector<ChatWriter::Outcome> ChatWriter::write(soci::session& session,
         for (Outcome& outcome : outcomes) {
             outcome = {std::make_exception_ptr(storage_unavailable()), std::nullopt};
         }
+        return false;
     }
-    return outcomes;
 }
 
-void ChatWriter::append_each(soci::session& session, const std::vector<Pending>& batch,
+void ChatWriter::append_each(ChatAppender& appender, const std::vector<Pending>& batch,
                              std::vector<Outcome>& outcomes) {
     // SQLite's one writer takes the whole database, so the order of channels within a batch is free.
-    ChatAppender appender(session);
     for (std::size_t i = 0; i < batch.size(); ++i) {
         try {
             outcomes[i].appended = append_one(appender, batch[i].request);
@@ -142,7 +168,7 @@ void ChatWriter::append_all(soci::session& session, const std::vector<Pending>& 
             outcomes[i].failure = std::current_exception();
             continue;
         }
-        ChatMessageRow message{random_uuid(), request.channel_id, request.sender_id, request.content,
+        ChatMessageRow message{time_ordered_uuid(), request.channel_id, request.sender_id, request.content,
                                unix_micros()};
         accepted.push_back({message, ++channel.last_seq});
         outcomes[i].appended = std::pair(std::move(message), channel.other_than(request.sender_id));
@@ -156,7 +182,7 @@ ChatWriter::Appended ChatWriter::append_one(ChatAppender& appender, const ChatAp
     if (found) {
         require_may_write(*found, request.sender_id);
     }
-    return appender.append(request.channel_id, request.sender_id, request.content, random_uuid(),
+    return appender.append(request.channel_id, request.sender_id, request.content, time_ordered_uuid(),
                            unix_micros());
 }
 

@@ -42,6 +42,7 @@ class ChatWriter {
     struct Pending {
         ChatAppend request;
         Handler handler;
+        boost::asio::any_io_executor executor;  // the writer's own
     };
     struct Outcome {
         std::exception_ptr failure;
@@ -56,10 +57,21 @@ class ChatWriter {
 
     void enqueue(const boost::asio::any_io_executor& executor, Pending pending);
     boost::asio::awaitable<void> write_batches(Lane& lane);
-    std::vector<Outcome> write(soci::session& session, const std::vector<Pending>& batch);
+    // Writes the lane's queue batch after batch until it is empty, on one database thread and connection,
+    // whose prepared statements serve every batch. True when it stopped after a batch that failed as a
+    // whole, the lane still writing: the next batch asks for a connection again (a lost one is replaced).
+    bool drain(soci::session& session, Lane& lane);
+    // The lane's whole queue; none once it is empty, and the lane is idle from then on.
+    static std::optional<std::vector<Pending>> take_batch(Lane& lane);
+    // Resumes each writer on its own executor, so that the deliveries of a batch run on every network
+    // thread at once while the lane writes the next batch.
+    static void answer(std::vector<Pending>& batch, std::vector<Outcome> outcomes);
+    // False when the batch failed as a whole: each outcome is then storage_unavailable().
+    bool write(soci::session& session, ChatAppender& appender, const std::vector<Pending>& batch,
+               std::vector<Outcome>& outcomes);
     // The bodies of write's transaction: one message after the other (SQLite, where a statement costs no
     // round trip), or the whole batch at once (PostgreSQL).
-    static void append_each(soci::session& session, const std::vector<Pending>& batch,
+    static void append_each(ChatAppender& appender, const std::vector<Pending>& batch,
                             std::vector<Outcome>& outcomes);
     static void append_all(soci::session& session, const std::vector<Pending>& batch,
                            std::vector<Outcome>& outcomes);

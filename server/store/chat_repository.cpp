@@ -135,7 +135,13 @@ bool ChatAppender::run(std::optional<soci::statement>& statement, const std::str
         (this->*bind)(*statement);
         statement->define_and_bind();
     }
-    return statement->execute(true);
+    bool found = statement->execute(true);
+    if (found && !postgres_) {
+        // Each of these gives at most one row. Stepping past it ends the statement, so that a kept one
+        // does not hold the transaction open at its COMMIT.
+        statement->fetch();
+    }
+    return found;
 }
 
 void ChatAppender::bind_channel(soci::statement& statement) {

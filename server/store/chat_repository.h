@@ -68,9 +68,10 @@ class ChatRepository {
     soci::session& session_;
 };
 
-// The chat writer's statements on SQLite, message by message: each is prepared once for a batch, not
-// once per message. They work on PostgreSQL too (tests fill channels with them), where each runs
-// unprepared, as preparing costs round trips of its own; the writer uses ChatBatchAppender there.
+// The chat writer's statements on SQLite, message by message: each is prepared once for as long as the
+// writer has work, not once per message or batch, and kept across its transactions. They work on PostgreSQL
+// too (tests fill channels with them), where each runs unprepared, as preparing costs round trips of its own;
+// the writer uses ChatBatchAppender there.
 class ChatAppender {
   public:
     explicit ChatAppender(soci::session& session);
