@@ -34,7 +34,7 @@ struct Load {
     std::uint16_t port;
     const std::vector<BenchUser>& users;
     int target;
-    std::vector<std::unique_ptr<BenchSocket>> sockets;
+    std::vector<std::unique_ptr<BenchSocket>> sockets{};
     std::atomic<int> next{0};
     std::atomic<int> connected{0};
     std::atomic<int> failed{0};

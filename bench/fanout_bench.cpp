@@ -103,8 +103,8 @@ struct Run {
     Clock::time_point start;
     int messages_per_user;
     LatencyStats latency;
-    LatencyStats answer_latency;  // from the write to its answer to the writer
-    Stalls stalls;
+    LatencyStats answer_latency{};  // from the write to its answer to the writer
+    Stalls stalls{};
     std::atomic<int> joined{0};
     std::atomic<int> sent{0};
     std::atomic<int> errors{0};

@@ -16,7 +16,7 @@ struct MoveRow {
     std::string held;  // flags as digits, e.g. "01001"
     std::optional<std::string> category;
     int points = 0;
-    std::string client_seed;  // a roll's, as the app sent it; empty for other moves and older apps
+    std::string client_seed{};  // a roll's, as the app sent it; empty for other moves and older apps
 };
 
 }  // namespace tolvani
