@@ -66,9 +66,7 @@ asio::awaitable<void> ChatWriter::write_batches(Lane& lane) {
             log::chat().error("the chat writer has no database connection: {}", error.what());
             while (std::optional<std::vector<Pending>> batch = take_batch(lane)) {
                 std::vector<Outcome> outcomes(batch->size());
-                for (Outcome& outcome : outcomes) {
-                    outcome.failure = std::make_exception_ptr(storage_unavailable());
-                }
+                refuse_all(outcomes);
                 answer(*batch, std::move(outcomes));
             }
             again = false;
@@ -121,13 +119,16 @@ bool ChatWriter::write(soci::session& session, ChatAppender& appender, const std
         database_.in_transaction(session, all);
         return true;
     } catch (const std::exception& error) {
-        // Nothing of the batch was stored. Each writer resumes on a thread of its own, so each gets an
-        // error object of its own.
+        // Nothing of the batch was stored.
         log::chat().error("a batch of {} messages failed: {}", batch.size(), error.what());
-        for (Outcome& outcome : outcomes) {
-            outcome = {std::make_exception_ptr(storage_unavailable()), std::nullopt};
-        }
+        refuse_all(outcomes);
         return false;
+    }
+}
+
+void ChatWriter::refuse_all(std::vector<Outcome>& outcomes) {
+    for (Outcome& outcome : outcomes) {
+        outcome = {std::make_exception_ptr(storage_unavailable()), std::nullopt};
     }
 }
 

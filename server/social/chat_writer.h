@@ -69,6 +69,8 @@ class ChatWriter {
     // False when the batch failed as a whole: each outcome is then storage_unavailable().
     bool write(soci::session& session, ChatAppender& appender, const std::vector<Pending>& batch,
                std::vector<Outcome>& outcomes);
+    // Each writer resumes on a thread of its own, so each gets an error object of its own.
+    static void refuse_all(std::vector<Outcome>& outcomes);
     // The bodies of write's transaction: one message after the other (SQLite, where a statement costs no
     // round trip), or the whole batch at once (PostgreSQL).
     static void append_each(ChatAppender& appender, const std::vector<Pending>& batch,
