@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,6 +29,7 @@
 #include "bench_socket.h"
 #include "bench_users.h"
 #include "core/ids.h"
+#include "core/timestamp.h"
 #include "latency_stats.h"
 #include "testing/http_client.h"
 #include "testing/server_process.h"
@@ -78,20 +78,11 @@ class Stalls {
     }
 
   private:
-    // The window's start as UTC time of day.
+    // The window's start as UTC time of day, to the millisecond ("12:34:56.789").
     static std::string time_of_day(long long window) {
-        auto ago =
-            std::chrono::nanoseconds(now_ns() - window * std::chrono::nanoseconds(kStallWindow).count());
-        auto at = std::chrono::system_clock::now() - ago;
-        std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-        std::tm utc{};
-        gmtime_r(&seconds, &utc);
-        auto milliseconds =
-            std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03lld", utc.tm_hour, utc.tm_min, utc.tm_sec,
-                      static_cast<long long>(milliseconds));
-        return text;
+        long long ago_ns = now_ns() - window * std::chrono::nanoseconds(kStallWindow).count();
+        std::string at = tolvani::iso8601_utc(tolvani::unix_micros() - ago_ns / 1000);
+        return at.substr(at.find('T') + 1, 12);
     }
 
     mutable std::mutex mutex_;
