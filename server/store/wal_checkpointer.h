@@ -18,6 +18,9 @@ namespace tolvani {
 // it holds kTruncateBytes, or when writes pause, a checkpoint that restarts it follows. That one holds
 // every writer for its duration, and it waits for readers of the log only briefly: past kReaderWait it
 // gives up until the next round rather than hold the writers for seconds.
+// SQLite flushes the database file only in a checkpoint that copies the whole log, which under steady
+// writes is the restart alone: it would flush every page copied since the last restart while holding
+// the writers. So each round flushes what it copied itself, and the restart only what came since.
 class WalCheckpointer {
   public:
     static constexpr std::chrono::milliseconds kInterval{200};
@@ -37,13 +40,23 @@ class WalCheckpointer {
     WalCheckpointer& operator=(const WalCheckpointer&) = delete;
 
   private:
+    // What `PRAGMA wal_checkpoint` reports: the frames in the log, and how many of them are in the database.
+    struct LogState {
+        int frames = 0;
+        int copied = 0;
+        bool busy = false;
+    };
+
     void run();
     void checkpoint();
+    LogState run_checkpoint(const char* mode);
+    void flush_database_file();
 
     std::mutex& writer_;
     soci::session session_;
     std::uintmax_t page_bytes_ = 4096;
     int frames_before_ = 0;
+    int copied_before_ = 0;
     bool failing_ = false;
     std::mutex mutex_;
     std::condition_variable stop_requested_;
