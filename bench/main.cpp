@@ -35,6 +35,7 @@ struct Options {
     unsigned server_threads = 4;
     unsigned database_threads = 16;
     long long stored_moves = 0;
+    double paced_rate = 0;  // 0: half the full-speed rate
     bool crash = false;
 };
 
@@ -51,6 +52,9 @@ std::optional<Options> parse(int argc, char** argv) {
          "database connections of the server and of the ceiling measurement")  //
         ("stored-moves", po::value(&options.stored_moves)->default_value(options.stored_moves),
          "moves of finished matches stored before the run")  //
+        ("paced-rate", po::value(&options.paced_rate)->default_value(options.paced_rate),
+         "moves/s of the paced run, so that two servers can be compared at one rate (default: half the "
+         "full-speed rate)")  //
         ("crash", po::bool_switch(&options.crash), "kill the server during the load and check what survived");
     po::variables_map values;
     po::store(po::parse_command_line(argc, argv, described), values);
@@ -136,13 +140,15 @@ int run_throughput(const Options& options) {
         ceiling, options.database_threads, ceiling_before, ceiling_after, rate / ceiling);
 
     LatencyStats half_latencies;
+    double paced_rate = options.paced_rate > 0 ? options.paced_rate : rate / 2;
     LoadResult half =
-        run_load(setup.port(), tables, {per_table / 2, rate / 2 / options.tables}, half_latencies);
+        run_load(setup.port(), tables, {per_table / 2, paced_rate / options.tables}, half_latencies);
     std::printf(
-        "half speed: %lld moves at %.0f moves/s; submit_move p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; "
+        "%s: %lld moves at %.0f moves/s; submit_move p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; "
         "%lld refused\n",
-        half.moves, static_cast<double>(half.moves) / half.seconds, half_latencies.at(0.50),
-        half_latencies.at(0.95), half_latencies.at(0.99), half.refused);
+        options.paced_rate > 0 ? "paced" : "half speed", half.moves,
+        static_cast<double>(half.moves) / half.seconds, half_latencies.at(0.50), half_latencies.at(0.95),
+        half_latencies.at(0.99), half.refused);
 
     merge(full.acknowledged, half.acknowledged);
     ReplayReport replay = check_matches(setup.port(), full.acknowledged);

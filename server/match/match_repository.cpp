@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "match/match_json.h"
+#include "store/kept_statements.h"
 #include "store/postgres_prepared.h"
 
 namespace tolvani {
@@ -112,7 +113,7 @@ struct MatchUpdate {
           cancel_by_null(null_unless(stored.cancel_by)),
           cancel_reason_null(null_unless(stored.cancel_reason)) {}
 
-    // To a SociUses or PostgresParams.
+    // To a StatementValues or PostgresParams.
     template <class Values>
     void bind(Values& values) {
         values.add(match.status);
@@ -214,30 +215,19 @@ std::optional<Match> MatchRepository::find_one(const std::string& query, const s
 }
 
 bool MatchRepository::update(const Match& match, long long expected_move_count) {
-    soci::statement update(session_);
-    update.alloc();
-    update.prepare(kUpdate, soci::details::st_one_time_query);
     MatchUpdate values(match, expected_move_count);
-    SociUses uses(update);
-    values.bind(uses);
-    update.define_and_bind();
-    update.execute(true);
-    return update.get_affected_rows() == 1;
+    return run_kept(session_, kUpdate, [&](auto& bound) { values.bind(bound); }) == 1;
 }
 
 void MatchRepository::add_move(const std::string& match_id, const MoveRow& move, long long now) {
-    soci::statement insert(session_);
-    insert.alloc();
-    insert.prepare(std::string("INSERT INTO match_moves (") + kMoveColumns +
-                       ") VALUES (:match_id, :number, :player, :round, :kind, :dice, :held, :category, "
-                       ":points, :now, :client_seed)",
-                   soci::details::st_one_time_query);
+    static const std::string kInsertMove = std::string("INSERT INTO match_moves (") + kMoveColumns +
+                                           ") VALUES (:match_id, :number, :player, :round, :kind, :dice, "
+                                           ":held, :category, :points, :now, :client_seed)";
     MoveInsert values(move, now);
-    insert.exchange(soci::use(match_id));
-    SociUses uses(insert);
-    values.bind(uses);
-    insert.define_and_bind();
-    insert.execute(true);
+    run_kept(session_, kInsertMove, [&](auto& bound) {
+        bound.add(match_id);
+        values.bind(bound);
+    });
 }
 
 bool MatchRepository::advance(const Match& match, long long expected_move_count, const MoveRow& move,

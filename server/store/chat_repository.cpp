@@ -123,26 +123,9 @@ void ChatRepository::remove_all_of(const std::string& user_id) {
 namespace tolvani {
 
 ChatAppender::ChatAppender(soci::session& session)
-    : session_(session), postgres_(dialect_of(session) == Dialect::kPostgres) {}
-
-bool ChatAppender::run(std::optional<soci::statement>& statement, const std::string& query,
-                       void (ChatAppender::*bind)(soci::statement&)) {
-    if (!statement || postgres_) {
-        statement.emplace(session_);
-        statement->alloc();
-        statement->prepare(query,
-                           postgres_ ? soci::details::st_one_time_query : soci::details::st_repeatable_query);
-        (this->*bind)(*statement);
-        statement->define_and_bind();
-    }
-    bool found = statement->execute(true);
-    if (found && !postgres_) {
-        // Each of these gives at most one row. Stepping past it ends the statement, so that a kept one
-        // does not hold the transaction open at its COMMIT.
-        statement->fetch();
-    }
-    return found;
-}
+    : channel_(session, kChannelForSender, dialect_of(session) == Dialect::kSqlite),
+      bump_(session, kBump, dialect_of(session) == Dialect::kSqlite),
+      insert_(session, kInsertMessage, dialect_of(session) == Dialect::kSqlite) {}
 
 void ChatAppender::bind_channel(soci::statement& statement) {
     for (int i = 0; i < 4; ++i) {
@@ -179,7 +162,7 @@ std::optional<ChannelWithFriendship> ChatAppender::channel_for_sender(const std:
                                                                       const std::string& sender_id) {
     channel_id_ = channel_id;
     sender_id_ = sender_id;
-    if (!run(channel_, kChannelForSender, &ChatAppender::bind_channel)) {
+    if (!channel_.execute([this](soci::statement& statement) { bind_channel(statement); })) {
         return std::nullopt;
     }
     ChannelWithFriendship found = found_;
@@ -198,10 +181,10 @@ std::optional<std::pair<ChatMessageRow, std::string>> ChatAppender::append(const
     channel_id_ = channel_id;
     sender_id_ = sender_id;
     message_ = ChatMessageRow{message_id, channel_id, sender_id, content, now_micros};
-    if (!run(bump_, kBump, &ChatAppender::bind_bump)) {
+    if (!bump_.execute([this](soci::statement& statement) { bind_bump(statement); })) {
         return std::nullopt;
     }
-    run(insert_, kInsertMessage, &ChatAppender::bind_insert);
+    insert_.execute([this](soci::statement& statement) { bind_insert(statement); });
     return std::pair(message_, bumped_.other_than(sender_id));
 }
 

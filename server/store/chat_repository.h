@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/friend_repository.h"
+#include "store/kept_statement.h"
 
 namespace tolvani {
 
@@ -90,16 +91,11 @@ class ChatAppender {
                                                                  long long now_micros);
 
   private:
-    // Executes `statement`, preparing it first with `bind` (its values are the fields below) unless it
-    // can be kept; true when it returned a row.
-    bool run(std::optional<soci::statement>& statement, const std::string& query,
-             void (ChatAppender::*bind)(soci::statement&));
+    // Each binds its statement to the fields below.
     void bind_channel(soci::statement& statement);
     void bind_bump(soci::statement& statement);
     void bind_insert(soci::statement& statement);
 
-    soci::session& session_;
-    bool postgres_;
     std::string channel_id_;
     std::string sender_id_;
     ChatMessageRow message_;
@@ -110,7 +106,8 @@ class ChatAppender {
     int others_side_ = 0;
     soci::indicator senders_null_{};
     soci::indicator others_null_{};
-    std::optional<soci::statement> channel_, bump_, insert_;
+    // Last, so that they go before the fields they are bound to.
+    KeptStatement channel_, bump_, insert_;
 };
 
 }  // namespace tolvani

@@ -9,14 +9,14 @@ namespace tolvani {
 namespace {
 
 void run_in_savepoint(soci::session& session, const CommitGroup::Work& work, std::exception_ptr& failure) {
-    session << "SAVEPOINT grouped_write";
+    run_kept(session, "SAVEPOINT grouped_write");
     try {
         work(session);
     } catch (...) {
         failure = std::current_exception();
-        session << "ROLLBACK TO grouped_write";
+        run_kept(session, "ROLLBACK TO grouped_write");
     }
-    session << "RELEASE grouped_write";
+    run_kept(session, "RELEASE grouped_write");
 }
 
 void roll_back(soci::session& session) {
@@ -63,6 +63,7 @@ void CommitGroup::run(const Work& work) {
 }
 
 void CommitGroup::write_groups() {
+    KeptStatements::InPlace kept(kept_);
     std::unique_lock lock(mutex_);
     for (;;) {
         queued_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
@@ -88,15 +89,16 @@ void CommitGroup::commit(std::vector<Write>& group) {
     std::lock_guard writer(writer_);
     soci::session& session = session_;
     try {
-        session << "BEGIN IMMEDIATE";
+        run_kept(session, "BEGIN IMMEDIATE");
         for (Write& write : group) {
             run_in_savepoint(session, write.work, write.failure);
         }
-        session << "COMMIT";
+        run_kept(session, "COMMIT");
     } catch (const std::exception& error) {
         // The error object stays on this thread: its waiters each get a copy of their own.
         log::database().error("a group of {} writes failed: {}", group.size(), error.what());
         roll_back(session);
+        kept_.forget();
         for (Write& write : group) {
             if (!write.failure) {
                 write.failure = std::make_exception_ptr(storage_unavailable());

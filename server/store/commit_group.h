@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "metrics/metrics.h"
+#include "store/kept_statements.h"
 
 namespace tolvani {
 
@@ -18,8 +19,10 @@ namespace tolvani {
 // under way wait for it, then commit together in one transaction, each in a savepoint of its own: a
 // write that fails rolls back alone, and one flush to disk makes the whole group durable. All groups
 // use one connection on a writer thread of their own, whose page cache stays valid because no other
-// connection writes meanwhile. A queued write holds no database thread, so the group can hold as many
-// writes as there are waiting requests, and reads are never queued behind writes waiting for the disk.
+// connection writes meanwhile. Its statements stay prepared from group to group (KeptStatements), so
+// that a large group after a slow flush does not spend its time preparing them. A queued write holds
+// no database thread, so the group can hold as many writes as there are waiting requests, and reads
+// are never queued behind writes waiting for the disk.
 class CommitGroup {
   public:
     using Work = std::function<void(soci::session&)>;
@@ -53,6 +56,7 @@ class CommitGroup {
     void commit(std::vector<Write>& group);
 
     soci::session& session_;
+    KeptStatements kept_{session_};
     std::mutex& writer_;
     const DatabaseMetrics* metrics_;
     std::mutex mutex_;

@@ -1,7 +1,7 @@
 #include "store/notification_repository.h"
 
 #include "store/dialect.h"
-#include "store/postgres_prepared.h"
+#include "store/kept_statements.h"
 
 namespace tolvani {
 
@@ -10,26 +10,23 @@ void NotificationRepository::insert(const NotificationRow& row) {
         insert_in_one_trip(row);
         return;
     }
-    session_ << "INSERT INTO notifications (id, user_id, code, subject, content, sender_id, created_at) "
-                "VALUES (:id, :user_id, :code, :subject, :content, :sender_id, :created_at)",
-        soci::use(row.id), soci::use(row.user_id), soci::use(row.code), soci::use(row.subject),
-        soci::use(row.content), soci::use(row.sender_id), soci::use(row.created_at);
-    int kept = kMaxStoredPerUser;
-    session_ << "DELETE FROM notifications WHERE user_id = :user_id AND id NOT IN "
-                "(SELECT id FROM notifications WHERE user_id = :same_user "
-                "ORDER BY created_at DESC, id DESC LIMIT :kept)",
-        soci::use(row.user_id), soci::use(row.user_id), soci::use(kept);
+    // Here the cap runs after the insert and counts the new row among those it keeps.
+    StoredValues values{row, kMaxStoredPerUser};
+    run_kept(session_,
+             "INSERT INTO notifications (id, user_id, code, subject, content, sender_id, created_at) "
+             "VALUES (:id, :user_id, :code, :subject, :content, :sender_id, :created_at)",
+             [&](auto& bound) { values.bind_row(bound); });
+    run_kept(session_,
+             "DELETE FROM notifications WHERE user_id = :user_id AND id NOT IN "
+             "(SELECT id FROM notifications WHERE user_id = :same_user "
+             "ORDER BY created_at DESC, id DESC LIMIT :kept)",
+             [&](auto& bound) { values.bind_cap(bound); });
 }
 
 void NotificationRepository::insert_in_one_trip(const NotificationRow& row) {
-    soci::statement insert(session_);
-    insert.alloc();
-    insert.prepare("WITH " + stored_parts("added", "") + " SELECT 1", soci::details::st_one_time_query);
     StoredValues values{row};
-    SociUses uses(insert);
-    values.bind(uses);
-    insert.define_and_bind();
-    insert.execute(true);
+    run_kept(session_, "WITH " + stored_parts("added", "") + " SELECT 1",
+             [&](auto& bound) { values.bind(bound); });
 }
 
 std::string NotificationRepository::stored_parts(const std::string& name, const std::string& guard) {

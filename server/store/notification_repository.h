@@ -41,10 +41,17 @@ class NotificationRepository {
     static std::string stored_parts(const std::string& name, const std::string& guard);
     struct StoredValues {
         const NotificationRow& row;
-        int kept_besides = kMaxStoredPerUser - 1;
-        // To a SociUses or PostgresParams.
+        // How many of the user's rows the cap keeps. The parts of one PostgreSQL statement do not see the
+        // new row, so there the cap keeps one fewer beside it.
+        int kept = kMaxStoredPerUser - 1;
+        // To a StatementValues or PostgresParams: the row's, then the cap's.
         template <class Values>
         void bind(Values& values) {
+            bind_row(values);
+            bind_cap(values);
+        }
+        template <class Values>
+        void bind_row(Values& values) {
             values.add(row.id);
             values.add(row.user_id);
             values.add(row.code);
@@ -52,9 +59,12 @@ class NotificationRepository {
             values.add(row.content);
             values.add(row.sender_id);
             values.add(row.created_at);
+        }
+        template <class Values>
+        void bind_cap(Values& values) {
             values.add(row.user_id);
             values.add(row.user_id);
-            values.add(kept_besides);
+            values.add(kept);
         }
     };
 

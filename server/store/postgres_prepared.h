@@ -28,24 +28,6 @@ class PostgresParams {
     std::vector<std::optional<std::string>> values_;
 };
 
-// Binds values to a SOCI statement through the same calls as PostgresParams, so that one list of a
-// statement's values serves both.
-class SociUses {
-  public:
-    explicit SociUses(soci::statement& statement) : statement_(statement) {}
-    template <class Value>
-    void add(const Value& value) {
-        statement_.exchange(soci::use(value));
-    }
-    template <class Value>
-    void add(const Value& value, soci::indicator& indicator) {
-        statement_.exchange(soci::use(value, indicator));
-    }
-
-  private:
-    soci::statement& statement_;
-};
-
 // Runs `query` (SOCI's :name placeholders, each one parameter of its own in order) on the session's
 // PostgreSQL connection as a prepared statement, which the connection parses and plans once rather than
 // on every call; outside a transaction it commits on its own. Returns the first column of the first row

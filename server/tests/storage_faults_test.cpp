@@ -1,5 +1,6 @@
 // SQLite's file faults: when the disk refuses writes, each write fails on its own with 14, the server
-// stays up and starts, and writes succeed again once the disk takes them; its log does not grow for ever.
+// stays up and starts, and writes (moves too) succeed again once the disk takes them; its log does not grow
+// for ever.
 #include <gtest/gtest.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 #include <future>
 
 #include "support/eventually.h"
+#include "support/match_client.h"
 #include "support/test_server.h"
 
 namespace tolvani::testing {
@@ -87,6 +89,27 @@ TEST_P(StorageFaults, WritesOfAFailedGroupCommitEachFailWith14) {
     EXPECT_EQ(after.status, 200u) << after.body;
     EXPECT_EQ(text(server_->http().get("/v1/account", users[0].token).json.at("user").at("display_name")),
               "Wieder da");
+}
+
+// The writer keeps its statements prepared from move to move; a group that fails as a whole must leave
+// them fit for the next move.
+TEST_P(StorageFaults, AMoveOfAFailedGroupCommitFailsWith14AndTheNextIsStored) {
+    MatchClient me(*server_, server_->sign_up());
+    RpcResult created = me.create({});
+    ASSERT_TRUE(created.ok()) << created.message;
+    RpcResult rolled = me.roll(created.data);
+    ASSERT_TRUE(rolled.ok()) << rolled.message;
+    {
+        FullDisk full;
+        RpcResult refused = me.roll(rolled.data);
+        EXPECT_EQ(refused.code, 14) << refused.message;
+        EXPECT_EQ(refused.message, kStorageUnavailable);
+    }
+    RpcResult again = me.roll(rolled.data);
+    ASSERT_TRUE(again.ok()) << again.message;
+    RpcResult stored = me.get(match_id_of(created.data));
+    ASSERT_TRUE(stored.ok()) << stored.message;
+    EXPECT_EQ(stored.data.at("moveCount"), 2);
 }
 
 TEST_P(StorageFaults, TheServerStartsOnAFullDisk) {
