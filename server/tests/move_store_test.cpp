@@ -5,7 +5,6 @@
 #include "core/ids.h"
 #include "match/match_repository.h"
 #include "store/database.h"
-#include "store/migrations.h"
 #include "store/notification_repository.h"
 #include "store/user_repository.h"
 #include "support/test_server.h"
@@ -13,16 +12,13 @@
 namespace tolvani::testing {
 namespace {
 
-class MoveStore : public BackendTest {
+class MoveStore : public DatabaseTest {
   protected:
     void SetUp() override {
-        BackendTest::SetUp();
+        DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        test_database_ = std::make_unique<TestDatabase>(GetParam(), folder_.path());
-        database_ = std::make_unique<Database>(test_database_->url(), 2);
-        apply_migrations(*database_);
         match_.id = random_uuid();
         match_.game_id = "dice";
         match_.state = "{}";
@@ -71,9 +67,6 @@ class MoveStore : public BackendTest {
         return database_->with_session(read);
     }
 
-    TempFolder folder_;
-    std::unique_ptr<TestDatabase> test_database_;
-    std::unique_ptr<Database> database_;
     Match match_;
 };
 

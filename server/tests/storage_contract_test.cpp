@@ -11,18 +11,8 @@
 namespace tolvani::testing {
 namespace {
 
-class StorageContract : public BackendTest {
+class StorageContract : public DatabaseTest {
   protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        test_database_ = std::make_unique<TestDatabase>(GetParam(), folder_.path());
-        database_ = std::make_unique<Database>(test_database_->url(), 2);
-        apply_migrations(*database_);
-    }
-
     template <class Work>
     auto in_transaction(Work work) {
         return database_->with_transaction(work);
@@ -34,10 +24,6 @@ class StorageContract : public BackendTest {
             [&](soci::session& session) { UserRepository(session).insert(user, "hash-" + username, 1); });
         return user;
     }
-
-    TempFolder folder_;
-    std::unique_ptr<TestDatabase> test_database_;
-    std::unique_ptr<Database> database_;
 };
 
 TEST_P(StorageContract, MigrationsRunTwiceWithoutChange) {

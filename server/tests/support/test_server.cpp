@@ -5,6 +5,7 @@
 
 #include "core/base64.h"
 #include "core/ids.h"
+#include "store/migrations.h"
 
 namespace tolvani::testing {
 namespace fs = std::filesystem;
@@ -82,6 +83,16 @@ void BackendTest::SetUp() {
         FAIL() << "TOLVANI_TEST_POSTGRES is not set";
     }
     GTEST_SKIP() << "TOLVANI_TEST_POSTGRES is not set; scripts/test.sh provides it";
+}
+
+void DatabaseTest::SetUp() {
+    BackendTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    test_database_ = std::make_unique<TestDatabase>(GetParam(), folder_.path());
+    database_ = std::make_unique<Database>(test_database_->url(), 2);
+    apply_migrations(*database_);
 }
 
 void ServerTest::SetUp() {

@@ -75,6 +75,16 @@ class BackendTest : public ::testing::TestWithParam<Backend> {
     void SetUp() override;
 };
 
+// Base of repository tests: a migrated database of its own per test on each backend, without a server.
+class DatabaseTest : public BackendTest {
+  protected:
+    void SetUp() override;
+
+    TempFolder folder_;
+    std::unique_ptr<TestDatabase> test_database_;
+    std::unique_ptr<Database> database_;
+};
+
 // Base of API tests: a fresh server per test on each database. Override `adjust` or `prepare` to
 // configure it or register remote calls.
 class ServerTest : public BackendTest {
