@@ -20,11 +20,13 @@ namespace tolvani {
 // gives up until the next round rather than hold the writers for seconds.
 // SQLite flushes the database file only in a checkpoint that copies the whole log, which under steady
 // writes is the restart alone: it would flush every page copied since the last restart while holding
-// the writers. So each round flushes what it copied itself, and the restart only what came since.
+// the writers. So each round flushes what it copied itself, and the restart only what came since. That
+// makes a restart's cost independent of the log's size, so a large log restarts seldom; past some
+// 256 MiB every read pays for searching the log's longer index.
 class WalCheckpointer {
   public:
     static constexpr std::chrono::milliseconds kInterval{200};
-    static constexpr std::uintmax_t kTruncateBytes = 64 * 1024 * 1024;
+    static constexpr std::uintmax_t kTruncateBytes = 256 * 1024 * 1024;
     static constexpr std::chrono::milliseconds kReaderWait{10};
 
     // `open` opens the checkpointer's connection; `writer` is the mutex the process's writers hold.
