@@ -21,8 +21,8 @@ namespace tolvani {
 // SQLite flushes the database file only in a checkpoint that copies the whole log, which under steady
 // writes is the restart alone: it would flush every page copied since the last restart while holding
 // the writers. So each round flushes what it copied itself, and the restart only what came since. That
-// makes a restart's cost independent of the log's size, so a large log restarts seldom; past some
-// 256 MiB every read pays for searching the log's longer index.
+// makes a restart's cost independent of the log's size, so a large log restarts seldom (measured in
+// docs/scaling.md).
 class WalCheckpointer {
   public:
     static constexpr std::chrono::milliseconds kInterval{200};
