@@ -123,9 +123,12 @@ void ChatRepository::remove_all_of(const std::string& user_id) {
 namespace tolvani {
 
 ChatAppender::ChatAppender(soci::session& session)
-    : channel_(session, kChannelForSender, dialect_of(session) == Dialect::kSqlite),
-      bump_(session, kBump, dialect_of(session) == Dialect::kSqlite),
-      insert_(session, kInsertMessage, dialect_of(session) == Dialect::kSqlite) {}
+    : ChatAppender(session, dialect_of(session) == Dialect::kSqlite) {}
+
+ChatAppender::ChatAppender(soci::session& session, bool keep)
+    : channel_(session, kChannelForSender, keep),
+      bump_(session, kBump, keep),
+      insert_(session, kInsertMessage, keep) {}
 
 void ChatAppender::bind_channel(soci::statement& statement) {
     for (int i = 0; i < 4; ++i) {

@@ -91,6 +91,8 @@ class ChatAppender {
                                                                  long long now_micros);
 
   private:
+    // `keep`: the statements stay prepared from message to message (SQLite).
+    ChatAppender(soci::session& session, bool keep);
     // Each binds its statement to the fields below.
     void bind_channel(soci::statement& statement);
     void bind_bump(soci::statement& statement);
