@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/accessibility.h"
+#include "ui/scroll_area_accessible.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr QSize DEFAULT_SIZE(720, 1280);
 AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Tolvani");
     Accessibility::install();
+    ScrollAreaAccessible::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The screen sits in a scroll area, so its minimum size never becomes the window's: the window
