@@ -2,12 +2,14 @@
 // the roll animation and the page's navigation.
 #include "scenes/games/dice/dice_game.h"
 
+#include <QApplication>
 #include <QCoroTimer>
 #include <QFrame>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -15,6 +17,7 @@
 #include "platform/realtime_socket.h"
 #include "scenes/games/dice/dice_history_page.h"
 #include "scenes/games/dice/die_button.h"
+#include "scenes/games/dice/sheet_row.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/new_match_page.h"
 #include "services/match_calls.h"
@@ -45,8 +48,12 @@ double steady_seconds() {
 DiceGamePage::Clock DiceGamePage::clock = steady_seconds;
 
 DiceGamePage::DiceGamePage(QWidget* parent) : Page(parent) {
-    // Keys are played on the page itself; its controls take no focus.
+    // The page itself takes the focus where no control has it, and plays its keys there.
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(GamesCatalog::get_game("dice").name);
+    setAccessibleDescription(
+        "Mit der Tastatur: Leertaste oder R würfelt, 1 bis 5 halten einen Würfel, "
+        "die Pfeiltasten wählen eine Zeile und Enter trägt sie ein.");
 }
 
 void DiceGamePage::build() {
@@ -62,13 +69,17 @@ void DiceGamePage::build() {
     _menu_button = UI::icon_button("menu", [this] { _open_menu(); });
     _menu_button->setAccessibleName("Menü");
     for (QAbstractButton* button : {history, _menu_button}) {
-        // Keys stay with the page after a tap, so that Space keeps rolling.
-        button->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches them; a tap leaves the focus where it was, so that Space keeps rolling.
+        button->setFocusPolicy(Qt::TabFocus);
         buttons->addWidget(button);
     }
-    column->addWidget(UI::page_header(
-        GamesCatalog::get_game("dice").name, [this] { shell()->pop(); }, actions));
+    QFrame* header = UI::page_header(
+        GamesCatalog::get_game("dice").name, [this] { shell()->pop(); }, actions);
+    // The header's first button.
+    _back_button = header->findChild<QAbstractButton*>();
+    column->addWidget(header);
     _list = UI::scroll_list(this);
+    _add_play_keys();
     _tray = _build_tray();
     _tray->hide();
     column->addWidget(_tray);
@@ -76,7 +87,20 @@ void DiceGamePage::build() {
 
 void DiceGamePage::on_shown() {
     setFocus();
+    if (!_shown_before) {
+        _shown_before = true;
+        // After the shell has placed the focus.
+        QTimer::singleShot(0, this, &DiceGamePage::_leave_the_back_button);
+    }
     _load();
+}
+
+// The shell gives keyboard users a pushed page's first control, here the back button, on which
+// Space or Enter would leave the match at once; the page takes the focus, where they play.
+void DiceGamePage::_leave_the_back_button() {
+    if (QApplication::focusWidget() == _back_button) {
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void DiceGamePage::on_notification(const ServerNotification& notification) {
@@ -162,8 +186,9 @@ void DiceGamePage::_pick(const QString& key) {
     _show();
 }
 
-// Among the selectable rows in sheet order, upper section first; without a selection a step forward
-// picks the first row and a step back the last.
+// Among the selectable rows in sheet order, upper section first, from the focused row or else the
+// selection; without either a step forward picks the first row and a step back the last. A focused
+// row hands the focus on to the one picked.
 void DiceGamePage::_move_selection(int step) {
     QStringList selectable;
     for (const QString& key : UPPER + LOWER) {
@@ -174,12 +199,19 @@ void DiceGamePage::_move_selection(int step) {
     if (selectable.isEmpty()) {
         return;
     }
-    const qsizetype current = selectable.indexOf(_selected);
+    auto* focused_row = qobject_cast<SheetRow*>(QApplication::focusWidget());
+    const bool row_focused = focused_row && isAncestorOf(focused_row);
+    const qsizetype current = selectable.indexOf(row_focused ? focused_row->key() : _selected);
     qsizetype next = current < 0 ? (step > 0 ? 0 : selectable.size() - 1) : current + step;
     next = qBound<qsizetype>(0, next, selectable.size() - 1);
-    if (selectable[next] != _selected) {
-        _selected = selectable[next];
-        _show();
+    if (selectable[next] == _selected) {
+        return;
+    }
+    _selected = selectable[next];
+    _show();
+    if (row_focused) {
+        _focus_place = {.row_key = _selected};
+        _restore_focus_place();
     }
 }
 
@@ -344,7 +376,26 @@ QString DiceGamePage::_short_name(const QString& user_id) const {
 }
 
 void DiceGamePage::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
+    if (_play_key(event->key())) {
+        event->accept();
+    } else {
+        Page::keyPressEvent(event);
+    }
+}
+
+// Shortcuts, because a focused button would take the arrows to pass the focus on and the scroll area
+// to scroll. Space and Enter stay with a focused control, which they press.
+void DiceGamePage::_add_play_keys() {
+    for (const int key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_R, Qt::Key_Up,
+                          Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, key] { _play_key(key); });
+    }
+}
+
+// False for a key that is not the page's.
+bool DiceGamePage::_play_key(int key) {
     if (key >= Qt::Key_1 && key <= Qt::Key_5) {
         _toggle_hold(key - Qt::Key_1);
     } else if (key == Qt::Key_Space || key == Qt::Key_R) {
@@ -356,10 +407,46 @@ void DiceGamePage::keyPressEvent(QKeyEvent* event) {
     } else if (key == Qt::Key_Up || key == Qt::Key_Left) {
         _move_selection(-1);
     } else {
-        Page::keyPressEvent(event);
-        return;
+        return false;
     }
-    event->accept();
+    return true;
+}
+
+// Whether the focus is in the page; one on a row, which the rendering replaces, goes to the page
+// meanwhile, so that Qt does not pass it on along its own chain.
+bool DiceGamePage::_note_focus_place() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == this) {
+        return true;
+    }
+    if (!focus || !isAncestorOf(focus)) {
+        _focus_place = {};
+        return false;
+    }
+    auto* row = qobject_cast<SheetRow*>(focus);
+    _focus_place = {.control = row ? nullptr : focus, .row_key = row ? row->key() : QString()};
+    if (_content && _content->isAncestorOf(focus)) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    return true;
+}
+
+// Where a control cannot take the focus now, the page holds it until the next rendering.
+void DiceGamePage::_restore_focus_place() {
+    QWidget* place = _focus_place.control;
+    if (!_focus_place.row_key.isEmpty() && _content) {
+        for (SheetRow* row : _content->findChildren<SheetRow*>()) {
+            if (row->key() == _focus_place.row_key) {
+                place = row;
+            }
+        }
+    }
+    if (!place || !place->isVisible() || !place->isEnabled()) {
+        place = this;
+    }
+    if (QApplication::focusWidget() != place) {
+        place->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QJsonObject DiceGamePage::_state() const {

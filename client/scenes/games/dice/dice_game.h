@@ -24,7 +24,8 @@ class SheetRow;
 // The match screen of the game "dice". It holds no rules: it loads the match record, lets the user
 // hold dice and pick a category, sends rolls and scores, and renders whatever record comes back.
 // The content scrolls (score strip or result, then the score sheet); the dice tray stays below it.
-// On the desktop keys play too: 1-5 hold, Space or R roll, Enter scores, the arrows pick a row.
+// Keys play too, wherever the focus is in the page: 1-5 hold, R rolls, the arrows pick a row; Space
+// rolls and Enter scores unless a focused control takes them as its press. Tab reaches every control.
 class DiceGamePage : public Page, public MatchHost {
     Q_OBJECT
   public:
@@ -81,6 +82,11 @@ class DiceGamePage : public Page, public MatchHost {
     void _toggle_hold(int die);
     void _pick(const QString& key);
     void _move_selection(int step);
+    void _add_play_keys();
+    bool _play_key(int key);
+    bool _note_focus_place();
+    void _restore_focus_place();
+    void _leave_the_back_button();
     void _open_menu();
     void _open_history();
     void _rematch();
@@ -142,9 +148,18 @@ class DiceGamePage : public Page, public MatchHost {
     int _animation_id = 0;
     // The rest of a roll's minimum time while it runs; none otherwise.
     QPointer<QTimer> _roll_wait;
+    // Where the keyboard focus was in the page: renderings replace the rows and hide or disable
+    // tray controls, and the focus comes back there (a row by its key) once it can.
+    struct FocusPlace {
+        QPointer<QWidget> control;
+        QString row_key;
+    };
+    FocusPlace _focus_place;
+    bool _shown_before = false;
 
     QWidget* _list = nullptr;
     QPointer<QWidget> _content;
+    QAbstractButton* _back_button = nullptr;
     QAbstractButton* _menu_button = nullptr;
     QFrame* _tray = nullptr;
     QList<DieButton*> _dice;

@@ -102,6 +102,7 @@ void DiceGamePage::_show() {
     if (_match.isEmpty()) {
         return;
     }
+    const bool focus_inside = _note_focus_place();
     const QString status = _match.value("status").toString();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -128,12 +129,19 @@ void DiceGamePage::_show() {
     if (status == "active") {
         _show_tray();
     }
+    if (focus_inside) {
+        _restore_focus_place();
+    }
 }
 
 // The match record, holds and selection stay; only the panel shows.
 void DiceGamePage::_show_error(const QString& text) {
+    const bool focus_inside = _note_focus_place();
     _replace_content(UI::empty_state(text, "Erneut versuchen", [this] { _load(); }));
     _tray->hide();
+    if (focus_inside) {
+        _restore_focus_place();
+    }
 }
 
 // Built whole before it enters the list; the old content is only hidden and goes at the frame's end.

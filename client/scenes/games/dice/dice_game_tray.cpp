@@ -56,9 +56,9 @@ QFrame* DiceGamePage::_build_tray() {
     _roll_button = UI::text_button("Würfeln", [this] { _roll(); });
     _score_button = UI::text_button("Eintragen", [this] { _score(); });
     for (QPushButton* button : {_roll_button, _score_button}) {
-        // Equal halves whatever the texts; keys go to the page.
+        // Equal halves whatever the texts; Tab reaches them, a tap leaves the focus where it was.
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         buttons->addWidget(button, 1);
     }
     column->addLayout(buttons);

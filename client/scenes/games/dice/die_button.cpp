@@ -7,6 +7,7 @@
 
 #include "ui/palette.h"
 #include "ui/svg_image.h"
+#include "ui/theme_builder.h"
 #include "ui/ui.h"
 
 namespace {
@@ -41,8 +42,8 @@ QPixmap face_image(int face, int size) {
 DieButton::DieButton(int index, int size, QWidget* parent)
     : QAbstractButton(parent), _index(index), _size(size) {
     setFixedSize(sizeHint());
-    // Keys reach the page, which plays by keyboard; a focused die would take Space for itself.
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a tap leaves the focus where it was, so that Space keeps rolling.
+    setFocusPolicy(Qt::TabFocus);
     _badge = UI::icon_badge("lock", BADGE_SIZE, Palette::PRIMARY, QColor(Qt::white));
     _badge->setParent(this);
     _badge->move(0, 0);
@@ -125,6 +126,9 @@ void DieButton::paintEvent(QPaintEvent*) {
     if (_held) {
         _draw_held_look(painter);
     }
+    if (hasFocus()) {
+        _draw_focus_ring(painter);
+    }
     const QPointF centre = _square().center();
     painter.translate(centre);
     painter.rotate(qRadiansToDegrees(_tilt));
@@ -139,6 +143,17 @@ void DieButton::_draw_held_look(QPainter& painter) const {
     painter.setPen(QPen(Palette::PRIMARY, HELD_BORDER));
     painter.setBrush(Palette::PRIMARY_SOFT);
     painter.drawRoundedRect(_square().adjusted(half, half, -half, -half), HELD_RADIUS, HELD_RADIUS);
+}
+
+// Around the square, in the room the badge overhang leaves, so that it covers neither face nor hold.
+void DieButton::_draw_focus_ring(QPainter& painter) const {
+    const double half = ThemeBuilder::FOCUS_RING / 2.0;
+    painter.save();
+    painter.setOpacity(1.0);
+    painter.setPen(QPen(Palette::PRIMARY, ThemeBuilder::FOCUS_RING));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), HELD_RADIUS, HELD_RADIUS);
+    painter.restore();
 }
 
 // A die not yet rolled has no face image: an empty outline keeps its place.

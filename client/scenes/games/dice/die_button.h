@@ -45,6 +45,7 @@ class DieButton : public QAbstractButton {
   private:
     QRectF _square() const;
     void _draw_held_look(QPainter& painter) const;
+    void _draw_focus_ring(QPainter& painter) const;
     void _draw_face(QPainter& painter) const;
     void _name_for_screen_readers();
 

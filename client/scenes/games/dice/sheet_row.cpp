@@ -5,6 +5,7 @@
 
 #include "ui/palette.h"
 #include "ui/svg_image.h"
+#include "ui/theme_builder.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ SheetRow::SheetRow(const QString& key, const Leading& leading, const QList<Sheet
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setEnabled(selectable);
-    // Keys reach the page, which plays by keyboard.
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches a selectable row; a tap leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     if (leading.face > 0) {
         _face = face_image(leading.face);
     }
@@ -58,6 +59,12 @@ void SheetRow::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Palette::PRIMARY_SOFT);
     } else if (_selectable && isDown()) {
         painter.fillRect(rect(), Palette::SURFACE_PRESSED);
+    }
+    if (hasFocus()) {
+        // As the style sheet rings a focused button, inside its outline.
+        const double half = ThemeBuilder::FOCUS_RING / 2.0;
+        painter.setPen(QPen(Palette::PRIMARY, ThemeBuilder::FOCUS_RING));
+        painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
     }
     const double leading_end = _cells.isEmpty() ? width() - INSET_X : _cell_box(0).left() - LABEL_GAP;
     _paint_leading(painter, QRectF(INSET_X, 0, qMax(0.0, leading_end - INSET_X), height()));
