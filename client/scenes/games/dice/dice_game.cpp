@@ -316,8 +316,7 @@ void DiceGamePage::_tumble(const Holds& hold) {
     QRandomGenerator* random = QRandomGenerator::global();
     for (int i = 0; i < int(_dice.size()); ++i) {
         if (!hold[i]) {
-            _dice[i]->set_face(random->bounded(1, 7));
-            _dice[i]->set_tilt(random->bounded(2 * MAX_TILT) - MAX_TILT);
+            _dice[i]->tumble(random->bounded(1, 7), random->bounded(2 * MAX_TILT) - MAX_TILT);
         }
     }
 }

@@ -277,9 +277,10 @@ SheetRow* DiceGamePage::_category_row(const QString& key, const QStringList& pla
     }
     const SheetRow::Leading leading{
         .face = UPPER_FACE.value(key), .text = LABELS.value(key), .text_size = players.size() <= 2 ? 24 : 20};
-    const bool selectable = _selectable(key);
-    auto* row = new SheetRow(key, leading, cells, _column_width(), ROW_HEIGHT, selectable,
-                             selectable && key == _selected);
+    const SheetRow::Mode mode = !_selectable(key)  ? SheetRow::Mode::Closed
+                                : key == _selected ? SheetRow::Mode::Selected
+                                                   : SheetRow::Mode::Selectable;
+    auto* row = new SheetRow(key, leading, cells, _column_width(), ROW_HEIGHT, mode);
     _name_for_screen_readers(row, players.contains(_my_id()) ? QString() : name);
     connect(row, &SheetRow::clicked, this, [this, key] { _pick(key); });
     return row;
@@ -342,7 +343,7 @@ QWidget* DiceGamePage::_bonus_row(const QStringList& players) {
                                     .bold = true,
                                     .hint = QString("ab %1 oben").arg(BONUS_THRESHOLD),
                                     .hint_size = HINT_TEXT_SIZE};
-    auto* row = new SheetRow("bonus", leading, cells, _column_width(), ROW_HEIGHT, false, false);
+    auto* row = new SheetRow("bonus", leading, cells, _column_width(), ROW_HEIGHT, SheetRow::Mode::Totals);
     row->setObjectName("BonusRow");
     _name_for_screen_readers(row, QString("Bonus ab %1 oben").arg(BONUS_THRESHOLD));
     return row;
@@ -363,7 +364,7 @@ QWidget* DiceGamePage::_sums_line(const QStringList& players) {
         }
         const SheetRow::Leading leading{.text = title, .text_size = ThemeBuilder::SIZE_BODY, .bold = true};
         auto* row = new SheetRow(title, leading, cells, _column_width(), qRound(ROW_HEIGHT * SUMS_ROW_SHARE),
-                                 false, false);
+                                 SheetRow::Mode::Totals);
         row->setObjectName(title);
         _name_for_screen_readers(row, title);
         return row;

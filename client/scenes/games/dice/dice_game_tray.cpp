@@ -87,8 +87,9 @@ void DiceGamePage::_show_tray() {
     _roll_button->setVisible(my_turn && _rolls_left() > 0);
     _roll_button->setEnabled(!_busy);
     _roll_button->setText(rolled ? QString("Würfeln (%1)").arg(_rolls_left()) : "Würfeln");
-    _roll_button->setAccessibleName(rolled ? QString("Würfeln, noch %1 Würfe").arg(_rolls_left())
-                                           : "Würfeln");
+    _roll_button->setAccessibleName(
+        rolled ? QString("Würfeln, noch %1 %2").arg(_rolls_left()).arg(_rolls_left() == 1 ? "Wurf" : "Würfe")
+               : "Würfeln");
     // Restyling costs a polish, so only on a change.
     const QString roll_style = rolled ? "SecondaryButton" : "";
     if (_roll_button->property("variant").toString() != roll_style) {

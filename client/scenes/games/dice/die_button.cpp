@@ -63,11 +63,22 @@ QSize DieButton::sizeHint() const {
 }
 
 void DieButton::set_face(int face) {
-    if (face != _face) {
+    if (face != _face || _tumbling) {
         _face = face;
+        _tumbling = false;
         _name_for_screen_readers();
         update();
     }
+}
+
+void DieButton::tumble(int face, double radians) {
+    _face = face;
+    _tilt = radians;
+    if (!_tumbling) {
+        _tumbling = true;
+        _name_for_screen_readers();
+    }
+    update();
 }
 
 void DieButton::set_tilt(double radians) {
@@ -94,6 +105,7 @@ void DieButton::set_held(bool held) {
 void DieButton::set_dimmed(bool dimmed) {
     if (dimmed != _dimmed) {
         _dimmed = dimmed;
+        _name_for_screen_readers();
         update();
     }
 }
@@ -108,7 +120,14 @@ QString DieButton::face_word(int face) {
 }
 
 void DieButton::_name_for_screen_readers() {
-    QString name = QString("Würfel %1: %2").arg(_index + 1).arg(face_word(_face));
+    QString name = QString("Würfel %1: ").arg(_index + 1);
+    if (_tumbling) {
+        name += "wird gewürfelt";
+    } else if (_dimmed && _face > 0) {
+        name += QString("%1, zuletzt %2").arg(face_word(0), face_word(_face));
+    } else {
+        name += face_word(_face);
+    }
     if (_held) {
         name += ", gehalten";
     }

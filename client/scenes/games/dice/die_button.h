@@ -6,7 +6,8 @@ class QPropertyAnimation;
 
 // One die of the tray: its face in the die's own colours (never greyed, also when it cannot be
 // tapped), the held look with its lock badge, a tilt and a scale about its centre for the roll, and
-// a German name for screen readers.
+// a German name for screen readers. A dimmed die shows the previous turn's face, which it names as
+// such.
 class DieButton : public QAbstractButton {
     Q_OBJECT
     Q_PROPERTY(double scale READ scale WRITE set_scale)
@@ -28,6 +29,9 @@ class DieButton : public QAbstractButton {
 
     // 0 is a die not yet rolled.
     void set_face(int face);
+    // A passing face of the roll animation: drawn, but not named, since only the roll's answer says
+    // how the die falls; until then the die reads as being rolled.
+    void tumble(int face, double radians);
     void set_tilt(double radians);
     void set_scale(double scale);
     void set_held(bool held);
@@ -56,6 +60,7 @@ class DieButton : public QAbstractButton {
     double _scale = 1;
     bool _held = false;
     bool _dimmed = false;
+    bool _tumbling = false;
     QWidget* _badge = nullptr;
     QPropertyAnimation* _pop = nullptr;
 };

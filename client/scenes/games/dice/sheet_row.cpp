@@ -1,5 +1,6 @@
 #include "scenes/games/dice/sheet_row.h"
 
+#include <QAccessibleWidget>
 #include <QHash>
 #include <QPainter>
 
@@ -22,22 +23,35 @@ QPixmap face_image(int face) {
     return *found;
 }
 
+// Qt would read every row as a button, being one.
+QAccessibleInterface* totals_line_interface(const QString& class_name, QObject* object) {
+    auto* row = class_name == QLatin1String("SheetRow") ? qobject_cast<SheetRow*>(object) : nullptr;
+    return row && row->is_totals_line() ? new QAccessibleWidget(row, QAccessible::StaticText) : nullptr;
+}
+
 }  // namespace
 
+// The interface is made while the row is built, by the first change that Qt reports to readers.
 SheetRow::SheetRow(const QString& key, const Leading& leading, const QList<SheetCell>& cells,
-                   int column_width, int height, bool selectable, bool selected, QWidget* parent)
+                   int column_width, int height, Mode mode, QWidget* parent)
     : QAbstractButton(parent),
       _key(key),
       _leading(leading),
       _cells(cells),
       _column_width(column_width),
-      _selectable(selectable),
-      _selected(selected) {
+      _mode(mode) {
+    static bool interface_installed = false;
+    if (!interface_installed) {
+        interface_installed = true;
+        QAccessible::installFactory(totals_line_interface);
+    }
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setEnabled(selectable);
+    // Enabled lines of totals, so that readers do not call their text unavailable; without a tap
+    // they do nothing.
+    setEnabled(mode != Mode::Closed);
     // Tab reaches a selectable row; a tap leaves the focus where it was.
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(mode == Mode::Totals ? Qt::NoFocus : Qt::TabFocus);
     if (leading.face > 0) {
         _face = face_image(leading.face);
     }
@@ -55,9 +69,9 @@ QRectF SheetRow::_cell_box(int index) const {
 void SheetRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (_selected) {
+    if (selected()) {
         painter.fillRect(rect(), Palette::PRIMARY_SOFT);
-    } else if (_selectable && isDown()) {
+    } else if (selectable() && isDown()) {
         painter.fillRect(rect(), Palette::SURFACE_PRESSED);
     }
     if (hasFocus()) {

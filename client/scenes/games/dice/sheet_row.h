@@ -25,12 +25,18 @@ class SheetRow : public QAbstractButton {
         int hint_size = 20;
     };
 
+    // A line of totals (the bonus, a sum) takes neither taps nor the focus, and screen readers read
+    // it as text rather than as a button that does nothing; a category's row is closed to taps,
+    // selectable, or selectable and selected.
+    enum class Mode { Totals, Closed, Selectable, Selected };
+
     SheetRow(const QString& key, const Leading& leading, const QList<SheetCell>& cells, int column_width,
-             int height, bool selectable, bool selected, QWidget* parent = nullptr);
+             int height, Mode mode, QWidget* parent = nullptr);
 
     const QString& key() const { return _key; }
-    bool selectable() const { return _selectable; }
-    bool selected() const { return _selected; }
+    bool is_totals_line() const { return _mode == Mode::Totals; }
+    bool selectable() const { return _mode == Mode::Selectable || _mode == Mode::Selected; }
+    bool selected() const { return _mode == Mode::Selected; }
     const QList<SheetCell>& cells() const { return _cells; }
     int column_width() const { return _column_width; }
 
@@ -46,6 +52,5 @@ class SheetRow : public QAbstractButton {
     QPixmap _face;
     QList<SheetCell> _cells;
     int _column_width;
-    bool _selectable;
-    bool _selected;
+    Mode _mode;
 };
