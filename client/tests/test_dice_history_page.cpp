@@ -1,5 +1,6 @@
 // The move history pushed on the real shell, against a real tolvani-server on which the players make
 // their moves through the API.
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "page_texts.h"
 #include "platform/realtime_socket.h"
 #include "scenes/games/dice/dice_history_page.h"
+#include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/die_slot.h"
 #include "scenes/main/app_shell.h"
 #include "server_fixture.h"
@@ -103,6 +105,7 @@ class TestDiceHistoryPage : public QObject {
   private slots:
     void initTestCase();
     void rounds_newest_first_with_held_dice();
+    void a_reader_hears_each_roll_with_its_faces_and_holds();
     void no_turns_data();
     void no_turns();
     void reloads_when_shown_again_never_on_notifications();
@@ -185,6 +188,36 @@ void TestDiceHistoryPage::rounds_newest_first_with_held_dice() {
     QCOMPARE(held_of(cards[2]), QStringList({"-----", "H----"}));
     QCOMPARE(faces_of(cards[2]), faces_of(turns[0].toObject()));
     QCOMPARE(faces_of(cards[0]), faces_of(turns[2].toObject()));
+}
+
+// Each roll row is one element for a screen reader, named with its faces in order and the holds.
+void TestDiceHistoryPage::a_reader_hears_each_roll_with_its_faces_and_holds() {
+    SignedInApp app(_server.config_path());
+    Backend& me = app.backend();
+    QJsonObject match = new_match(me, {});
+    match = roll(me, match);
+    match = roll(me, match, {true, false, true, false, false});
+    const QJsonArray rolls = turns_of(me, match)[0].toObject().value("rolls").toArray();
+    DiceHistoryPage* page = _open(app, match);
+    QTRY_VERIFY(!_cards(page).isEmpty());
+    QStringList heard;
+    for (QWidget* widget : _cards(page).first()->findChildren<QWidget*>()) {
+        const QString name = QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        if (name.contains(". Wurf: ")) {
+            heard.append(name);
+        }
+    }
+    const auto spoken = [&rolls](int roll, int die) {
+        const QJsonObject record = rolls[roll].toObject();
+        const QString face = DieButton::face_word(record.value("dice").toArray()[die].toInt());
+        return record.value("held").toArray()[die].toBool() ? face + ", gehalten" : face;
+    };
+    QCOMPARE(heard,
+             (QStringList{QString("1. Wurf: %1; %2; %3; %4; %5")
+                              .arg(spoken(0, 0), spoken(0, 1), spoken(0, 2), spoken(0, 3), spoken(0, 4)),
+                          QString("2. Wurf: %1; %2; %3; %4; %5")
+                              .arg(spoken(1, 0), spoken(1, 1), spoken(1, 2), spoken(1, 3), spoken(1, 4))}));
+    QVERIFY(heard[1].count(", gehalten") == 2 && !heard[0].contains("gehalten"));
 }
 
 void TestDiceHistoryPage::no_turns_data() {

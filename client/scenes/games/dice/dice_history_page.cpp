@@ -160,10 +160,15 @@ QWidget* DiceHistoryPage::_roll_row(int number, const QJsonObject& roll) const {
     line->addWidget(label);
     const QJsonArray dice = roll.value("dice").toArray();
     const QJsonArray held = roll.value("held").toArray();
+    QStringList spoken;
     for (int index = 0; index < DICE_PER_ROLL; ++index) {
-        line->addWidget(new DieSlot(dice.at(index).toInt(), held.at(index).toBool(), MINI_DIE));
+        auto* die = new DieSlot(dice.at(index).toInt(), held.at(index).toBool(), MINI_DIE);
+        spoken.append(die->accessibleName());
+        line->addWidget(die);
     }
     line->addStretch();
+    // Screen readers would read the number and five unnamed dice.
+    row->setAccessibleName(QString("%1. Wurf: %2").arg(number).arg(spoken.join("; ")));
     return row;
 }
 

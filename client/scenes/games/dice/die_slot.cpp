@@ -2,12 +2,14 @@
 
 #include <QPainter>
 
+#include "scenes/games/dice/die_button.h"
 #include "ui/palette.h"
 #include "ui/svg_image.h"
 
 DieSlot::DieSlot(int face, bool held, int die_size, QWidget* parent)
     : QWidget(parent), _face(face), _held(held) {
     setFixedSize(die_size + 2 * PADDING, die_size + 2 * PADDING);
+    setAccessibleName(held ? DieButton::face_word(face) + ", gehalten" : DieButton::face_word(face));
     if (face >= 1 && face <= 6) {
         _die = SvgImage::render(QString(":/assets/images/dice-%1.svg").arg(face), {die_size, die_size});
     }

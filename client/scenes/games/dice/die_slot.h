@@ -3,7 +3,7 @@
 #include <QWidget>
 
 // One die of a recorded roll: its face, and behind it a highlighted slot when the die was held. The
-// slot is the same size either way, so the die never moves.
+// slot is the same size either way, so the die never moves. Its name says the face and the hold.
 class DieSlot : public QWidget {
     Q_OBJECT
   public:
