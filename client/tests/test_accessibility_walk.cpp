@@ -1,6 +1,7 @@
 // A screen reader walking every screen's accessibility tree while it changes, against a real
-// tolvani-server: the rolls and scores of a duel with the other player's moves arriving live, the
-// result, the history and every tab while its lists load. A fault in what the tree answers crashes
+// tolvani-server: every tab while its lists load, a friend's page, the chat while messages arrive,
+// the rolls and scores of a duel with the other player's moves arriving live, the result and the
+// history. A fault in what the tree answers crashes
 // the walk; the test runs with glibc's fill of fresh and freed memory and without its per-thread
 // cache, so that a read past the end of a list meets that fill rather than a pointer still valid.
 #include <QLayout>
@@ -8,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "kit_support.h"
 #include "scenes/games/dice/dice_history_page.h"
@@ -154,6 +156,21 @@ void TestAccessibilityWalk::a_reader_walks_every_screen_while_it_changes() {
         app.shell()->show_tab(tab);
         QVERIFY(read_for_a_while(reader));
     }
+
+    // A friend's page and the chat, while Anna's messages arrive.
+    const UserRecord anna_record{.id = anna.id(), .display_name = "Anna"};
+    app.shell()->open_friend(anna_record);
+    QVERIFY(read_for_a_while(reader));
+    app.shell()->open_chat(anna_record);
+    for (int message = 1; message <= 5; ++message) {
+        test_users::send_messages(anna.backend(), app.backend().user_id(),
+                                  {QString("Nachricht %1").arg(message)});
+        QVERIFY(read_for_a_while(reader));
+    }
+    QVERIFY(std::any_of(reader.names().begin(), reader.names().end(),
+                        [](const QString& name) { return name.contains("Nachricht 5"); }));
+    app.shell()->pop();
+    app.shell()->pop();
 
     const QString match_id = test_users::create_match(app.backend(), {anna.id()});
     app.shell()->open_match(match_id, "dice");
