@@ -21,6 +21,8 @@
 #include "signed_in_app.h"
 #include "test_users.h"
 #include "ui/accessibility.h"
+#include "ui/avatar.h"
+#include "ui/avatars.h"
 #include "ui/elided_label.h"
 #include "ui/palette.h"
 #include "ui/row.h"
@@ -97,6 +99,32 @@ QWidget* control_named(QWidget* root, const QString& prefix) {
     return nullptr;
 }
 
+// The visible controls inside root whose accessible names start with prefix and that read as checked.
+QStringList checked_controls(QWidget* root, const QString& prefix) {
+    QStringList checked;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+        if (widget->isVisible() && control->state().checked && name_of(widget).startsWith(prefix)) {
+            checked.append(name_of(widget));
+        }
+    }
+    return checked;
+}
+
+// The controls a screen reader finds showing, walking the tree from node down.
+void collect_showing(QAccessibleInterface* node, QList<QAccessibleInterface*>& showing) {
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface* child = node->child(index);
+        if (!child || child->state().invisible) {
+            continue;
+        }
+        if (INTERACTIVE.contains(child->role())) {
+            showing.append(child);
+        }
+        collect_showing(child, showing);
+    }
+}
+
 // Keys go where a keyboard's would: to the focused widget, else to the active window. Between two
 // key presses the event loop runs, which shows what the last one added.
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -162,6 +190,11 @@ class TestAccessibility : public QObject {
     void a_page_opened_by_a_tap_shows_no_ring_until_tab();
     void badge_count_is_part_of_the_tab_name();
     void toast_is_announced();
+    void checkable_controls_act_on_every_action_data();
+    void checkable_controls_act_on_every_action();
+    void a_pushed_page_hides_what_it_covers();
+    void avatars_are_described_data();
+    void avatars_are_described();
     void large_text_data();
     void large_text();
 
@@ -169,6 +202,10 @@ class TestAccessibility : public QObject {
     // One signed-in app for the screens, with a friend, a match and a chat to show.
     SignedInApp& _app();
     void _settle();
+    // A control, found once its screen has loaded; none after the deadline.
+    template <typename Find>
+    static QWidget* _wait_for(Find find);
+    void _back_to_light();
 
     ServerFixture _server;
     std::unique_ptr<test_users::User> _anna;
@@ -502,6 +539,148 @@ void TestAccessibility::toast_is_announced() {
     QCOMPARE(toast->role(), QAccessible::AlertMessage);
     QCOMPARE(toast->text(QAccessible::Name), QString("Partie beendet"));
     QVERIFY(!toast->state().invisible);
+}
+
+template <typename Find>
+QWidget* TestAccessibility::_wait_for(Find find) {
+    QWidget* found = nullptr;
+    QTest::qWaitFor([&] { return (found = find()) != nullptr; }, WAIT_MS);
+    return found;
+}
+
+void TestAccessibility::_back_to_light() {
+    if (_app().services().settings().appearance() == "dark") {
+        _app().set_dark(false);
+    }
+}
+
+void TestAccessibility::checkable_controls_act_on_every_action_data() {
+    // Opens the control's screen afresh and answers the control.
+    using Open = std::function<QWidget*(TestAccessibility*, SignedInApp&)>;
+    // Whether the app did what a tap on the control does.
+    using Acted = std::function<bool(SignedInApp&)>;
+    QTest::addColumn<Open>("open");
+    QTest::addColumn<Acted>("acted");
+    const auto picker = [](const QString& name) {
+        return [name](TestAccessibility*, SignedInApp& app) {
+            app.shell()->show_tab(AppShell::TAB_HOME);
+            app.shell()->push(new AvatarPickerPage);
+            return _wait_for([&] { return control_named(app.shell()->stack().last(), name); });
+        };
+    };
+    const auto picked = [](const QString& prefix, const QString& name, const QString& preview) {
+        return [=](SignedInApp& app) {
+            Page* page = app.shell()->stack().last();
+            return checked_controls(page, prefix) == QStringList{name} && shows(page, preview);
+        };
+    };
+    QTest::newRow("tab") << Open([](TestAccessibility*, SignedInApp& app) {
+        app.shell()->show_tab(AppShell::TAB_HOME);
+        return control_named(app.shell()->findChild<QWidget*>("NavButtons"), "Freunde");
+    }) << Acted([](SignedInApp& app) {
+        return app.shell()->current_tab() == AppShell::TAB_FRIENDS &&
+               app.shell()->tab_pages()[AppShell::TAB_FRIENDS]->isVisible();
+    });
+    QTest::newRow("avatar colour") << Open(picker("Farbe Grün"))
+                                   << Acted(picked("Farbe ", "Farbe Grün", "Avatar: Fuchs auf Grün"));
+    QTest::newRow("avatar motif") << Open(picker("Motiv Bär"))
+                                  << Acted(picked("Motiv ", "Motiv Bär", "Avatar: Bär auf Orange"));
+    QTest::newRow("appearance") << Open([](TestAccessibility* test, SignedInApp& app) {
+        test->_back_to_light();
+        app.shell()->show_tab(AppShell::TAB_PROFILE);
+        return static_cast<QWidget*>(app_support::button(app.shell(), "Dunkel"));
+    }) << Acted([](SignedInApp& app) {
+        const QPushButton* dark = app_support::button(app.shell(), "Dunkel");
+        return app.shell()->current_tab() == AppShell::TAB_PROFILE && dark && dark->isChecked() &&
+               app.services().settings().appearance() == "dark";
+    });
+    QTest::newRow("friend to play with") << Open([](TestAccessibility*, SignedInApp& app) {
+        app.shell()->show_tab(AppShell::TAB_HOME);
+        auto* page = new NewMatchPage;
+        page->game_id = "dice";
+        app.shell()->push(page);
+        return _wait_for([&] { return control_named(page, "Anna"); });
+    }) << Acted([](SignedInApp& app) {
+        return shows(app.shell()->stack().last(), "Partie mit 1 Freund starten");
+    });
+}
+
+// Whatever a screen reader offers on a checkable control (Press, Toggle) does what a tap does.
+void TestAccessibility::checkable_controls_act_on_every_action() {
+    using Open = std::function<QWidget*(TestAccessibility*, SignedInApp&)>;
+    using Acted = std::function<bool(SignedInApp&)>;
+    QFETCH(Open, open);
+    QFETCH(Acted, acted);
+    SignedInApp& app = _app();
+    QWidget* control = open(this, app);
+    QVERIFY(control);
+    QStringList actions = QAccessible::queryAccessibleInterface(control)->actionInterface()->actionNames();
+    // Focusing is no tap.
+    actions.removeAll(QAccessibleActionInterface::setFocusAction());
+    QVERIFY(actions.contains(QAccessibleActionInterface::toggleAction()));
+    for (const QString& action : actions) {
+        control = open(this, app);
+        QVERIFY(control);
+        QVERIFY2(!acted(app), qPrintable(action));
+        QAccessible::queryAccessibleInterface(control)->actionInterface()->doAction(action);
+        QVERIFY2(QTest::qWaitFor([&] { return acted(app); }, WAIT_MS), qPrintable(action + " did nothing"));
+    }
+    _back_to_light();
+    app.shell()->show_tab(AppShell::TAB_HOME);
+}
+
+// With the add-friend page open, nothing of the friends tab, the header or the tab bar beneath it
+// reads as showing; uncovered, they do again.
+void TestAccessibility::a_pushed_page_hides_what_it_covers() {
+    SignedInApp& app = _app();
+    AppShell* shell = app.shell();
+    shell->show_tab(AppShell::TAB_FRIENDS);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(shell, "Anna"), WAIT_MS);
+    QWidget* add_row = control_named(shell->tab_pages()[AppShell::TAB_FRIENDS], "Freund hinzufügen");
+    QVERIFY(add_row);
+    shell->findChild<QWidget*>("HeaderAction")->findChild<QAbstractButton*>()->click();
+    QCOMPARE(shell->stack().size(), 1);
+    _settle();
+    QList<QAccessibleInterface*> showing;
+    collect_showing(QAccessible::queryAccessibleInterface(&app.window()), showing);
+    QStringList beneath;
+    for (QAccessibleInterface* control : showing) {
+        if (!shell->stack().last()->isAncestorOf(qobject_cast<QWidget*>(control->object()))) {
+            beneath.append(describe(control) + " " + control->text(QAccessible::Name));
+        }
+    }
+    QVERIFY(!showing.isEmpty());
+    QVERIFY2(beneath.isEmpty(), qPrintable("beneath: " + beneath.join("; ")));
+    QVERIFY(QAccessible::queryAccessibleInterface(add_row)->state().invisible);
+    shell->pop();
+    QVERIFY(!QAccessible::queryAccessibleInterface(add_row)->state().invisible);
+}
+
+void TestAccessibility::avatars_are_described_data() {
+    QTest::addColumn<QString>("avatar_url");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first motif, first colour") << "fox:0"
+                                               << "Avatar: Fuchs auf Orange";
+    QTest::newRow("last motif, last colour") << "mouse:7"
+                                             << "Avatar: Maus auf Sand";
+    QTest::newRow("letter") << ""
+                            << "Avatar: Anfangsbuchstabe A";
+    QTest::newRow("not a choice") << "fox:8"
+                                  << "Avatar: Anfangsbuchstabe A";
+}
+
+// Also fails on a motif or colour without a name, which its avatar and picker button would lack.
+void TestAccessibility::avatars_are_described() {
+    QFETCH(QString, avatar_url);
+    QFETCH(QString, name);
+    Avatar avatar;
+    avatar.set_display_name(" anna");
+    avatar.set_avatar_url(avatar_url);
+    QCOMPARE(name_of(&avatar), name);
+    for (const auto& [key, emoji] : Avatars::MOTIFS) {
+        QVERIFY2(!Avatars::MOTIF_NAMES.value(key).isEmpty(), qPrintable(key + " has no name"));
+    }
+    QCOMPARE(Avatars::COLOR_NAMES.size(), Avatars::COLORS.size());
 }
 
 void TestAccessibility::large_text_data() {

@@ -114,7 +114,8 @@ QWidget* ProfilePage::_account_fields() {
 }
 
 // The buttons share one toggle group; a tap that leaves the app as light or dark as it was only
-// moves the pressed button, any other rebuilds the main screen through the shell.
+// moves the pressed button, any other rebuilds the main screen through the shell. They act on being
+// checked, so that a screen reader's Toggle chooses as a tap does.
 QWidget* ProfilePage::_appearance_picker() {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
@@ -122,10 +123,15 @@ QWidget* ProfilePage::_appearance_picker() {
     auto* group = new QButtonGroup(row);
     Settings& settings = Services::settings();
     for (const Appearance& choice : APPEARANCES) {
-        auto* button = UI::text_button(
-            choice.text, [value = choice.value] { Services::settings().set_appearance(value); }, "NavButton");
+        auto* button = new QPushButton(choice.text);
+        UI::set_variant(button, "NavButton");
         button->setCheckable(true);
         button->setChecked(choice.value == settings.appearance());
+        connect(button, &QPushButton::toggled, this, [value = choice.value](bool checked) {
+            if (checked) {
+                Services::settings().set_appearance(value);
+            }
+        });
         button->setStyleSheet(QString("QPushButton { font-size: %1px; }").arg(ThemeBuilder::SIZE_SMALL));
         group->addButton(button);
         line->addWidget(button, 1);
@@ -161,7 +167,9 @@ void ProfilePage::_fill() {
     avatar_button->setFixedSize(AVATAR_DIAMETER, AVATAR_DIAMETER);
     auto* inside = new QVBoxLayout(avatar_button);
     inside->setContentsMargins(0, 0, 0, 0);
-    inside->addWidget(Avatar::create(*me, AVATAR_DIAMETER), 0, Qt::AlignCenter);
+    Avatar* avatar = Avatar::create(*me, AVATAR_DIAMETER);
+    avatar_button->setAccessibleDescription(avatar->description());
+    inside->addWidget(avatar, 0, Qt::AlignCenter);
     connect(avatar_button, &QPushButton::clicked, this, &ProfilePage::_open_avatar_picker);
     _avatar_slot->set(avatar_button);
 
