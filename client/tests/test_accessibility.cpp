@@ -13,6 +13,7 @@
 #include "scenes/app_window.h"
 #include "scenes/games/dice/dice_history_page.h"
 #include "scenes/main/app_shell.h"
+#include "scenes/pages/add_friend_page.h"
 #include "scenes/pages/avatar_picker_page.h"
 #include "scenes/pages/delete_account_page.h"
 #include "scenes/pages/new_match_page.h"
@@ -125,6 +126,35 @@ void collect_showing(QAccessibleInterface* node, QList<QAccessibleInterface*>& s
     }
 }
 
+// What the alerts inside node say that show now: the texts a screen reader has been told to say.
+void collect_alerts(QAccessibleInterface* node, QStringList& said) {
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface* child = node->child(index);
+        if (!child || child->state().invisible) {
+            continue;
+        }
+        if (child->role() == QAccessible::AlertMessage && !child->text(QAccessible::Name).isEmpty()) {
+            said.append(child->text(QAccessible::Name));
+        }
+        collect_alerts(child, said);
+    }
+}
+
+QStringList alerts_in(QWidget* root) {
+    QStringList said;
+    collect_alerts(QAccessible::queryAccessibleInterface(root), said);
+    return said;
+}
+
+QLineEdit* field_for(QWidget* root, const QString& placeholder) {
+    for (QLineEdit* field : root->findChildren<QLineEdit*>()) {
+        if (field->isVisible() && field->placeholderText() == placeholder) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
 // Keys go where a keyboard's would: to the focused widget, else to the active window. Between two
 // key presses the event loop runs, which shows what the last one added.
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -194,6 +224,9 @@ class TestAccessibility : public QObject {
     void checkable_controls_act_on_every_action();
     void a_pushed_page_hides_what_it_covers();
     void avatars_are_described_data();
+    void chat_bubbles_name_their_authors_and_new_messages_are_announced();
+    void error_lines_are_announced_data();
+    void error_lines_are_announced();
     void avatars_are_described();
     void large_text_data();
     void large_text();
@@ -681,6 +714,75 @@ void TestAccessibility::avatars_are_described() {
         QVERIFY2(!Avatars::MOTIF_NAMES.value(key).isEmpty(), qPrintable(key + " has no name"));
     }
     QCOMPARE(Avatars::COLOR_NAMES.size(), Avatars::COLORS.size());
+}
+
+// Colour and side tell own messages from the partner's only to sighted users.
+void TestAccessibility::chat_bubbles_name_their_authors_and_new_messages_are_announced() {
+    SignedInApp& app = _app();
+    AppShell* shell = app.shell();
+    shell->open_chat({.id = _anna->id(), .display_name = "Anna"});
+    Page* chat = shell->stack().last();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(chat, "Anna: Hallo!"), WAIT_MS);
+    test_users::send_messages(app.backend(), _anna->id(), {"Bin da."});
+    QTRY_VERIFY_WITH_TIMEOUT(shows(chat, "Du: Bin da."), WAIT_MS);
+    // Neither the history nor the user's own message is said again.
+    QCOMPARE(alerts_in(chat), QStringList());
+    test_users::send_messages(_anna->backend(), app.backend().user_id(), {"Lust auf Dice?"});
+    QTRY_VERIFY_WITH_TIMEOUT(shows(chat, "Anna: Lust auf Dice?"), WAIT_MS);
+    QCOMPARE(alerts_in(chat), QStringList{"Anna: Lust auf Dice?"});
+    shell->pop();
+}
+
+void TestAccessibility::error_lines_are_announced_data() {
+    // Opens the page and answers it.
+    using Open = std::function<QWidget*(AppShell*)>;
+    QTest::addColumn<Open>("open");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("button");
+    const auto pushed = [](auto make) {
+        return [make](AppShell* shell) -> QWidget* {
+            shell->push(make());
+            return shell->stack().last();
+        };
+    };
+    QTest::newRow("friend request") << Open(pushed([] { return new AddFriendPage; }))
+                                    << "Nutzername, z. B. anna_92"
+                                    << "ab"
+                                    << "Anfrage senden";
+    QTest::newRow("password check, from the server")
+        << Open(pushed([] { return new DeleteAccountPage; })) << "Dein Passwort"
+        << "nicht-das-passwort"
+        << "Konto endgültig löschen";
+    QTest::newRow("profile") << Open([](AppShell* shell) -> QWidget* {
+        shell->show_tab(AppShell::TAB_PROFILE);
+        return shell->tab_pages()[AppShell::TAB_PROFILE];
+    }) << "a–z, 0–9, _ und ."
+                             << "x"
+                             << "Speichern";
+}
+
+// A form's error line is an alert that says its error as soon as it shows, and nothing before.
+void TestAccessibility::error_lines_are_announced() {
+    using Open = std::function<QWidget*(AppShell*)>;
+    QFETCH(Open, open);
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QString, button);
+    AppShell* shell = _app().shell();
+    shell->show_tab(AppShell::TAB_HOME);
+    QWidget* page = open(shell);
+    _settle();
+    QLineEdit* line_edit = field_for(page, field);
+    QVERIFY(line_edit);
+    line_edit->setText(input);
+    QCOMPARE(alerts_in(page), QStringList());
+    QPushButton* submit = app_support::button(page, button);
+    QVERIFY(submit);
+    submit->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_support::error_line(page).isEmpty(), WAIT_MS);
+    QCOMPARE(alerts_in(page), QStringList{app_support::error_line(page)});
+    shell->show_tab(AppShell::TAB_HOME);
 }
 
 void TestAccessibility::large_text_data() {

@@ -236,6 +236,14 @@ bool Accessibility::move_focus(QWidget* window, bool forward) {
     return true;
 }
 
+QWidget* Accessibility::announcer(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->resize(0, 0);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    set_alert(widget);
+    return widget;
+}
+
 void Accessibility::announce(QWidget* source, const QString& text) {
     source->setAccessibleName(text);
     QAccessibleEvent event(source, QAccessible::Alert);

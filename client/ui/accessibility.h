@@ -31,6 +31,9 @@ class Accessibility {
     static void set_alert(QWidget* widget);
     // Has screen readers say the text now, from an alert widget.
     static void announce(QWidget* source, const QString& text);
+    // An alert widget inside parent that shows nothing, for texts that have no place of their own
+    // to be said from (a chat's incoming message).
+    static QWidget* announcer(QWidget* parent);
 
     Accessibility() = delete;
 };

@@ -14,6 +14,7 @@
 #include "scenes/pages/delete_account_page.h"
 #include "services/services.h"
 #include "ui/avatar.h"
+#include "ui/error_line.h"
 #include "ui/palette.h"
 #include "ui/theme_builder.h"
 #include "ui/tinted_button.h"
@@ -103,9 +104,7 @@ QWidget* ProfilePage::_account_fields() {
     column->addWidget(muted("Unter diesem Namen finden dich Freunde."));
     _save = UI::text_button("Speichern", [this] { _on_save(); });
     column->addWidget(_save);
-    _error = new QLabel;
-    UI::set_variant(_error, "ErrorLabel");
-    _error->setWordWrap(true);
+    _error = new ErrorLine;
     column->addWidget(_error);
     for (QLineEdit* field : {_display_name, _username}) {
         connect(field, &QLineEdit::textChanged, this, &ProfilePage::_update_save);
@@ -176,7 +175,7 @@ void ProfilePage::_fill() {
     _email->setText(me->email);
     _display_name->setText(me->display_name);
     _username->setText(me->username);
-    _error->clear();
+    _error->show_error({});
     _update_save();
 }
 
@@ -199,14 +198,14 @@ QCoro::Task<> ProfilePage::_on_save() {
     const QString display_name = _edited_display_name();
     const QString username = _edited_username();
     if (display_name.isEmpty()) {
-        _error->setText("Der Anzeigename darf nicht leer sein.");
+        _error->show_error("Der Anzeigename darf nicht leer sein.");
         co_return;
     }
     Backend& backend = Services::backend();
     if (!backend.me()) {
         co_return;
     }
-    _error->clear();
+    _error->show_error({});
     _save->setEnabled(false);
     const auto changed = [](const QString& edited, const QString& stored) {
         return edited != stored ? std::optional(edited) : std::nullopt;
@@ -218,7 +217,7 @@ QCoro::Task<> ProfilePage::_on_save() {
         co_return;
     }
     if (!result.ok) {
-        _error->setText(result.error);
+        _error->show_error(result.error);
         _update_save();
         co_return;
     }
