@@ -140,6 +140,17 @@ void collect_alerts(QAccessibleInterface* node, QStringList& said) {
     }
 }
 
+// What a screen reader finds showing inside node: each element's name and role.
+void collect_readable(QAccessibleInterface* node, QList<std::pair<QString, QAccessible::Role>>& found) {
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface* child = node->child(index);
+        if (child && !child->state().invisible) {
+            found.append({child->text(QAccessible::Name), child->role()});
+            collect_readable(child, found);
+        }
+    }
+}
+
 QStringList alerts_in(QWidget* root) {
     QStringList said;
     collect_alerts(QAccessible::queryAccessibleInterface(root), said);
@@ -227,6 +238,7 @@ class TestAccessibility : public QObject {
     void chat_bubbles_name_their_authors_and_new_messages_are_announced();
     void error_lines_are_announced_data();
     void error_lines_are_announced();
+    void friends_tab_reads_as_what_it_shows();
     void avatars_are_described();
     void large_text_data();
     void large_text();
@@ -669,7 +681,8 @@ void TestAccessibility::a_pushed_page_hides_what_it_covers() {
     AppShell* shell = app.shell();
     shell->show_tab(AppShell::TAB_FRIENDS);
     QTRY_VERIFY_WITH_TIMEOUT(shows(shell, "Anna"), WAIT_MS);
-    QWidget* add_row = control_named(shell->tab_pages()[AppShell::TAB_FRIENDS], "Freund hinzufügen");
+    QWidget* friends = shell->tab_pages()[AppShell::TAB_FRIENDS];
+    QWidget* add_row = control_named(friends, "Freund hinzufügen");
     QVERIFY(add_row);
     shell->findChild<QWidget*>("HeaderAction")->findChild<QAbstractButton*>()->click();
     QCOMPARE(shell->stack().size(), 1);
@@ -686,6 +699,8 @@ void TestAccessibility::a_pushed_page_hides_what_it_covers() {
     QVERIFY2(beneath.isEmpty(), qPrintable("beneath: " + beneath.join("; ")));
     QVERIFY(QAccessible::queryAccessibleInterface(add_row)->state().invisible);
     shell->pop();
+    // Uncovered, the tab loads again and builds new rows.
+    QTRY_VERIFY_WITH_TIMEOUT((add_row = control_named(friends, "Freund hinzufügen")), WAIT_MS);
     QVERIFY(!QAccessible::queryAccessibleInterface(add_row)->state().invisible);
 }
 
@@ -783,6 +798,41 @@ void TestAccessibility::error_lines_are_announced() {
     QTRY_VERIFY_WITH_TIMEOUT(!app_support::error_line(page).isEmpty(), WAIT_MS);
     QCOMPARE(alerts_in(page), QStringList{app_support::error_line(page)});
     shell->show_tab(AppShell::TAB_HOME);
+}
+
+// Rows that do nothing are no buttons, headings read as written rather than in capitals, a row's
+// buttons say whom they concern, and the window reads as a frame.
+void TestAccessibility::friends_tab_reads_as_what_it_shows() {
+    SignedInApp app(_server.config_path());
+    test_users::User bruno(_server.config_path(), "Bruno");
+    test_users::User clara(_server.config_path(), "Clara");
+    test_users::send_request(bruno.backend(), app.backend());
+    test_users::send_request(app.backend(), clara.backend());
+    AppShell* shell = app.shell();
+    shell->show_tab(AppShell::TAB_FRIENDS);
+    QWidget* friends = shell->tab_pages()[AppShell::TAB_FRIENDS];
+    QTRY_VERIFY_WITH_TIMEOUT(shows(friends, "Bruno") && shows(friends, "Clara"), WAIT_MS);
+    _settle();
+    QList<std::pair<QString, QAccessible::Role>> found;
+    collect_readable(QAccessible::queryAccessibleInterface(friends), found);
+    const auto role_of = [&found](const QString& prefix) {
+        for (const auto& [name, role] : found) {
+            if (name.startsWith(prefix)) {
+                return role;
+            }
+        }
+        return QAccessible::NoRole;
+    };
+    QCOMPARE(role_of("Freund hinzufügen"), QAccessible::PushButton);
+    QCOMPARE(role_of("Bruno, möchte mit dir befreundet sein"), QAccessible::Grouping);
+    QCOMPARE(role_of("Anfrage von Bruno annehmen"), QAccessible::PushButton);
+    QCOMPARE(role_of("Anfrage von Bruno ablehnen"), QAccessible::PushButton);
+    QCOMPARE(role_of("Clara, @"), QAccessible::Grouping);
+    QCOMPARE(role_of("Anfrage an Clara zurückziehen"), QAccessible::PushButton);
+    QCOMPARE(role_of("Anfragen (1)"), QAccessible::Heading);
+    QCOMPARE(role_of("Gesendete Anfragen"), QAccessible::Heading);
+    QCOMPARE(role_of("ANFRAGEN"), QAccessible::NoRole);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&app.window())->role(), QAccessible::Window);
 }
 
 void TestAccessibility::large_text_data() {

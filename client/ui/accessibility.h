@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QList>
 #include <QString>
 
@@ -27,6 +28,9 @@ class Accessibility {
     // Moves the focus one control on (or back) within the window's focus scope, wrapping round.
     static bool move_focus(QWidget* window, bool forward);
 
+    // Makes screen readers meet the widget in that role (a heading, a group) rather than as what
+    // its class would make it; before it is put anywhere, so that no reader has met it yet.
+    static void set_role(QWidget* widget, QAccessible::Role role);
     // Makes screen readers treat the widget as an alert: said as soon as it shows.
     static void set_alert(QWidget* widget);
     // Has screen readers say the text now, from an alert widget.

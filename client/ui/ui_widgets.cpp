@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/accessibility.h"
 #include "ui/button_strip.h"
 #include "ui/card.h"
 #include "ui/count_badge.h"
@@ -81,9 +82,12 @@ QIcon UI::icon(const QString& icon_name) {
     return QIcon(icon_path(icon_name));
 }
 
+// Screen readers say the capitals letter by letter or shouted; they get the text as written.
 QLabel* UI::section(const QString& text) {
     auto* label = new QLabel(text.toUpper());
     set_variant(label, "SectionLabel");
+    label->setAccessibleName(text);
+    Accessibility::set_role(label, QAccessible::Heading);
     return label;
 }
 

@@ -80,6 +80,7 @@ Row* NewMatchPage::_leaderboard_row(const LeaderboardRecord& record, const UserR
     Row* row = UI::row(name, {}, rank_and_avatar(record.rank, owner, LEADER_AVATAR_SIZE),
                        new RowNote(QString::number(record.score), RowNote::Look::Heading));
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->set_passive();
     row->set_highlighted(own);
     return row;
 }
