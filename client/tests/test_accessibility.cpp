@@ -239,6 +239,7 @@ class TestAccessibility : public QObject {
     void error_lines_are_announced_data();
     void error_lines_are_announced();
     void friends_tab_reads_as_what_it_shows();
+    void a_failed_load_is_said();
     void avatars_are_described();
     void large_text_data();
     void large_text();
@@ -833,6 +834,21 @@ void TestAccessibility::friends_tab_reads_as_what_it_shows() {
     QCOMPARE(role_of("Gesendete Anfragen"), QAccessible::Heading);
     QCOMPARE(role_of("ANFRAGEN"), QAccessible::NoRole);
     QCOMPARE(QAccessible::queryAccessibleInterface(&app.window())->role(), QAccessible::Window);
+}
+
+// The error put in place of a list is an alert, said as soon as it shows.
+void TestAccessibility::a_failed_load_is_said() {
+    ServerFixture server;
+    QVERIFY(server.start());
+    SignedInApp app(server.config_path());
+    QVERIFY(app.wait_for_socket());
+    server.stop();
+    app.shell()->show_tab(AppShell::TAB_FRIENDS);
+    QWidget* friends = app.shell()->tab_pages()[AppShell::TAB_FRIENDS];
+    QTRY_VERIFY_WITH_TIMEOUT(app_support::button(friends, "Erneut versuchen"), WAIT_MS);
+    const QStringList alerts = alerts_in(friends);
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(page_texts(friends).contains(alerts.first()), qPrintable(alerts.first()));
 }
 
 void TestAccessibility::large_text_data() {

@@ -167,6 +167,12 @@ void Accessibility::set_alert(QWidget* widget) {
     set_role(widget, QAccessible::AlertMessage);
 }
 
+// An alert is read by its name, not by what a label shows.
+void Accessibility::set_alert(QWidget* widget, const QString& text) {
+    widget->setAccessibleName(text);
+    set_alert(widget);
+}
+
 void Accessibility::set_layer(QWidget* widget) {
     widget->setProperty(LAYER_PROPERTY, true);
 }

@@ -33,6 +33,8 @@ class Accessibility {
     static void set_role(QWidget* widget, QAccessible::Role role);
     // Makes screen readers treat the widget as an alert: said as soon as it shows.
     static void set_alert(QWidget* widget);
+    // The same, for a widget that says text (an error put in place of a list).
+    static void set_alert(QWidget* widget, const QString& text);
     // Has screen readers say the text now, from an alert widget.
     static void announce(QWidget* source, const QString& text);
     // An alert widget inside parent that shows nothing, for texts that have no place of their own

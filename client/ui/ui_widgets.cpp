@@ -173,6 +173,12 @@ QWidget* UI::empty_state(const QString& text, const QString& button_text, Callba
     return panel;
 }
 
+QWidget* UI::error_state(const QString& error, Callback retry) {
+    QWidget* panel = retry ? empty_state(error, "Erneut versuchen", std::move(retry)) : empty_state(error);
+    Accessibility::set_alert(panel->findChild<QLabel*>(), error);
+    return panel;
+}
+
 // Without a trailing widget an empty square of an icon button's size keeps the title where it would be.
 QFrame* UI::page_header(const QString& title, Callback on_back, QWidget* trailing) {
     auto* bar = new QFrame;

@@ -59,8 +59,7 @@ QCoro::Task<> GamePlaceholderPage::_load() {
         co_return;
     }
     if (!result.ok) {
-        UI::replace_content(_list, _content,
-                            UI::empty_state(result.error, "Erneut versuchen", [this] { _load(); }));
+        UI::replace_content(_list, _content, UI::error_state(result.error, [this] { _load(); }));
         co_return;
     }
     const QJsonObject match = result.data.value_or(QJsonValue()).toObject();

@@ -142,6 +142,7 @@ QCoro::Task<> ChatPage::_open() {
     _clear_list();
     if (!joined.ok) {
         _show_info(joined.error);
+        Accessibility::set_alert(_info, joined.error);
         co_return;
     }
     _channel_id = joined.channel_id;

@@ -79,7 +79,7 @@ QCoro::Task<> FriendsPage::refresh() {
         _show(loaded, column);
     } else {
         // The badge keeps its last value.
-        column->addWidget(UI::empty_state(loaded.error, "Erneut versuchen", [this] { refresh(); }));
+        column->addWidget(UI::error_state(loaded.error, [this] { refresh(); }));
     }
     UI::replace_content(_list, _content, content);
 }
