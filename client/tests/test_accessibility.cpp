@@ -683,8 +683,6 @@ void TestAccessibility::a_pushed_page_hides_what_it_covers() {
     shell->show_tab(AppShell::TAB_FRIENDS);
     QTRY_VERIFY_WITH_TIMEOUT(shows(shell, "Anna"), WAIT_MS);
     QWidget* friends = shell->tab_pages()[AppShell::TAB_FRIENDS];
-    QWidget* add_row = control_named(friends, "Freund hinzufügen");
-    QVERIFY(add_row);
     shell->findChild<QWidget*>("HeaderAction")->findChild<QAbstractButton*>()->click();
     QCOMPARE(shell->stack().size(), 1);
     _settle();
@@ -698,9 +696,14 @@ void TestAccessibility::a_pushed_page_hides_what_it_covers() {
     }
     QVERIFY(!showing.isEmpty());
     QVERIFY2(beneath.isEmpty(), qPrintable("beneath: " + beneath.join("; ")));
-    QVERIFY(QAccessible::queryAccessibleInterface(add_row)->state().invisible);
+    // Also read one by one, as a reader that knew them from before would.
+    const QList<QWidget*> covered = friends->findChildren<QWidget*>();
+    QVERIFY(std::all_of(covered.begin(), covered.end(), [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->state().invisible;
+    }));
     shell->pop();
-    // Uncovered, the tab loads again and builds new rows.
+    // Uncovered, the tab loads again and may build new rows.
+    QWidget* add_row = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((add_row = control_named(friends, "Freund hinzufügen")), WAIT_MS);
     QVERIFY(!QAccessible::queryAccessibleInterface(add_row)->state().invisible);
 }
