@@ -241,6 +241,7 @@ class TestAccessibility : public QObject {
     void friends_tab_reads_as_what_it_shows();
     void a_failed_load_is_said();
     void avatars_are_described();
+    void buttons_with_an_avatar_describe_it();
     void large_text_data();
     void large_text();
 
@@ -852,6 +853,30 @@ void TestAccessibility::a_failed_load_is_said() {
     const QStringList alerts = alerts_in(friends);
     QCOMPARE(alerts.size(), 1);
     QVERIFY2(page_texts(friends).contains(alerts.first()), qPrintable(alerts.first()));
+}
+
+// The picker's preview reads the choice; once stored, the header's and the profile's avatar
+// buttons describe it.
+void TestAccessibility::buttons_with_an_avatar_describe_it() {
+    SignedInApp app(_server.config_path());
+    AppShell* shell = app.shell();
+    shell->push(new AvatarPickerPage);
+    Page* picker = shell->stack().last();
+    QVERIFY(shows(picker, "Avatar: Fuchs auf Orange"));
+    app_support::button(picker, "Speichern")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(shell->stack().isEmpty(), WAIT_MS);
+    shell->show_tab(AppShell::TAB_PROFILE);
+    QStringList described;
+    for (QAbstractButton* button : shell->findChildren<QAbstractButton*>()) {
+        const QString description =
+            QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description);
+        if (button->isVisible() && !description.isEmpty()) {
+            described.append(name_of(button) + ": " + description);
+        }
+    }
+    described.sort();
+    QCOMPARE(described, QStringList({"Avatar ändern: Avatar: Fuchs auf Orange",
+                                     "Dein Profil: Avatar: Fuchs auf Orange"}));
 }
 
 void TestAccessibility::large_text_data() {
