@@ -115,8 +115,10 @@ QWidget* GamePlaceholderPage::_players(const QJsonObject& match,
         const QString id = value.toString();
         const UserRecord user = users.value(id, UserRecord{.id = id});
         const QString title = Backend::name_of(user) + (id == me ? " (du)" : "");
-        rows.append(
-            UI::row(title, id == current ? "ist dran" : QString(), Avatar::create(user, PLAYER_AVATAR_SIZE)));
+        Row* row =
+            UI::row(title, id == current ? "ist dran" : QString(), Avatar::create(user, PLAYER_AVATAR_SIZE));
+        row->set_passive();
+        rows.append(row);
     }
     return UI::card(rows);
 }
