@@ -20,6 +20,8 @@ AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Tolvani");
     Accessibility::install();
     ScrollAreaAccessible::install();
+    // Read as the app's frame, not as a filler.
+    Accessibility::set_role(this, QAccessible::Window);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The screen sits in a scroll area, so its minimum size never becomes the window's: the window

@@ -13,6 +13,7 @@
 #include "scenes/app_window.h"
 #include "scenes/games/dice/dice_history_page.h"
 #include "scenes/main/app_shell.h"
+#include "scenes/pages/add_friend_page.h"
 #include "scenes/pages/avatar_picker_page.h"
 #include "scenes/pages/delete_account_page.h"
 #include "scenes/pages/new_match_page.h"
@@ -21,6 +22,8 @@
 #include "signed_in_app.h"
 #include "test_users.h"
 #include "ui/accessibility.h"
+#include "ui/avatar.h"
+#include "ui/avatars.h"
 #include "ui/elided_label.h"
 #include "ui/palette.h"
 #include "ui/row.h"
@@ -97,6 +100,72 @@ QWidget* control_named(QWidget* root, const QString& prefix) {
     return nullptr;
 }
 
+// The visible controls inside root whose accessible names start with prefix and that read as checked.
+QStringList checked_controls(QWidget* root, const QString& prefix) {
+    QStringList checked;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+        if (widget->isVisible() && control->state().checked && name_of(widget).startsWith(prefix)) {
+            checked.append(name_of(widget));
+        }
+    }
+    return checked;
+}
+
+// The controls a screen reader finds showing, walking the tree from node down.
+void collect_showing(QAccessibleInterface* node, QList<QAccessibleInterface*>& showing) {
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface* child = node->child(index);
+        if (!child || child->state().invisible) {
+            continue;
+        }
+        if (INTERACTIVE.contains(child->role())) {
+            showing.append(child);
+        }
+        collect_showing(child, showing);
+    }
+}
+
+// What the alerts inside node say that show now: the texts a screen reader has been told to say.
+void collect_alerts(QAccessibleInterface* node, QStringList& said) {
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface* child = node->child(index);
+        if (!child || child->state().invisible) {
+            continue;
+        }
+        if (child->role() == QAccessible::AlertMessage && !child->text(QAccessible::Name).isEmpty()) {
+            said.append(child->text(QAccessible::Name));
+        }
+        collect_alerts(child, said);
+    }
+}
+
+// What a screen reader finds showing inside node: each element's name and role.
+void collect_readable(QAccessibleInterface* node, QList<std::pair<QString, QAccessible::Role>>& found) {
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface* child = node->child(index);
+        if (child && !child->state().invisible) {
+            found.append({child->text(QAccessible::Name), child->role()});
+            collect_readable(child, found);
+        }
+    }
+}
+
+QStringList alerts_in(QWidget* root) {
+    QStringList said;
+    collect_alerts(QAccessible::queryAccessibleInterface(root), said);
+    return said;
+}
+
+QLineEdit* field_for(QWidget* root, const QString& placeholder) {
+    for (QLineEdit* field : root->findChildren<QLineEdit*>()) {
+        if (field->isVisible() && field->placeholderText() == placeholder) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
 // Keys go where a keyboard's would: to the focused widget, else to the active window. Between two
 // key presses the event loop runs, which shows what the last one added.
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -162,6 +231,17 @@ class TestAccessibility : public QObject {
     void a_page_opened_by_a_tap_shows_no_ring_until_tab();
     void badge_count_is_part_of_the_tab_name();
     void toast_is_announced();
+    void checkable_controls_act_on_every_action_data();
+    void checkable_controls_act_on_every_action();
+    void a_pushed_page_hides_what_it_covers();
+    void avatars_are_described_data();
+    void chat_bubbles_name_their_authors_and_new_messages_are_announced();
+    void error_lines_are_announced_data();
+    void error_lines_are_announced();
+    void friends_tab_reads_as_what_it_shows();
+    void a_failed_load_is_said();
+    void avatars_are_described();
+    void buttons_with_an_avatar_describe_it();
     void large_text_data();
     void large_text();
 
@@ -169,6 +249,10 @@ class TestAccessibility : public QObject {
     // One signed-in app for the screens, with a friend, a match and a chat to show.
     SignedInApp& _app();
     void _settle();
+    // A control, found once its screen has loaded; none after the deadline.
+    template <typename Find>
+    static QWidget* _wait_for(Find find);
+    void _back_to_light();
 
     ServerFixture _server;
     std::unique_ptr<test_users::User> _anna;
@@ -502,6 +586,297 @@ void TestAccessibility::toast_is_announced() {
     QCOMPARE(toast->role(), QAccessible::AlertMessage);
     QCOMPARE(toast->text(QAccessible::Name), QString("Partie beendet"));
     QVERIFY(!toast->state().invisible);
+}
+
+template <typename Find>
+QWidget* TestAccessibility::_wait_for(Find find) {
+    QWidget* found = nullptr;
+    QTest::qWaitFor([&] { return (found = find()) != nullptr; }, WAIT_MS);
+    return found;
+}
+
+void TestAccessibility::_back_to_light() {
+    if (_app().services().settings().appearance() == "dark") {
+        _app().set_dark(false);
+    }
+}
+
+void TestAccessibility::checkable_controls_act_on_every_action_data() {
+    // Opens the control's screen afresh and answers the control.
+    using Open = std::function<QWidget*(TestAccessibility*, SignedInApp&)>;
+    // Whether the app did what a tap on the control does.
+    using Acted = std::function<bool(SignedInApp&)>;
+    QTest::addColumn<Open>("open");
+    QTest::addColumn<Acted>("acted");
+    const auto picker = [](const QString& name) {
+        return [name](TestAccessibility*, SignedInApp& app) {
+            app.shell()->show_tab(AppShell::TAB_HOME);
+            app.shell()->push(new AvatarPickerPage);
+            return _wait_for([&] { return control_named(app.shell()->stack().last(), name); });
+        };
+    };
+    const auto picked = [](const QString& prefix, const QString& name, const QString& preview) {
+        return [=](SignedInApp& app) {
+            Page* page = app.shell()->stack().last();
+            return checked_controls(page, prefix) == QStringList{name} && shows(page, preview);
+        };
+    };
+    QTest::newRow("tab") << Open([](TestAccessibility*, SignedInApp& app) {
+        app.shell()->show_tab(AppShell::TAB_HOME);
+        return control_named(app.shell()->findChild<QWidget*>("NavButtons"), "Freunde");
+    }) << Acted([](SignedInApp& app) {
+        return app.shell()->current_tab() == AppShell::TAB_FRIENDS &&
+               app.shell()->tab_pages()[AppShell::TAB_FRIENDS]->isVisible();
+    });
+    QTest::newRow("avatar colour") << Open(picker("Farbe Grün"))
+                                   << Acted(picked("Farbe ", "Farbe Grün", "Avatar: Fuchs auf Grün"));
+    QTest::newRow("avatar motif") << Open(picker("Motiv Bär"))
+                                  << Acted(picked("Motiv ", "Motiv Bär", "Avatar: Bär auf Orange"));
+    QTest::newRow("appearance") << Open([](TestAccessibility* test, SignedInApp& app) {
+        test->_back_to_light();
+        app.shell()->show_tab(AppShell::TAB_PROFILE);
+        return static_cast<QWidget*>(app_support::button(app.shell(), "Dunkel"));
+    }) << Acted([](SignedInApp& app) {
+        const QPushButton* dark = app_support::button(app.shell(), "Dunkel");
+        return app.shell()->current_tab() == AppShell::TAB_PROFILE && dark && dark->isChecked() &&
+               app.services().settings().appearance() == "dark";
+    });
+    QTest::newRow("friend to play with") << Open([](TestAccessibility*, SignedInApp& app) {
+        app.shell()->show_tab(AppShell::TAB_HOME);
+        auto* page = new NewMatchPage;
+        page->game_id = "dice";
+        app.shell()->push(page);
+        return _wait_for([&] { return control_named(page, "Anna"); });
+    }) << Acted([](SignedInApp& app) {
+        return shows(app.shell()->stack().last(), "Partie mit 1 Freund starten");
+    });
+}
+
+// Whatever a screen reader offers on a checkable control (Press, Toggle) does what a tap does.
+void TestAccessibility::checkable_controls_act_on_every_action() {
+    using Open = std::function<QWidget*(TestAccessibility*, SignedInApp&)>;
+    using Acted = std::function<bool(SignedInApp&)>;
+    QFETCH(Open, open);
+    QFETCH(Acted, acted);
+    SignedInApp& app = _app();
+    QWidget* control = open(this, app);
+    QVERIFY(control);
+    QStringList actions = QAccessible::queryAccessibleInterface(control)->actionInterface()->actionNames();
+    // Focusing is no tap.
+    actions.removeAll(QAccessibleActionInterface::setFocusAction());
+    QVERIFY(actions.contains(QAccessibleActionInterface::toggleAction()));
+    for (const QString& action : actions) {
+        control = open(this, app);
+        QVERIFY(control);
+        QVERIFY2(!acted(app), qPrintable(action));
+        QAccessible::queryAccessibleInterface(control)->actionInterface()->doAction(action);
+        QVERIFY2(QTest::qWaitFor([&] { return acted(app); }, WAIT_MS), qPrintable(action + " did nothing"));
+    }
+    _back_to_light();
+    app.shell()->show_tab(AppShell::TAB_HOME);
+}
+
+// With the add-friend page open, nothing of the friends tab, the header or the tab bar beneath it
+// reads as showing; uncovered, they do again.
+void TestAccessibility::a_pushed_page_hides_what_it_covers() {
+    SignedInApp& app = _app();
+    AppShell* shell = app.shell();
+    shell->show_tab(AppShell::TAB_FRIENDS);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(shell, "Anna"), WAIT_MS);
+    QWidget* friends = shell->tab_pages()[AppShell::TAB_FRIENDS];
+    shell->findChild<QWidget*>("HeaderAction")->findChild<QAbstractButton*>()->click();
+    QCOMPARE(shell->stack().size(), 1);
+    _settle();
+    QList<QAccessibleInterface*> showing;
+    collect_showing(QAccessible::queryAccessibleInterface(&app.window()), showing);
+    QStringList beneath;
+    for (QAccessibleInterface* control : showing) {
+        if (!shell->stack().last()->isAncestorOf(qobject_cast<QWidget*>(control->object()))) {
+            beneath.append(describe(control) + " " + control->text(QAccessible::Name));
+        }
+    }
+    QVERIFY(!showing.isEmpty());
+    QVERIFY2(beneath.isEmpty(), qPrintable("beneath: " + beneath.join("; ")));
+    // Also read one by one, as a reader that knew them from before would.
+    const QList<QWidget*> covered = friends->findChildren<QWidget*>();
+    QVERIFY(std::all_of(covered.begin(), covered.end(), [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->state().invisible;
+    }));
+    shell->pop();
+    // Uncovered, the tab loads again and may build new rows.
+    QWidget* add_row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((add_row = control_named(friends, "Freund hinzufügen")), WAIT_MS);
+    QVERIFY(!QAccessible::queryAccessibleInterface(add_row)->state().invisible);
+}
+
+void TestAccessibility::avatars_are_described_data() {
+    QTest::addColumn<QString>("avatar_url");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first motif, first colour") << "fox:0"
+                                               << "Avatar: Fuchs auf Orange";
+    QTest::newRow("last motif, last colour") << "mouse:7"
+                                             << "Avatar: Maus auf Sand";
+    QTest::newRow("letter") << ""
+                            << "Avatar: Anfangsbuchstabe A";
+    QTest::newRow("not a choice") << "fox:8"
+                                  << "Avatar: Anfangsbuchstabe A";
+}
+
+// Also fails on a motif or colour without a name, which its avatar and picker button would lack.
+void TestAccessibility::avatars_are_described() {
+    QFETCH(QString, avatar_url);
+    QFETCH(QString, name);
+    Avatar avatar;
+    avatar.set_display_name(" anna");
+    avatar.set_avatar_url(avatar_url);
+    QCOMPARE(name_of(&avatar), name);
+    for (const auto& [key, emoji] : Avatars::MOTIFS) {
+        QVERIFY2(!Avatars::MOTIF_NAMES.value(key).isEmpty(), qPrintable(key + " has no name"));
+    }
+    QCOMPARE(Avatars::COLOR_NAMES.size(), Avatars::COLORS.size());
+}
+
+// Colour and side tell own messages from the partner's only to sighted users.
+void TestAccessibility::chat_bubbles_name_their_authors_and_new_messages_are_announced() {
+    SignedInApp& app = _app();
+    AppShell* shell = app.shell();
+    shell->open_chat({.id = _anna->id(), .display_name = "Anna"});
+    Page* chat = shell->stack().last();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(chat, "Anna: Hallo!"), WAIT_MS);
+    test_users::send_messages(app.backend(), _anna->id(), {"Bin da."});
+    QTRY_VERIFY_WITH_TIMEOUT(shows(chat, "Du: Bin da."), WAIT_MS);
+    // Neither the history nor the user's own message is said again.
+    QCOMPARE(alerts_in(chat), QStringList());
+    test_users::send_messages(_anna->backend(), app.backend().user_id(), {"Lust auf Dice?"});
+    QTRY_VERIFY_WITH_TIMEOUT(shows(chat, "Anna: Lust auf Dice?"), WAIT_MS);
+    QCOMPARE(alerts_in(chat), QStringList{"Anna: Lust auf Dice?"});
+    shell->pop();
+}
+
+void TestAccessibility::error_lines_are_announced_data() {
+    // Opens the page and answers it.
+    using Open = std::function<QWidget*(AppShell*)>;
+    QTest::addColumn<Open>("open");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("button");
+    const auto pushed = [](auto make) {
+        return [make](AppShell* shell) -> QWidget* {
+            shell->push(make());
+            return shell->stack().last();
+        };
+    };
+    QTest::newRow("friend request") << Open(pushed([] { return new AddFriendPage; }))
+                                    << "Nutzername, z. B. anna_92"
+                                    << "ab"
+                                    << "Anfrage senden";
+    QTest::newRow("password check, from the server")
+        << Open(pushed([] { return new DeleteAccountPage; })) << "Dein Passwort"
+        << "nicht-das-passwort"
+        << "Konto endgültig löschen";
+    QTest::newRow("profile") << Open([](AppShell* shell) -> QWidget* {
+        shell->show_tab(AppShell::TAB_PROFILE);
+        return shell->tab_pages()[AppShell::TAB_PROFILE];
+    }) << "a–z, 0–9, _ und ."
+                             << "x"
+                             << "Speichern";
+}
+
+// A form's error line is an alert that says its error as soon as it shows, and nothing before.
+void TestAccessibility::error_lines_are_announced() {
+    using Open = std::function<QWidget*(AppShell*)>;
+    QFETCH(Open, open);
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QString, button);
+    AppShell* shell = _app().shell();
+    shell->show_tab(AppShell::TAB_HOME);
+    QWidget* page = open(shell);
+    _settle();
+    QLineEdit* line_edit = field_for(page, field);
+    QVERIFY(line_edit);
+    line_edit->setText(input);
+    QCOMPARE(alerts_in(page), QStringList());
+    QPushButton* submit = app_support::button(page, button);
+    QVERIFY(submit);
+    submit->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_support::error_line(page).isEmpty(), WAIT_MS);
+    QCOMPARE(alerts_in(page), QStringList{app_support::error_line(page)});
+    shell->show_tab(AppShell::TAB_HOME);
+}
+
+// Rows that do nothing are no buttons, headings read as written rather than in capitals, a row's
+// buttons say whom they concern, and the window reads as a frame.
+void TestAccessibility::friends_tab_reads_as_what_it_shows() {
+    SignedInApp app(_server.config_path());
+    test_users::User bruno(_server.config_path(), "Bruno");
+    test_users::User clara(_server.config_path(), "Clara");
+    test_users::send_request(bruno.backend(), app.backend());
+    test_users::send_request(app.backend(), clara.backend());
+    AppShell* shell = app.shell();
+    shell->show_tab(AppShell::TAB_FRIENDS);
+    QWidget* friends = shell->tab_pages()[AppShell::TAB_FRIENDS];
+    QTRY_VERIFY_WITH_TIMEOUT(shows(friends, "Bruno") && shows(friends, "Clara"), WAIT_MS);
+    _settle();
+    QList<std::pair<QString, QAccessible::Role>> found;
+    collect_readable(QAccessible::queryAccessibleInterface(friends), found);
+    const auto role_of = [&found](const QString& prefix) {
+        for (const auto& [name, role] : found) {
+            if (name.startsWith(prefix)) {
+                return role;
+            }
+        }
+        return QAccessible::NoRole;
+    };
+    QCOMPARE(role_of("Freund hinzufügen"), QAccessible::PushButton);
+    QCOMPARE(role_of("Bruno, möchte mit dir befreundet sein"), QAccessible::Grouping);
+    QCOMPARE(role_of("Anfrage von Bruno annehmen"), QAccessible::PushButton);
+    QCOMPARE(role_of("Anfrage von Bruno ablehnen"), QAccessible::PushButton);
+    QCOMPARE(role_of("Clara, @"), QAccessible::Grouping);
+    QCOMPARE(role_of("Anfrage an Clara zurückziehen"), QAccessible::PushButton);
+    QCOMPARE(role_of("Anfragen (1)"), QAccessible::Heading);
+    QCOMPARE(role_of("Gesendete Anfragen"), QAccessible::Heading);
+    QCOMPARE(role_of("ANFRAGEN"), QAccessible::NoRole);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&app.window())->role(), QAccessible::Window);
+}
+
+// The error put in place of a list is an alert, said as soon as it shows.
+void TestAccessibility::a_failed_load_is_said() {
+    ServerFixture server;
+    QVERIFY(server.start());
+    SignedInApp app(server.config_path());
+    QVERIFY(app.wait_for_socket());
+    server.stop();
+    app.shell()->show_tab(AppShell::TAB_FRIENDS);
+    QWidget* friends = app.shell()->tab_pages()[AppShell::TAB_FRIENDS];
+    QTRY_VERIFY_WITH_TIMEOUT(app_support::button(friends, "Erneut versuchen"), WAIT_MS);
+    const QStringList alerts = alerts_in(friends);
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(page_texts(friends).contains(alerts.first()), qPrintable(alerts.first()));
+}
+
+// The picker's preview reads the choice; once stored, the header's and the profile's avatar
+// buttons describe it.
+void TestAccessibility::buttons_with_an_avatar_describe_it() {
+    SignedInApp app(_server.config_path());
+    AppShell* shell = app.shell();
+    shell->push(new AvatarPickerPage);
+    Page* picker = shell->stack().last();
+    QVERIFY(shows(picker, "Avatar: Fuchs auf Orange"));
+    app_support::button(picker, "Speichern")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(shell->stack().isEmpty(), WAIT_MS);
+    shell->show_tab(AppShell::TAB_PROFILE);
+    QStringList described;
+    for (QAbstractButton* button : shell->findChildren<QAbstractButton*>()) {
+        const QString description =
+            QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description);
+        if (button->isVisible() && !description.isEmpty()) {
+            described.append(name_of(button) + ": " + description);
+        }
+    }
+    described.sort();
+    QCOMPARE(described, QStringList({"Avatar ändern: Avatar: Fuchs auf Orange",
+                                     "Dein Profil: Avatar: Fuchs auf Orange"}));
 }
 
 void TestAccessibility::large_text_data() {

@@ -14,6 +14,7 @@
 #include "signed_in_app.h"
 #include "signed_in_backend.h"
 #include "test_device.h"
+#include "ui/error_line.h"
 
 using kit_support::tap;
 

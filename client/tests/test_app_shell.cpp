@@ -206,12 +206,14 @@ void TestAppShell::show_tab_from_deep_in_the_stack_uncovers_each_page() {
     _push("C");
     const QList<QPointer<Page>> pushed(shell->stack().begin(), shell->stack().end());
     _log.clear();
-    // The top page covers header, tab area and tab bar; the tab page stays beneath it.
+    // The top page covers header, tab area and tab bar; the tab page stays the selected one beneath
+    // it, hidden with them from screen readers.
     auto* overlay = shell->findChild<QWidget*>("Overlay");
     QTRY_COMPARE(overlay->geometry(), shell->findChild<QWidget*>("SafeArea")->rect());
     QTRY_COMPARE(pushed.last()->geometry(), overlay->rect());
     QVERIFY(!pushed.first()->isVisible());
-    QVERIFY(shell->tab_pages()[AppShell::TAB_FRIENDS]->isVisible());
+    QVERIFY(!shell->tab_pages()[AppShell::TAB_FRIENDS]->isHidden());
+    QVERIFY(!shell->tab_pages()[AppShell::TAB_FRIENDS]->isVisible());
 
     shell->show_tab(AppShell::TAB_HOME);
 

@@ -83,7 +83,7 @@ QList<AvatarChoiceButton*> TestAvatarPickerPage::_choices(AvatarChoiceButton::Sh
 QList<int> TestAvatarPickerPage::_chosen(const QList<AvatarChoiceButton*>& buttons) {
     QList<int> chosen;
     for (int index = 0; index < buttons.size(); ++index) {
-        if (buttons[index]->is_chosen()) {
+        if (buttons[index]->isChecked()) {
             chosen.append(index);
         }
     }

@@ -13,7 +13,7 @@
 namespace {
 
 const char* const LAYER_PROPERTY = "focus_layer";
-const char* const ALERT_PROPERTY = "accessible_alert";
+const char* const ROLE_PROPERTY = "accessible_role";
 
 // Whether the last input came from a mouse or a finger rather than the keyboard.
 bool pointer_was_last = false;
@@ -95,10 +95,11 @@ class Filter : public QObject {
     }
 };
 
-QAccessibleInterface* alert_interface(const QString&, QObject* object) {
+QAccessibleInterface* interface_in_role(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget && widget->property(ALERT_PROPERTY).toBool()) {
-        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+    const QVariant role = widget ? widget->property(ROLE_PROPERTY) : QVariant();
+    if (role.isValid()) {
+        return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
     }
     return nullptr;
 }
@@ -148,12 +149,28 @@ void Accessibility::install() {
     if (!filter) {
         filter = new Filter(qApp);
         qApp->installEventFilter(filter);
-        QAccessible::installFactory(alert_interface);
+        QAccessible::installFactory(interface_in_role);
+    }
+}
+
+// Qt keeps the interface it made first, and makes one for every name set, also while the widget is
+// built: that one goes, and the next query makes one in the role.
+void Accessibility::set_role(QWidget* widget, QAccessible::Role role) {
+    widget->setProperty(ROLE_PROPERTY, int(role));
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && made->role() != role) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
 }
 
 void Accessibility::set_alert(QWidget* widget) {
-    widget->setProperty(ALERT_PROPERTY, true);
+    set_role(widget, QAccessible::AlertMessage);
+}
+
+// An alert is read by its name, not by what a label shows.
+void Accessibility::set_alert(QWidget* widget, const QString& text) {
+    widget->setAccessibleName(text);
+    set_alert(widget);
 }
 
 void Accessibility::set_layer(QWidget* widget) {
@@ -234,6 +251,14 @@ bool Accessibility::move_focus(QWidget* window, bool forward) {
     target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     show_in_its_list(target);
     return true;
+}
+
+QWidget* Accessibility::announcer(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->resize(0, 0);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    set_alert(widget);
+    return widget;
 }
 
 void Accessibility::announce(QWidget* source, const QString& text) {

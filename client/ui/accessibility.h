@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QList>
 #include <QString>
 
@@ -27,10 +28,18 @@ class Accessibility {
     // Moves the focus one control on (or back) within the window's focus scope, wrapping round.
     static bool move_focus(QWidget* window, bool forward);
 
+    // Makes screen readers meet the widget in that role (a heading, a group) rather than as what
+    // its class would make it; before it is put anywhere, so that no reader has met it yet.
+    static void set_role(QWidget* widget, QAccessible::Role role);
     // Makes screen readers treat the widget as an alert: said as soon as it shows.
     static void set_alert(QWidget* widget);
+    // The same, for a widget that says text (an error put in place of a list).
+    static void set_alert(QWidget* widget, const QString& text);
     // Has screen readers say the text now, from an alert widget.
     static void announce(QWidget* source, const QString& text);
+    // An alert widget inside parent that shows nothing, for texts that have no place of their own
+    // to be said from (a chat's incoming message).
+    static QWidget* announcer(QWidget* parent);
 
     Accessibility() = delete;
 };

@@ -55,8 +55,17 @@ void Avatar::set_diameter(int diameter) {
     changed();
 }
 
+QString Avatar::description() const {
+    if (const QString choice = Avatars::describe(_avatar_url); !choice.isEmpty()) {
+        return "Avatar: " + choice;
+    }
+    const QString letter = _face().text;
+    return letter.isEmpty() ? QString("Avatar") : "Avatar: Anfangsbuchstabe " + letter;
+}
+
 void Avatar::set_display_name(const QString& name) {
     _display_name = name;
+    setAccessibleName(description());
     changed();
 }
 
@@ -67,6 +76,7 @@ void Avatar::set_user_id(const QString& id) {
 
 void Avatar::set_avatar_url(const QString& url) {
     _avatar_url = url;
+    setAccessibleName(description());
     changed();
 }
 

@@ -25,6 +25,9 @@ class Avatar : public PaintableWidget {
     static Avatar* create(const UserRecord& user, int size = DEFAULT_DIAMETER);
     // The name of a button that shows the user's avatar: "Profil von Anna", or OWN_PROFILE.
     static QString profile_button_name(const UserRecord& user);
+    // What screen readers say of it, also as the description of a button that holds it: "Avatar:
+    // Fuchs auf Orange", or "Avatar: Anfangsbuchstabe A".
+    QString description() const;
 
     int diameter() const { return _diameter; }
     const QString& display_name() const { return _display_name; }

@@ -20,6 +20,48 @@ const QList<QColor> Avatars::COLORS = {
     QColor(0x4a90c2), QColor(0xe8c95a), QColor(0x2c2c2a), QColor(0xc9c3b3),
 };
 
+const QHash<QString, QString> Avatars::MOTIF_NAMES = {
+    {"fox", "Fuchs"},
+    {"bear", "Bär"},
+    {"panda", "Panda"},
+    {"koala", "Koala"},
+    {"tiger", "Tiger"},
+    {"lion", "Löwe"},
+    {"frog", "Frosch"},
+    {"monkey", "Affe"},
+    {"penguin", "Pinguin"},
+    {"owl", "Eule"},
+    {"octopus", "Krake"},
+    {"turtle", "Schildkröte"},
+    {"unicorn", "Einhorn"},
+    {"dragon", "Drache"},
+    {"cat", "Katze"},
+    {"dog", "Hund"},
+    {"ghost", "Gespenst"},
+    {"robot", "Roboter"},
+    {"alien", "Außerirdischer"},
+    {"pumpkin", "Kürbis"},
+    {"cactus", "Kaktus"},
+    {"mushroom", "Pilz"},
+    {"melon", "Melone"},
+    {"donut", "Donut"},
+    {"rocket", "Rakete"},
+    {"dice", "Würfel"},
+    {"crown", "Krone"},
+    {"star", "Stern"},
+    {"mouse", "Maus"},
+};
+
+const QStringList Avatars::COLOR_NAMES = {"Orange", "Grün", "Rot", "Lila", "Blau", "Gelb", "Schwarz", "Sand"};
+
+QString Avatars::describe(const QString& avatar_url) {
+    const std::optional<AvatarChoice> choice = parse(avatar_url);
+    if (!choice) {
+        return {};
+    }
+    return QString("%1 auf %2").arg(MOTIF_NAMES.value(choice->motif), COLOR_NAMES.value(choice->color_index));
+}
+
 QString Avatars::make_url(const QString& motif, int color_index) {
     return motif + ":" + QString::number(color_index);
 }

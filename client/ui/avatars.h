@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -21,10 +23,15 @@ class Avatars {
     // Motif key and emoji, in the order of the avatar picker.
     static const QList<std::pair<QString, QString>> MOTIFS;
     static const QList<QColor> COLORS;
+    // What screen readers call each motif, by key, and each colour, in the order of COLORS.
+    static const QHash<QString, QString> MOTIF_NAMES;
+    static const QStringList COLOR_NAMES;
 
     static QString make_url(const QString& motif, int color_index);
     // None for the empty text and for every text that is not a valid choice.
     static std::optional<AvatarChoice> parse(const QString& avatar_url);
+    // "Fuchs auf Orange" for a valid choice, else empty.
+    static QString describe(const QString& avatar_url);
 
     Avatars() = delete;
 

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QWidgetItem>
 
+#include "ui/accessibility.h"
 #include "ui/count_badge.h"
 #include "ui/paintable_widget.h"
 #include "ui/palette.h"
@@ -92,6 +93,11 @@ void Row::_texts_changed() {
     _update_accessible_text();
     updateGeometry();
     update();
+}
+
+void Row::set_passive() {
+    setFocusPolicy(Qt::NoFocus);
+    Accessibility::set_role(this, QAccessible::Grouping);
 }
 
 void Row::set_subtitle_color(const QColor& colour) {

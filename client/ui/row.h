@@ -32,6 +32,9 @@ class Row : public QAbstractButton {
     // Marks the row in PRIMARY_SOFT, as a pressed row looks, e.g. the user's own entry of a list.
     void set_highlighted(bool highlighted);
     bool is_highlighted() const { return _highlighted; }
+    // For a row that does nothing when tapped: screen readers meet it as a group of its texts and
+    // controls, not as a button, and Tab passes it by.
+    void set_passive();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

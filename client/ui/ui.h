@@ -72,6 +72,9 @@ class UI {
     // Without a variation the plain "Button".
     static QPushButton* text_button(const QString& text, Callback callback, const QString& variation = {});
     static QWidget* empty_state(const QString& text, const QString& button_text = {}, Callback callback = {});
+    // The empty state of a failed load, with "Erneut versuchen" when retry is given; screen readers
+    // say the error as soon as it shows.
+    static QWidget* error_state(const QString& error, Callback retry = {});
     // Adds a vertical scroll area to parent's layout and answers the list inside it, for the caller to
     // fill. What is added shows a screenful at once and the rest in the next frames (ListColumn).
     static QWidget* scroll_list(QWidget* parent);

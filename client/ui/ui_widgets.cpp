@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/accessibility.h"
 #include "ui/button_strip.h"
 #include "ui/card.h"
 #include "ui/count_badge.h"
@@ -81,9 +82,12 @@ QIcon UI::icon(const QString& icon_name) {
     return QIcon(icon_path(icon_name));
 }
 
+// Screen readers say the capitals letter by letter or shouted; they get the text as written.
 QLabel* UI::section(const QString& text) {
     auto* label = new QLabel(text.toUpper());
     set_variant(label, "SectionLabel");
+    label->setAccessibleName(text);
+    Accessibility::set_role(label, QAccessible::Heading);
     return label;
 }
 
@@ -166,6 +170,12 @@ QWidget* UI::empty_state(const QString& text, const QString& button_text, Callba
         group->addWidget(text_button(button_text, std::move(callback), "SecondaryButton"), 0,
                          Qt::AlignHCenter);
     }
+    return panel;
+}
+
+QWidget* UI::error_state(const QString& error, Callback retry) {
+    QWidget* panel = retry ? empty_state(error, "Erneut versuchen", std::move(retry)) : empty_state(error);
+    Accessibility::set_alert(panel->findChild<QLabel*>(), error);
     return panel;
 }
 

@@ -59,8 +59,7 @@ QCoro::Task<> GamePlaceholderPage::_load() {
         co_return;
     }
     if (!result.ok) {
-        UI::replace_content(_list, _content,
-                            UI::empty_state(result.error, "Erneut versuchen", [this] { _load(); }));
+        UI::replace_content(_list, _content, UI::error_state(result.error, [this] { _load(); }));
         co_return;
     }
     const QJsonObject match = result.data.value_or(QJsonValue()).toObject();
@@ -116,8 +115,10 @@ QWidget* GamePlaceholderPage::_players(const QJsonObject& match,
         const QString id = value.toString();
         const UserRecord user = users.value(id, UserRecord{.id = id});
         const QString title = Backend::name_of(user) + (id == me ? " (du)" : "");
-        rows.append(
-            UI::row(title, id == current ? "ist dran" : QString(), Avatar::create(user, PLAYER_AVATAR_SIZE)));
+        Row* row =
+            UI::row(title, id == current ? "ist dran" : QString(), Avatar::create(user, PLAYER_AVATAR_SIZE));
+        row->set_passive();
+        rows.append(row);
     }
     return UI::card(rows);
 }

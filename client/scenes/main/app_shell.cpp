@@ -142,8 +142,9 @@ void AppShell::_select_tab(int tab) {
     }
 }
 
-// The tab page under the first pushed page stays visible, covered by the overlay. Keyboard users
-// start on the page's first control, unless it chose one, and come back to the one they left.
+// The tab page under the first pushed page stays the selected one, hidden with the header and the
+// tab bar once the page covers them (the looks stay the same). Keyboard users start on the page's
+// first control, unless it chose one, and come back to the one they left.
 void AppShell::push(Page* page) {
     page->set_shell(this);
     Accessibility::set_layer(page);
@@ -166,6 +167,8 @@ void AppShell::push(Page* page) {
     } else {
         Accessibility::focus_first(page);
     }
+    // Only now, so that the focus leaving the tab screen does not pick the page's control for it.
+    _tab_screen->hide();
 }
 
 void AppShell::pop() {
@@ -180,6 +183,7 @@ void AppShell::pop() {
     if (!_stack.isEmpty()) {
         _stack.last()->show();
     } else {
+        _tab_screen->show();
         _overlay->hide();
     }
     if (left && left->isVisible()) {

@@ -109,6 +109,9 @@ class AppShell : public QWidget {
     bool _replacing = false;
 
     QWidget* _safe_area = nullptr;
+    // Header, tab area and tab bar: hidden while a pushed page covers them, so that screen readers
+    // neither read nor press what lies beneath it.
+    QWidget* _tab_screen = nullptr;
     QPushButton* _header_avatar = nullptr;
     QLabel* _header_title = nullptr;
     QWidget* _header_action = nullptr;

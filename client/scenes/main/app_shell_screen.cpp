@@ -67,14 +67,14 @@ void AppShell::_build_screen() {
     auto* stage = new QGridLayout(_safe_area);
     stage->setContentsMargins(0, 0, 0, 0);
 
-    auto* main = new QWidget;
-    QVBoxLayout* column = bare_column(main);
+    _tab_screen = new QWidget;
+    QVBoxLayout* column = bare_column(_tab_screen);
     column->addWidget(_build_header());
     _tab_content = named(new QWidget, "TabContent");
     bare_column(_tab_content);
     column->addWidget(_tab_content, 1);
     column->addWidget(_build_nav_bar());
-    stage->addWidget(main, 0, 0);
+    stage->addWidget(_tab_screen, 0, 0);
 
     _overlay = named(new QWidget, "Overlay");
     bare_column(_overlay);
@@ -122,6 +122,12 @@ QWidget* AppShell::_build_nav_bar() {
         group->addButton(button);
         row->addWidget(button, 1);
         connect(button, &QPushButton::clicked, this, [this, tab] { show_tab(tab); });
+        // A screen reader's Toggle selects the tab as a tap does; the shell's own check does not.
+        connect(button, &TabButton::checked_without_click, this, [this, tab] {
+            if (tab != _current_tab) {
+                show_tab(tab);
+            }
+        });
         _tab_buttons.append(button);
         _badges.append(nullptr);
         _set_badge(tab, 0);
@@ -204,6 +210,7 @@ void AppShell::refresh_header() {
     UI::clear(_header_avatar);
     if (const std::optional<UserRecord>& me = Services::backend().me()) {
         Avatar* avatar = Avatar::create(*me, HEADER_AVATAR_DIAMETER);
+        _header_avatar->setAccessibleDescription(avatar->description());
         _header_avatar->layout()->addWidget(avatar);
         _header_avatar->layout()->setAlignment(avatar, Qt::AlignCenter);
     }

@@ -76,6 +76,14 @@ void TabButton::paintEvent(QPaintEvent*) {
                      _label);
 }
 
+// Qt calls this for setChecked and toggle, but not for the change a click makes.
+void TabButton::checkStateSet() {
+    QPushButton::checkStateSet();
+    if (isChecked()) {
+        emit checked_without_click();
+    }
+}
+
 void TabButton::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
     _place_badge();

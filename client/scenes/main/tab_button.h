@@ -19,7 +19,12 @@ class TabButton : public QPushButton {
 
     QSize sizeHint() const override;
 
+  signals:
+    // Checked other than by a click: by the shell, or by a screen reader's Toggle action.
+    void checked_without_click();
+
   protected:
+    void checkStateSet() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -7,6 +7,7 @@
 
 #include "scenes/main/app_shell.h"
 #include "services/services.h"
+#include "ui/error_line.h"
 #include "ui/ui.h"
 
 namespace {
@@ -50,7 +51,7 @@ void AddFriendPage::build() {
     form->addWidget(_field);
     _send_button = UI::text_button("Anfrage senden", [this] { _send(); });
     form->addWidget(_send_button);
-    _error = wrapped_label({}, "ErrorLabel");
+    _error = new ErrorLine;
     form->addWidget(_error);
     const auto& me = Services::backend().me();
     QLabel* own = wrapped_label(QString("Dein eigener Nutzername: @%1").arg(me ? me->username : QString()),
@@ -72,10 +73,10 @@ void AddFriendPage::build() {
 QCoro::Task<> AddFriendPage::_send() {
     const QString typed = _field->text().trimmed();
     if (typed.size() < MIN_TYPED_LENGTH) {
-        _error->setText("Bitte gib einen Nutzernamen ein.");
+        _error->show_error("Bitte gib einen Nutzernamen ein.");
         co_return;
     }
-    _error->clear();
+    _error->show_error({});
     _send_button->setEnabled(false);
     const QPointer<Page> self(this);
     const CallResult sent = co_await Services::backend().add_friend_by_username(typed);
@@ -84,7 +85,7 @@ QCoro::Task<> AddFriendPage::_send() {
     }
     _send_button->setEnabled(true);
     if (!sent.ok) {
-        _error->setText(sent.error);
+        _error->show_error(sent.error);
         co_return;
     }
     shell()->toast(QString("Anfrage an @%1 gesendet").arg(shown_username(typed)));

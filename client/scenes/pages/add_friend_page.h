@@ -4,7 +4,7 @@
 
 #include "scenes/pages/page.h"
 
-class QLabel;
+class ErrorLine;
 class QLineEdit;
 class QPushButton;
 
@@ -30,5 +30,5 @@ class AddFriendPage : public Page {
 
     QLineEdit* _field = nullptr;
     QPushButton* _send_button = nullptr;
-    QLabel* _error = nullptr;
+    ErrorLine* _error = nullptr;
 };

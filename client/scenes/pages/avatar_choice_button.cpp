@@ -28,12 +28,6 @@ AvatarChoiceButton::AvatarChoiceButton(Shape shape, const QColor& fill, const QS
     }
 }
 
-void AvatarChoiceButton::set_chosen(bool chosen) {
-    _chosen = chosen;
-    setChecked(chosen);
-    update();
-}
-
 QSize AvatarChoiceButton::sizeHint() const {
     return _shape == Shape::Disc ? QSize(DISC_DIAMETER, DISC_DIAMETER)
                                  : QSize(TILE_MIN_HEIGHT, TILE_MIN_HEIGHT);
@@ -67,7 +61,7 @@ void AvatarChoiceButton::_paint_focus(QPainter& painter) const {
 void AvatarChoiceButton::_paint_disc(QPainter& painter) const {
     const QPointF centre = QRectF(rect()).center();
     double radius = qMin(width(), height()) / 2.0;
-    if (_chosen) {
+    if (isChecked()) {
         painter.setPen(QPen(Palette::PRIMARY, RING_WIDTH));
         painter.setBrush(Qt::NoBrush);
         const double ring = radius - RING_WIDTH / 2.0;
@@ -80,10 +74,10 @@ void AvatarChoiceButton::_paint_disc(QPainter& painter) const {
 }
 
 void AvatarChoiceButton::_paint_tile(QPainter& painter) const {
-    const double inset = _chosen ? RING_WIDTH / 2.0 : 0.0;
+    const double inset = isChecked() ? RING_WIDTH / 2.0 : 0.0;
     const QRectF tile = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const double radius = ThemeBuilder::RADIUS - inset;
-    painter.setPen(_chosen ? QPen(Palette::PRIMARY, RING_WIDTH) : QPen(Qt::NoPen));
+    painter.setPen(isChecked() ? QPen(Palette::PRIMARY, RING_WIDTH) : QPen(Qt::NoPen));
     painter.setBrush(_fill);
     painter.drawRoundedRect(tile, radius, radius);
 

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
-// One choice of the avatar picker: a colour disc or a motif tile, ringed while it is the chosen one.
-// It paints itself, so that it looks the same resting, hovered, pressed and focused.
+// One choice of the avatar picker: a colour disc or a motif tile, ringed while it is checked, the
+// chosen one. It paints itself, so that it looks the same resting, hovered, pressed and focused.
 class AvatarChoiceButton : public QAbstractButton {
     Q_OBJECT
   public:
@@ -18,8 +18,6 @@ class AvatarChoiceButton : public QAbstractButton {
     AvatarChoiceButton(Shape shape, const QColor& fill, const QString& emoji = {}, QWidget* parent = nullptr);
 
     Shape shape() const { return _shape; }
-    bool is_chosen() const { return _chosen; }
-    void set_chosen(bool chosen);
 
     QSize sizeHint() const override;
 
@@ -33,5 +31,4 @@ class AvatarChoiceButton : public QAbstractButton {
 
     Shape _shape;
     QColor _fill;
-    bool _chosen = false;
 };

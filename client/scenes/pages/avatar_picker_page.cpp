@@ -1,5 +1,6 @@
 #include "scenes/pages/avatar_picker_page.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -51,23 +52,24 @@ void AvatarPickerPage::build() {
     _refresh();
 }
 
-// Screen readers name each colour disc by these, in the order of Avatars::COLORS.
-const QStringList AvatarPickerPage::COLOUR_NAMES = {"Orange", "Grün", "Rot",     "Lila",
-                                                    "Blau",   "Gelb", "Schwarz", "Sand"};
-
+// Each choice is one of an exclusive group and acts on being checked, so that a screen reader's
+// Toggle chooses as a tap does.
 QWidget* AvatarPickerPage::_colour_row() {
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, CHOICE_SPACING);
+    _colours = new QButtonGroup(row);
     for (int index = 0; index < Avatars::COLORS.size(); ++index) {
         auto* button = new AvatarChoiceButton(AvatarChoiceButton::Shape::Disc, Avatars::COLORS[index]);
-        button->setAccessibleName("Farbe " + COLOUR_NAMES.value(index));
-        connect(button, &QAbstractButton::clicked, this, [this, index] {
+        button->setAccessibleName("Farbe " + Avatars::COLOR_NAMES.value(index));
+        _colours->addButton(button, index);
+        flow->addWidget(button);
+    }
+    connect(_colours, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked) {
             _color_index = index;
             _refresh();
-        });
-        flow->addWidget(button);
-        _colour_buttons.append(button);
-    }
+        }
+    });
     return row;
 }
 
@@ -76,16 +78,20 @@ QWidget* AvatarPickerPage::_motif_grid() {
     auto* grid = new QGridLayout(grid_widget);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(CHOICE_SPACING);
+    _motifs = new QButtonGroup(grid_widget);
     for (int index = 0; index < Avatars::MOTIFS.size(); ++index) {
         const auto& [key, emoji] = Avatars::MOTIFS[index];
         auto* button = new AvatarChoiceButton(AvatarChoiceButton::Shape::Tile, Palette::SURFACE, emoji);
-        connect(button, &QAbstractButton::clicked, this, [this, key = key] {
-            _motif = key;
-            _refresh();
-        });
+        button->setAccessibleName("Motiv " + Avatars::MOTIF_NAMES.value(key));
+        _motifs->addButton(button, int(index));
         grid->addWidget(button, index / MOTIF_COLUMNS, index % MOTIF_COLUMNS);
-        _motif_buttons.append(button);
     }
+    connect(_motifs, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked) {
+            _motif = Avatars::MOTIFS[index].first;
+            _refresh();
+        }
+    });
     for (int column = 0; column < MOTIF_COLUMNS; ++column) {
         grid->setColumnStretch(column, 1);
     }
@@ -97,11 +103,11 @@ void AvatarPickerPage::_refresh() {
     Avatar* avatar = Avatar::create(Services::backend().me().value_or(UserRecord{}), PREVIEW_DIAMETER);
     avatar->set_avatar_url(Avatars::make_url(_motif, _color_index));
     _preview->set(avatar);
-    for (int index = 0; index < _colour_buttons.size(); ++index) {
-        _colour_buttons[index]->set_chosen(index == _color_index);
-    }
-    for (int index = 0; index < _motif_buttons.size(); ++index) {
-        _motif_buttons[index]->set_chosen(Avatars::MOTIFS[index].first == _motif);
+    _colours->button(_color_index)->setChecked(true);
+    for (int index = 0; index < Avatars::MOTIFS.size(); ++index) {
+        if (Avatars::MOTIFS[index].first == _motif) {
+            _motifs->button(int(index))->setChecked(true);
+        }
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include "scenes/pages/page.h"
 
-class AvatarChoiceButton;
 class AvatarSlot;
+class QButtonGroup;
 class QPushButton;
 
 // Chooses an emoji motif and a colour for the signed-in user's avatar, or the letter avatar. Nothing
@@ -16,7 +16,6 @@ class AvatarPickerPage : public Page {
   public:
     static constexpr int PREVIEW_DIAMETER = 180;
     static constexpr int MOTIF_COLUMNS = 5;
-    static const QStringList COLOUR_NAMES;
 
     explicit AvatarPickerPage(QWidget* parent = nullptr);
 
@@ -32,7 +31,7 @@ class AvatarPickerPage : public Page {
     QString _motif;
     int _color_index = 0;
     AvatarSlot* _preview = nullptr;
-    QList<AvatarChoiceButton*> _colour_buttons;  // in the order of Avatars::COLORS
-    QList<AvatarChoiceButton*> _motif_buttons;   // in the order of Avatars::MOTIFS
+    QButtonGroup* _colours = nullptr;  // ids are indexes into Avatars::COLORS
+    QButtonGroup* _motifs = nullptr;   // ids are indexes into Avatars::MOTIFS
     QPushButton* _save = nullptr;
 };

@@ -37,7 +37,7 @@ QPainterPath rounded(const QRectF& r, double top_left, double top_right, double 
 }  // namespace
 
 // The text is drawn as written, never read as markup; line breaks in it stay line breaks.
-ChatBubble::ChatBubble(const ChatMessage& message, bool own, QWidget* parent)
+ChatBubble::ChatBubble(const ChatMessage& message, const QString& author, bool own, QWidget* parent)
     : QWidget(parent), _own(own), _text(message.text), _time(UI::clock(message.time)) {
     _layout.setText(QString(_text).replace('\n', QChar::LineSeparator));
     QTextOption option;
@@ -45,8 +45,9 @@ ChatBubble::ChatBubble(const ChatMessage& message, bool own, QWidget* parent)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     _layout.setTextOption(option);
     _lay_out(std::nullopt);
-    // Painted text is invisible to screen readers; they read the message from its name.
-    setAccessibleName(_text);
+    // Painted text is invisible to screen readers; they read the message from its name, which says
+    // who wrote it, since colour and side do not reach them.
+    setAccessibleName(author + ": " + _text);
     setAccessibleDescription(_time);
 }
 

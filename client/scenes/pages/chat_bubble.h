@@ -7,9 +7,9 @@
 class QPainterPath;
 struct ChatMessage;
 
-// One message of the chat: its text with the time below, on a rounded fill whose bottom corner on the
-// sender's side stays sharp; own messages on PRIMARY, the other's on SURFACE. It lays out and paints
-// its texts itself, so that a long chat stays cheap to lay out.
+// One message of the chat, read with its author ("Du" or the partner's name): its text with the time below,
+// on a rounded fill whose bottom corner on the sender's side stays sharp; own messages on PRIMARY, the
+// other's on SURFACE. It lays out and paints its texts itself, so that a long chat stays cheap to lay out.
 class ChatBubble : public QWidget {
     Q_OBJECT
   public:
@@ -21,7 +21,7 @@ class ChatBubble : public QWidget {
     static constexpr int TEXT_TIME_SPACING = 2;
     static constexpr double MAX_LIST_SHARE = 0.8;
 
-    ChatBubble(const ChatMessage& message, bool own, QWidget* parent = nullptr);
+    ChatBubble(const ChatMessage& message, const QString& author, bool own, QWidget* parent = nullptr);
 
     bool own() const { return _own; }
     const QString& text() const { return _text; }

@@ -15,11 +15,13 @@
 #include "scenes/pages/chat_bubble.h"
 #include "services/match_calls.h"
 #include "services/services.h"
+#include "ui/accessibility.h"
 #include "ui/avatar.h"
 #include "ui/ui.h"
 
 const QString ChatPage::LOADING_TEXT = QStringLiteral("Chat wird geladen …");
 const QString ChatPage::EMPTY_TEXT = QStringLiteral("Noch keine Nachrichten. Sag hallo!");
+const QString ChatPage::OWN_AUTHOR = QStringLiteral("Du");
 
 namespace {
 
@@ -63,6 +65,7 @@ void ChatPage::build() {
     _keyboard_spacer = new QWidget;
     _keyboard_spacer->setFixedHeight(0);
     column->addWidget(_keyboard_spacer);
+    _announcer = Accessibility::announcer(this);
     _connect_events();
     _open();
 }
@@ -139,6 +142,7 @@ QCoro::Task<> ChatPage::_open() {
     _clear_list();
     if (!joined.ok) {
         _show_info(joined.error);
+        Accessibility::set_alert(_info, joined.error);
         co_return;
     }
     _channel_id = joined.channel_id;
@@ -199,18 +203,22 @@ void ChatPage::_on_message(const ChannelMessage& message) {
     if (_shows_only_info()) {
         _clear_list();
     }
-    _add_message(chat);
+    ChatBubble* bubble = _add_message(chat);
     _scroll_to_end();
     if (chat.sender_id != Services::backend().user_id()) {
         _mark_read();
+        // Said while the chat shows; a page covering it has its own say.
+        if (bubble && isVisible()) {
+            Accessibility::announce(_announcer, bubble->accessibleName());
+        }
     }
 }
 
 // A message is stored before it is delivered, so its delivery can come after a history that
 // already showed it.
-void ChatPage::_add_message(const ChatMessage& message) {
+ChatBubble* ChatPage::_add_message(const ChatMessage& message) {
     if (_shown_ids.contains(message.id)) {
-        return;
+        return nullptr;
     }
     _shown_ids.insert(message.id);
     auto* entries = static_cast<QVBoxLayout*>(_list->layout());
@@ -220,10 +228,11 @@ void ChatPage::_add_message(const ChatMessage& message) {
         _last_day = day;
     }
     const bool own = message.sender_id == Services::backend().user_id();
-    auto* bubble = new ChatBubble(message, own);
+    auto* bubble = new ChatBubble(message, own ? OWN_AUTHOR : Backend::name_of(other), own);
     entries->addWidget(bubble, 0, own ? Qt::AlignRight : Qt::AlignLeft);
     // By the end of the frame the list has its width.
     QTimer::singleShot(0, bubble, [bubble, list = _list] { bubble->limit_width(list->width()); });
+    return bubble;
 }
 
 void ChatPage::_show_info(const QString& text) {

@@ -10,6 +10,7 @@
 #include "services/call_result.h"
 #include "services/user_record.h"
 
+class ChatBubble;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,8 @@ class ChatPage : public Page {
     static constexpr int MAX_TEXT_LENGTH = 1000;
     static const QString LOADING_TEXT;
     static const QString EMPTY_TEXT;
+    // Who wrote the user's own messages, as screen readers say it.
+    static const QString OWN_AUTHOR;
 
     explicit ChatPage(QWidget* parent = nullptr);
     ~ChatPage() override;
@@ -49,7 +52,8 @@ class ChatPage : public Page {
     void _show_history(const CallResult& history);
     QCoro::Task<> _submit();
     void _on_message(const ChannelMessage& message);
-    void _add_message(const ChatMessage& message);
+    // The new bubble, or none when the message shows already.
+    ChatBubble* _add_message(const ChatMessage& message);
     void _show_info(const QString& text);
     bool _shows_only_info() const;
     void _clear_list();
@@ -69,6 +73,7 @@ class ChatPage : public Page {
 
     QScrollArea* _scroll = nullptr;
     QWidget* _list = nullptr;
+    QWidget* _announcer = nullptr;
     QPointer<QLabel> _info;
     QLineEdit* _input = nullptr;
     QAbstractButton* _send = nullptr;

@@ -10,6 +10,7 @@
 #include "scenes/main/app_shell.h"
 #include "scenes/start/start_screen.h"
 #include "services/services.h"
+#include "ui/error_line.h"
 #include "ui/ui.h"
 
 const QString DeleteAccountPage::WARNING = QStringLiteral(
@@ -40,9 +41,7 @@ void DeleteAccountPage::build() {
     _delete = UI::text_button(
         "Konto endgültig löschen", [this] { _on_delete(); }, "DangerButton");
     column->addWidget(_delete);
-    _error = new QLabel;
-    UI::set_variant(_error, "ErrorLabel");
-    _error->setWordWrap(true);
+    _error = new ErrorLine;
     column->addWidget(_error);
     column->addWidget(UI::text_button(
         "Abbrechen", [this] { shell()->pop(); }, "FlatButton"));
@@ -58,10 +57,10 @@ QCoro::Task<> DeleteAccountPage::_on_delete() {
     }
     const QString password = _password->text();
     if (password.isEmpty()) {
-        _error->setText("Bitte gib dein Passwort ein.");
+        _error->show_error("Bitte gib dein Passwort ein.");
         co_return;
     }
-    _error->clear();
+    _error->show_error({});
     _delete->setEnabled(false);
     const QPointer<Page> self(this);
     const QPointer<AppWindow> window = AppWindow::of(this);
@@ -87,6 +86,6 @@ QCoro::Task<> DeleteAccountPage::_on_delete() {
 }
 
 void DeleteAccountPage::_fail(const QString& error) {
-    _error->setText(error);
+    _error->show_error(error);
     _delete->setEnabled(true);
 }

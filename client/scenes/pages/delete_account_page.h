@@ -4,7 +4,7 @@
 
 #include "scenes/pages/page.h"
 
-class QLabel;
+class ErrorLine;
 class QLineEdit;
 class QPushButton;
 
@@ -26,5 +26,5 @@ class DeleteAccountPage : public Page {
 
     QLineEdit* _password = nullptr;
     QPushButton* _delete = nullptr;
-    QLabel* _error = nullptr;
+    ErrorLine* _error = nullptr;
 };

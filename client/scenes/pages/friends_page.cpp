@@ -29,6 +29,13 @@ QList<FriendEntry> in_state(const QList<FriendEntry>& friends, int state) {
     return found;
 }
 
+// A row's button says whom it concerns, which its icon or text alone does not.
+template <typename Button>
+Button* concerning(Button* button, const QString& name) {
+    button->setAccessibleName(name);
+    return button;
+}
+
 }  // namespace
 
 FriendsPage::FriendsPage(QWidget* parent) : Page(parent) {}
@@ -72,7 +79,7 @@ QCoro::Task<> FriendsPage::refresh() {
         _show(loaded, column);
     } else {
         // The badge keeps its last value.
-        column->addWidget(UI::empty_state(loaded.error, "Erneut versuchen", [this] { refresh(); }));
+        column->addWidget(UI::error_state(loaded.error, [this] { refresh(); }));
     }
     UI::replace_content(_list, _content, content);
 }
@@ -119,29 +126,40 @@ QWidget* FriendsPage::_actions_card() {
 
 Row* FriendsPage::_friend_row(const FriendEntry& entry) {
     const QString subtitle = entry.online ? QStringLiteral("online") : "@" + entry.username;
+    const QString name = Backend::name_of(entry);
     QWidget* buttons = UI::trailing_buttons({
-        UI::icon_button("chat", [this, entry] { shell()->open_chat(entry); }),
-        UI::icon_button("play", [this, id = entry.id] { ChallengeRule::apply(shell(), id); }),
+        concerning(UI::icon_button("chat", [this, entry] { shell()->open_chat(entry); }),
+                   QString("Nachricht an %1 schreiben").arg(name)),
+        concerning(UI::icon_button("play", [this, id = entry.id] { ChallengeRule::apply(shell(), id); }),
+                   QString("%1 herausfordern").arg(name)),
     });
-    Row* row = UI::row(Backend::name_of(entry), subtitle, Avatar::create(entry), buttons);
+    Row* row = UI::row(name, subtitle, Avatar::create(entry), buttons);
     connect(row, &QPushButton::clicked, this, [this, entry] { shell()->open_friend(entry); });
     return row;
 }
 
 Row* FriendsPage::_request_row(const FriendEntry& entry) {
+    const QString name = Backend::name_of(entry);
     QWidget* buttons = UI::trailing_buttons({
-        UI::icon_button("close", [this, id = entry.id] { _remove(id, "Anfrage abgelehnt"); }),
-        UI::icon_button(
-            "check", [this, id = entry.id] { _accept(id); }, "Button"),
+        concerning(UI::icon_button("close", [this, id = entry.id] { _remove(id, "Anfrage abgelehnt"); }),
+                   QString("Anfrage von %1 ablehnen").arg(name)),
+        concerning(UI::icon_button(
+                       "check", [this, id = entry.id] { _accept(id); }, "Button"),
+                   QString("Anfrage von %1 annehmen").arg(name)),
     });
-    return UI::row(Backend::name_of(entry), "möchte mit dir befreundet sein", Avatar::create(entry), buttons);
+    Row* row = UI::row(name, "möchte mit dir befreundet sein", Avatar::create(entry), buttons);
+    row->set_passive();
+    return row;
 }
 
 Row* FriendsPage::_sent_row(const FriendEntry& entry) {
+    const QString name = Backend::name_of(entry);
     QPushButton* withdraw = UI::text_button(
         "Zurückziehen", [this, id = entry.id] { _remove(id, "Anfrage zurückgezogen"); }, "FlatButton");
-    return UI::row(Backend::name_of(entry), "@" + entry.username + " · wartet auf Antwort",
-                   Avatar::create(entry), withdraw);
+    concerning(withdraw, QString("Anfrage an %1 zurückziehen").arg(name));
+    Row* row = UI::row(name, "@" + entry.username + " · wartet auf Antwort", Avatar::create(entry), withdraw);
+    row->set_passive();
+    return row;
 }
 
 void FriendsPage::_open_add_friend() {

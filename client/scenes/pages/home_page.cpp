@@ -128,7 +128,7 @@ int HomePage::_badge_count(const QList<QJsonObject>& my_turn, const QJsonArray& 
 
 // The badge keeps its last value.
 void HomePage::_show_error(const QString& text) {
-    UI::replace_content(_list, _content, UI::empty_state(text, "Erneut versuchen", [this] { refresh(); }));
+    UI::replace_content(_list, _content, UI::error_state(text, [this] { refresh(); }));
 }
 
 void HomePage::_show(const Lists& lists) {

@@ -100,7 +100,7 @@ QCoro::Task<> NewMatchPage::_load_friends() {
     }
     UI::clear(_friends_area);
     if (!result.ok) {
-        _friends_area->layout()->addWidget(UI::empty_state(result.error));
+        _friends_area->layout()->addWidget(UI::error_state(result.error));
         co_return;
     }
     QList<FriendEntry> mutual;

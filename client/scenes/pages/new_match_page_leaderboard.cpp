@@ -43,7 +43,8 @@ QCoro::Task<> NewMatchPage::_load_leaderboard() {
     }
     UI::clear(_leaderboard_area);
     if (!result.ok || result.records.isEmpty()) {
-        _leaderboard_area->layout()->addWidget(UI::empty_state(result.ok ? EMPTY_TEXT : result.error));
+        _leaderboard_area->layout()->addWidget(result.ok ? UI::empty_state(EMPTY_TEXT)
+                                                         : UI::error_state(result.error));
         co_return;
     }
     QList<LeaderboardRecord> records = result.records;
@@ -80,6 +81,7 @@ Row* NewMatchPage::_leaderboard_row(const LeaderboardRecord& record, const UserR
     Row* row = UI::row(name, {}, rank_and_avatar(record.rank, owner, LEADER_AVATAR_SIZE),
                        new RowNote(QString::number(record.score), RowNote::Look::Heading));
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->set_passive();
     row->set_highlighted(own);
     return row;
 }

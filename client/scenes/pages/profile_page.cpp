@@ -14,6 +14,7 @@
 #include "scenes/pages/delete_account_page.h"
 #include "services/services.h"
 #include "ui/avatar.h"
+#include "ui/error_line.h"
 #include "ui/palette.h"
 #include "ui/theme_builder.h"
 #include "ui/tinted_button.h"
@@ -103,9 +104,7 @@ QWidget* ProfilePage::_account_fields() {
     column->addWidget(muted("Unter diesem Namen finden dich Freunde."));
     _save = UI::text_button("Speichern", [this] { _on_save(); });
     column->addWidget(_save);
-    _error = new QLabel;
-    UI::set_variant(_error, "ErrorLabel");
-    _error->setWordWrap(true);
+    _error = new ErrorLine;
     column->addWidget(_error);
     for (QLineEdit* field : {_display_name, _username}) {
         connect(field, &QLineEdit::textChanged, this, &ProfilePage::_update_save);
@@ -114,7 +113,8 @@ QWidget* ProfilePage::_account_fields() {
 }
 
 // The buttons share one toggle group; a tap that leaves the app as light or dark as it was only
-// moves the pressed button, any other rebuilds the main screen through the shell.
+// moves the pressed button, any other rebuilds the main screen through the shell. They act on being
+// checked, so that a screen reader's Toggle chooses as a tap does.
 QWidget* ProfilePage::_appearance_picker() {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
@@ -122,10 +122,15 @@ QWidget* ProfilePage::_appearance_picker() {
     auto* group = new QButtonGroup(row);
     Settings& settings = Services::settings();
     for (const Appearance& choice : APPEARANCES) {
-        auto* button = UI::text_button(
-            choice.text, [value = choice.value] { Services::settings().set_appearance(value); }, "NavButton");
+        auto* button = new QPushButton(choice.text);
+        UI::set_variant(button, "NavButton");
         button->setCheckable(true);
         button->setChecked(choice.value == settings.appearance());
+        connect(button, &QPushButton::toggled, this, [value = choice.value](bool checked) {
+            if (checked) {
+                Services::settings().set_appearance(value);
+            }
+        });
         button->setStyleSheet(QString("QPushButton { font-size: %1px; }").arg(ThemeBuilder::SIZE_SMALL));
         group->addButton(button);
         line->addWidget(button, 1);
@@ -161,14 +166,16 @@ void ProfilePage::_fill() {
     avatar_button->setFixedSize(AVATAR_DIAMETER, AVATAR_DIAMETER);
     auto* inside = new QVBoxLayout(avatar_button);
     inside->setContentsMargins(0, 0, 0, 0);
-    inside->addWidget(Avatar::create(*me, AVATAR_DIAMETER), 0, Qt::AlignCenter);
+    Avatar* avatar = Avatar::create(*me, AVATAR_DIAMETER);
+    avatar_button->setAccessibleDescription(avatar->description());
+    inside->addWidget(avatar, 0, Qt::AlignCenter);
     connect(avatar_button, &QPushButton::clicked, this, &ProfilePage::_open_avatar_picker);
     _avatar_slot->set(avatar_button);
 
     _email->setText(me->email);
     _display_name->setText(me->display_name);
     _username->setText(me->username);
-    _error->clear();
+    _error->show_error({});
     _update_save();
 }
 
@@ -191,14 +198,14 @@ QCoro::Task<> ProfilePage::_on_save() {
     const QString display_name = _edited_display_name();
     const QString username = _edited_username();
     if (display_name.isEmpty()) {
-        _error->setText("Der Anzeigename darf nicht leer sein.");
+        _error->show_error("Der Anzeigename darf nicht leer sein.");
         co_return;
     }
     Backend& backend = Services::backend();
     if (!backend.me()) {
         co_return;
     }
-    _error->clear();
+    _error->show_error({});
     _save->setEnabled(false);
     const auto changed = [](const QString& edited, const QString& stored) {
         return edited != stored ? std::optional(edited) : std::nullopt;
@@ -210,7 +217,7 @@ QCoro::Task<> ProfilePage::_on_save() {
         co_return;
     }
     if (!result.ok) {
-        _error->setText(result.error);
+        _error->show_error(result.error);
         _update_save();
         co_return;
     }

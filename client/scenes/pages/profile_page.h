@@ -5,6 +5,7 @@
 #include "scenes/pages/page.h"
 
 class AvatarSlot;
+class ErrorLine;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,5 +52,5 @@ class ProfilePage : public Page {
     QLineEdit* _display_name = nullptr;
     QLineEdit* _username = nullptr;
     QPushButton* _save = nullptr;
-    QLabel* _error = nullptr;
+    ErrorLine* _error = nullptr;
 };

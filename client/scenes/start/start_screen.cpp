@@ -13,6 +13,7 @@
 #include "scenes/app_window.h"
 #include "scenes/main/app_shell.h"
 #include "services/services.h"
+#include "ui/error_line.h"
 #include "ui/palette.h"
 
 namespace {
@@ -94,7 +95,7 @@ QWidget* StartScreen::_build_form() {
     _handle->setInputMethodHints(Qt::ImhNoAutoUppercase);
     _handle_hint =
         label("3 bis 20 Zeichen aus a–z, 0–9, _ und Punkt. Leer gelassen, bekommst du einen.", "MutedLabel");
-    _error = label({}, "ErrorLabel");
+    _error = new ErrorLine;
     _error->hide();
     _primary = new QPushButton;
     _mode = new QPushButton;
@@ -163,7 +164,7 @@ void StartScreen::_switch_mode() {
 }
 
 void StartScreen::_show_error(const QString& text) {
-    _error->setText(text);
+    _error->show_error(text);
     _error->setVisible(!text.isEmpty());
 }
 

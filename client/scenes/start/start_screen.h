@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class ErrorLine;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,5 +48,5 @@ class StartScreen : public QWidget {
     QLabel* _handle_hint = nullptr;
     QPushButton* _primary = nullptr;
     QPushButton* _mode = nullptr;
-    QLabel* _error = nullptr;
+    ErrorLine* _error = nullptr;
 };
