@@ -239,6 +239,7 @@ class TestAccessibility : public QObject {
     void error_lines_are_announced_data();
     void error_lines_are_announced();
     void friends_tab_reads_as_what_it_shows();
+    void a_failed_load_is_said_data();
     void a_failed_load_is_said();
     void avatars_are_described();
     void buttons_with_an_avatar_describe_it();
@@ -841,18 +842,34 @@ void TestAccessibility::friends_tab_reads_as_what_it_shows() {
 }
 
 // The error put in place of a list is an alert, said as soon as it shows.
+void TestAccessibility::a_failed_load_is_said_data() {
+    // Opens the screen once the server has gone.
+    using Open = std::function<QWidget*(AppShell*)>;
+    QTest::addColumn<Open>("open");
+    QTest::newRow("friends tab") << Open([](AppShell* shell) -> QWidget* {
+        shell->show_tab(AppShell::TAB_FRIENDS);
+        return shell->tab_pages()[AppShell::TAB_FRIENDS];
+    });
+    QTest::newRow("move history") << Open([](AppShell* shell) -> QWidget* {
+        auto* page = new DiceHistoryPage;
+        page->match_id = "gone";
+        shell->push(page);
+        return page;
+    });
+}
+
 void TestAccessibility::a_failed_load_is_said() {
+    QFETCH(std::function<QWidget*(AppShell*)>, open);
     ServerFixture server;
     QVERIFY(server.start());
     SignedInApp app(server.config_path());
     QVERIFY(app.wait_for_socket());
     server.stop();
-    app.shell()->show_tab(AppShell::TAB_FRIENDS);
-    QWidget* friends = app.shell()->tab_pages()[AppShell::TAB_FRIENDS];
-    QTRY_VERIFY_WITH_TIMEOUT(app_support::button(friends, "Erneut versuchen"), WAIT_MS);
-    const QStringList alerts = alerts_in(friends);
+    QWidget* screen = open(app.shell());
+    QTRY_VERIFY_WITH_TIMEOUT(app_support::button(screen, "Erneut versuchen"), WAIT_MS);
+    const QStringList alerts = alerts_in(screen);
     QCOMPARE(alerts.size(), 1);
-    QVERIFY2(page_texts(friends).contains(alerts.first()), qPrintable(alerts.first()));
+    QVERIFY2(page_texts(screen).contains(alerts.first()), qPrintable(alerts.first()));
 }
 
 // The picker's preview reads the choice; once stored, the header's and the profile's avatar

@@ -46,8 +46,10 @@ QWidget* DiceGamePage::_result_card() {
             if (id == _my_id()) {
                 name += " (du)";
             }
-            rows.append(UI::row(name, QString("%1 Punkte").arg(scores.value(id).toInt()),
-                                Avatar::create(user, RESULT_AVATAR)));
+            Row* row = UI::row(name, QString("%1 Punkte").arg(scores.value(id).toInt()),
+                               Avatar::create(user, RESULT_AVATAR));
+            row->set_passive();
+            rows.append(row);
         }
         column->addWidget(UI::card(rows));
     }

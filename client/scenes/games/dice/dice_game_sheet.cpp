@@ -137,7 +137,7 @@ void DiceGamePage::_show() {
 // The match record, holds and selection stay; only the panel shows.
 void DiceGamePage::_show_error(const QString& text) {
     const bool focus_inside = _note_focus_place();
-    _replace_content(UI::empty_state(text, "Erneut versuchen", [this] { _load(); }));
+    _replace_content(UI::error_state(text, [this] { _load(); }));
     _tray->hide();
     if (focus_inside) {
         _restore_focus_place();

@@ -76,7 +76,7 @@ QCoro::Task<> DiceHistoryPage::load() {
 
 void DiceHistoryPage::_show_error(const QString& text) {
     UI::clear(_list);
-    _list->layout()->addWidget(UI::empty_state(text, "Erneut versuchen", [this] { load(); }));
+    _list->layout()->addWidget(UI::error_state(text, [this] { load(); }));
 }
 
 // Newest first: a heading whenever the round changes on the way back.
