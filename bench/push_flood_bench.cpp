@@ -4,7 +4,7 @@
 // A tolvani-server process on SQLite sends its pushes to a local FCM stand-in in this process, which
 // answers every request after the latency (FCM over the internet). One account registers 300 device
 // tokens, a friend writes it a minute's chat allowance (60 messages), and each message is a push to
-// every token: with FCM refusing the tokens as malformed (400 INVALID_ARGUMENT, the attack of issue 31),
+// every token: with FCM refusing the tokens as malformed (400 INVALID_ARGUMENT),
 // and with FCM accepting them. Then another user's friend writes to that user once a second: the
 // latency is from the write to FCM's receipt of its push. Then SIGTERM (drain-timeout 10 s).
 #include <chrono>
