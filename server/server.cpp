@@ -246,6 +246,8 @@ void Server::drain() {
         log::server().warn("drain timeout: dropping {} HTTP connections and {} sockets",
                            http_.open_connections(), sockets_.size());
     }
+    // Queued pushes go out in what is left of the drain time; the rest are dropped.
+    push_.stop(deadline);
     stop();
 }
 

@@ -30,28 +30,58 @@ bj::object message_json(const std::string& device_token, const PushMessage& mess
               {"data", std::move(data)}}}};
 }
 
-// FCM reports a token that no longer names an installed app with 404 or the error code UNREGISTERED.
-bool reports_unregistered(const HttpReply& reply) {
+const bj::object* error_of(const bj::value& json) {
+    const bj::value* error = json.is_object() ? json.as_object().if_contains("error") : nullptr;
+    return error && error->is_object() ? &error->as_object() : nullptr;
+}
+
+bool is_text(const bj::value* value, std::string_view text) {
+    return value && value->is_string() && value->as_string() == text;
+}
+
+const bj::array& array_or_empty(const bj::value* value) {
+    static const bj::array empty;
+    return value && value->is_array() ? value->as_array() : empty;
+}
+
+// FCM reports a token that no longer names an installed app with 404 or the error code UNREGISTERED,
+// and one that is no registration token at all with 400 INVALID_ARGUMENT that names the token: a
+// violation of the field message.token, or the text "The registration token is not a valid FCM
+// registration token". INVALID_ARGUMENT about another field (a data key, the size) keeps the token.
+bool reports_token_gone(const HttpReply& reply) {
     if (reply.status == 404) {
         return true;
     }
-    boost::system::error_code error;
-    bj::value json = bj::parse(reply.body, error);
-    if (error || !json.is_object()) {
+    boost::system::error_code parse_error;
+    bj::value json = bj::parse(reply.body, parse_error);
+    const bj::object* error = parse_error ? nullptr : error_of(json);
+    if (!error) {
         return false;
     }
-    const bj::value* details = json.as_object().if_contains("error");
-    details = details && details->is_object() ? details->as_object().if_contains("details") : nullptr;
-    if (!details || !details->is_array()) {
-        return false;
+    bool invalid_argument = is_text(error->if_contains("status"), "INVALID_ARGUMENT");
+    bool names_token = false;
+    const bj::value* message = error->if_contains("message");
+    if (message && message->is_string() &&
+        std::string_view(message->as_string()).find("registration token") != std::string_view::npos) {
+        names_token = true;
     }
-    for (const bj::value& detail : details->as_array()) {
-        const bj::value* code = detail.is_object() ? detail.as_object().if_contains("errorCode") : nullptr;
-        if (code && code->is_string() && code->as_string() == "UNREGISTERED") {
+    for (const bj::value& detail : array_or_empty(error->if_contains("details"))) {
+        if (!detail.is_object()) {
+            continue;
+        }
+        const bj::value* code = detail.as_object().if_contains("errorCode");
+        if (is_text(code, "UNREGISTERED")) {
             return true;
         }
+        invalid_argument = invalid_argument || is_text(code, "INVALID_ARGUMENT");
+        for (const bj::value& violation : array_or_empty(detail.as_object().if_contains("fieldViolations"))) {
+            if (violation.is_object() &&
+                is_text(violation.as_object().if_contains("field"), "message.token")) {
+                names_token = true;
+            }
+        }
     }
-    return false;
+    return reply.status == 400 && invalid_argument && names_token;
 }
 
 }  // namespace
@@ -61,13 +91,14 @@ FcmClient::FcmClient(ServiceAccount account, const std::string& api_url, const s
       messages_url_(api_url + "/v1/projects/" + account_.project_id + "/messages:send"),
       token_url_(token_url.empty() ? account_.token_uri : token_url) {}
 
-std::optional<std::string> FcmClient::access_token() {
+std::optional<std::string> FcmClient::access_token(HttpClient& http) {
+    std::lock_guard lock(token_mutex_);
     std::int64_t now = unix_seconds();
     if (!access_token_.empty() && now < access_token_renew_at_) {
         return access_token_;
     }
-    HttpReply reply = http_.post(token_url_, {"Content-Type: application/x-www-form-urlencoded"},
-                                 form_encoded_assertion(account_.signed_assertion(kScope, token_url_, now)));
+    HttpReply reply = http.post(token_url_, {"Content-Type: application/x-www-form-urlencoded"},
+                                form_encoded_assertion(account_.signed_assertion(kScope, token_url_, now)));
     boost::system::error_code error;
     bj::value json = bj::parse(reply.body, error);
     const bj::value* token =
@@ -83,22 +114,32 @@ std::optional<std::string> FcmClient::access_token() {
     return access_token_;
 }
 
-PushOutcome FcmClient::send(const std::string& device_token, const PushMessage& message) {
-    std::optional<std::string> token = access_token();
+void FcmClient::forget_access_token(const std::string& token) {
+    std::lock_guard lock(token_mutex_);
+    if (access_token_ == token) {
+        access_token_.clear();
+    }
+}
+
+PushOutcome FcmClient::send(HttpClient& http, const std::string& device_token, const PushMessage& message) {
+    std::optional<std::string> token = access_token(http);
     if (!token) {
         return PushOutcome::kFailed;
     }
     HttpReply reply =
-        http_.post(messages_url_, {"Content-Type: application/json", "Authorization: Bearer " + *token},
-                   bj::serialize(message_json(device_token, message)));
+        http.post(messages_url_, {"Content-Type: application/json", "Authorization: Bearer " + *token},
+                  bj::serialize(message_json(device_token, message)));
     if (reply.status == 200) {
         return PushOutcome::kDelivered;
     }
-    if (reply.status == 401) {
-        access_token_.clear();
+    if (reply.status == 0) {
+        return PushOutcome::kFailed;  // the HTTP client said why
     }
-    if (reports_unregistered(reply)) {
-        return PushOutcome::kUnregistered;
+    if (reply.status == 401) {
+        forget_access_token(*token);
+    }
+    if (reports_token_gone(reply)) {
+        return PushOutcome::kTokenGone;
     }
     log::push().warn("delivery failed (HTTP {})", reply.status);
     return PushOutcome::kFailed;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 typedef void CURL;
+typedef void CURLM;
 
 namespace tolvani {
 
@@ -13,7 +15,7 @@ struct HttpReply {
 };
 
 // Blocking HTTPS POSTs over one libcurl handle, which keeps its connections open between calls. Used
-// from one thread at a time.
+// from one thread at a time, but for cancel().
 class HttpClient {
   public:
     HttpClient();
@@ -23,8 +25,14 @@ class HttpClient {
 
     HttpReply post(const std::string& url, const std::vector<std::string>& headers, const std::string& body);
 
+    // From any thread: ends the request in flight at once, and every later one before it starts; their
+    // replies have status 0.
+    void cancel();
+
   private:
     CURL* curl_;
+    CURLM* multi_;  // waits for the one transfer of curl_, so that cancel() can wake it
+    std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace tolvani

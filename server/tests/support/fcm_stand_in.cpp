@@ -3,8 +3,11 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -46,6 +49,39 @@ std::pair<unsigned, std::string> unregistered_answer() {
     return {404, bj::serialize(bj::object{{"error", std::move(error)}})};
 }
 
+// The answers of FCM's HTTP v1 API to a token that is no registration token, and to a message with a
+// field it refuses.
+std::pair<unsigned, std::string> invalid_argument_answer(std::string_view message, bj::array details) {
+    details.insert(details.begin(),
+                   bj::object{{"@type", "type.googleapis.com/google.firebase.fcm.v1.FcmError"},
+                              {"errorCode", "INVALID_ARGUMENT"}});
+    bj::object error{
+        {"code", 400}, {"message", message}, {"status", "INVALID_ARGUMENT"}, {"details", std::move(details)}};
+    return {400, bj::serialize(bj::object{{"error", std::move(error)}})};
+}
+
+std::pair<unsigned, std::string> malformed_answer() {
+    return invalid_argument_answer("The registration token is not a valid FCM registration token", {});
+}
+
+std::pair<unsigned, std::string> refused_message_answer() {
+    bj::object violation{{"field", "message.data[0].key"}, {"description", "Invalid data key: from"}};
+    return invalid_argument_answer(
+        "Request contains an invalid argument.",
+        bj::array{bj::object{{"@type", "type.googleapis.com/google.rpc.BadRequest"},
+                             {"fieldViolations", bj::array{std::move(violation)}}}});
+}
+
+// The device token of a messages request, or "" for any other.
+std::string device_token_of(const std::string& body) {
+    boost::system::error_code error;
+    bj::value json = bj::parse(body, error);
+    const bj::value* message = !error && json.is_object() ? json.as_object().if_contains("message") : nullptr;
+    const bj::value* token =
+        message && message->is_object() ? message->as_object().if_contains("token") : nullptr;
+    return token && token->is_string() ? std::string(token->as_string()) : std::string();
+}
+
 }  // namespace
 
 FcmStandIn::FcmStandIn()
@@ -77,6 +113,67 @@ void FcmStandIn::report_unregistered(const std::string& device_token) {
     unregistered_.insert(device_token);
 }
 
+void FcmStandIn::report_malformed(const std::string& device_token) {
+    std::lock_guard lock(mutex_);
+    malformed_.insert(device_token);
+}
+
+void FcmStandIn::refuse_message_to(const std::string& device_token) {
+    std::lock_guard lock(mutex_);
+    refused_.insert(device_token);
+}
+
+void FcmStandIn::hold_answers(const std::string& token_prefix, std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    held_prefixes_[token_prefix] = delay;
+}
+
+void FcmStandIn::release_held() {
+    {
+        std::lock_guard lock(mutex_);
+        held_prefixes_.clear();
+    }
+    asio::post(io_, [this] {
+        for (asio::steady_timer* timer : held_timers_) {
+            timer->cancel();
+        }
+    });
+}
+
+int FcmStandIn::requests_for(const std::string& token_prefix) {
+    std::lock_guard lock(mutex_);
+    int count = 0;
+    for (auto it = requests_by_token_.lower_bound(token_prefix);
+         it != requests_by_token_.end() && it->first.starts_with(token_prefix); ++it) {
+        count += it->second;
+    }
+    return count;
+}
+
+int FcmStandIn::delivered_to(const std::string& device_token) {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(messages_.begin(), messages_.end(), [&](const bj::object& message) {
+        const bj::value& token = message.at("token");
+        return token.is_string() && token.as_string() == device_token;
+    }));
+}
+
+std::chrono::milliseconds FcmStandIn::delay_for(const std::string& target, const std::string& body) {
+    if (target == "/token") {
+        return {};
+    }
+    std::string token = device_token_of(body);
+    std::lock_guard lock(mutex_);
+    ++requests_by_token_[token];
+    std::chrono::milliseconds delay{0};
+    for (const auto& [prefix, prefix_delay] : held_prefixes_) {
+        if (token.starts_with(prefix)) {
+            delay = prefix_delay;
+        }
+    }
+    return delay;
+}
+
 std::vector<bj::object> FcmStandIn::wait_for_messages(std::size_t count) {
     std::unique_lock lock(mutex_);
     arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return messages_.size() >= count; });
@@ -101,6 +198,14 @@ asio::awaitable<void> FcmStandIn::serve(asio::ip::tcp::socket socket) {
         for (;;) {
             http::request<http::string_body> request;
             co_await http::async_read(socket, buffer, request, asio::use_awaitable);
+            if (std::chrono::milliseconds delay = delay_for(std::string(request.target()), request.body());
+                delay.count() > 0) {
+                asio::steady_timer timer(io_, delay);
+                held_timers_.insert(&timer);
+                boost::system::error_code ignored;
+                co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+                held_timers_.erase(&timer);
+            }
             auto [status, body] = answer(std::string(request.target()),
                                          std::string(request[http::field::authorization]), request.body());
             http::response<http::string_body> response(static_cast<http::status>(status), 11);
@@ -127,8 +232,15 @@ std::pair<unsigned, std::string> FcmStandIn::answer(const std::string& target,
     }
     bj::object message = bj::parse(body).at("message").as_object();
     std::lock_guard lock(mutex_);
-    if (unregistered_.contains(std::string(message.at("token").as_string()))) {
+    std::string token(message.at("token").as_string());
+    if (unregistered_.contains(token)) {
         return unregistered_answer();
+    }
+    if (malformed_.contains(token)) {
+        return malformed_answer();
+    }
+    if (refused_.contains(token)) {
+        return refused_message_answer();
     }
     messages_.push_back(std::move(message));
     arrived_.notify_all();
