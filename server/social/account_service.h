@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class AccountService {
     boost::asio::awaitable<std::vector<UserRow>> users(std::vector<std::string> ids);
 
   private:
+    static SignInThrottle::Outcome outcome_of(const std::exception_ptr& failure);
+    // The sign-in once the throttle has let it through.
+    boost::asio::awaitable<SignInResult> admitted_sign_in(const EmailSignIn& request);
     boost::asio::awaitable<std::optional<Credentials>> credentials_of(const std::string& email);
     boost::asio::awaitable<SignInResult> sign_in_existing(const EmailSignIn& request,
                                                           const Credentials& credentials);

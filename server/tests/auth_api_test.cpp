@@ -229,6 +229,26 @@ TEST_P(SignInThrottling, GuessesSentInParallelCannotPassTheLimit) {
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 8), 9);
 }
 
+TEST_P(SignInThrottling, RightPasswordsInFlightAreNoFailures) {
+    std::vector<TestUser> users;
+    for (int i = 0; i < 12; ++i) {
+        users.push_back(server_->sign_up());
+    }
+    HttpClient office = server_->http().from("127.0.0.5");
+    std::vector<HttpAnswer> answers(users.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        threads.emplace_back([&, i] { answers[i] = attempt(office, users[i].email, users[i].password); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const HttpAnswer& answer : answers) {
+        EXPECT_EQ(answer.code(), 0) << answer.message();
+    }
+    EXPECT_EQ(attempt(office, users[0].email, "falsch-123").code(), 16) << "no failures were left behind";
+}
+
 TEST_P(SignInThrottling, TakenUsernamesAreNoGuesses) {
     server_->sign_up("taken");
     bj::object body{
@@ -279,7 +299,7 @@ TEST(SignInThrottleAddresses, IPv6CountsByItsSlash64) {
 }
 
 TEST_P(AuthApi, ParallelRegistrationsWithTheRightPasswordAllSignIn) {
-    constexpr int kRegistrations = 8;  // within the failures allowed: each counts until it succeeds
+    constexpr int kRegistrations = 20;  // twice the failures allowed for one e-mail from one address
     bj::object body{{"email", "parallel@example.org"}, {"password", "richtig-123"}, {"create", true}};
     std::vector<HttpAnswer> answers(kRegistrations);
     std::vector<std::thread> threads;
