@@ -39,14 +39,25 @@ std::string available_generated_username(UserRepository& users) {
 }  // namespace
 
 AccountService::AccountService(Database& database, PasswordHasher& hasher, SessionService& sessions,
-                               SignInLimits limits)
-    : database_(database), hasher_(hasher), sessions_(sessions), throttle_(database, limits) {}
+                               SignInLimits limits, RegistrationLimits registration_limits)
+    : database_(database),
+      hasher_(hasher),
+      sessions_(sessions),
+      throttle_(database, limits),
+      registrations_(registration_limits) {}
 
 boost::asio::awaitable<SignInResult> AccountService::sign_in(EmailSignIn request) {
     request.email = account_rules::email(request.email);
     account_rules::password(request.password);
     if (request.create && request.username && !request.username->empty()) {
         request.username = account_rules::username(*request.username);
+    }
+    if (request.create) {
+        // Limited before any password is hashed; signing in to an existing account is no registration.
+        std::optional<Credentials> existing = co_await credentials_of(request.email);
+        if (!existing) {
+            registrations_.take(request.client_address);
+        }
     }
     co_await throttle_.admit(request.email, request.client_address);
     std::optional<SignInResult> result;

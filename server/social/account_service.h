@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "auth/password_hasher.h"
+#include "auth/registration_limiter.h"
 #include "auth/session_service.h"
 #include "auth/sign_in_throttle.h"
 #include "core/caller.h"
@@ -31,7 +32,8 @@ struct SignInResult {
 // E-mail accounts: sign-in and registration, the account record and its changes, users by id.
 class AccountService {
   public:
-    AccountService(Database& database, PasswordHasher& hasher, SessionService& sessions, SignInLimits limits);
+    AccountService(Database& database, PasswordHasher& hasher, SessionService& sessions, SignInLimits limits,
+                   RegistrationLimits registration_limits);
 
     boost::asio::awaitable<SignInResult> sign_in(EmailSignIn request);
     boost::asio::awaitable<UserRow> account(Caller caller);
@@ -55,6 +57,7 @@ class AccountService {
     PasswordHasher& hasher_;
     SessionService& sessions_;
     SignInThrottle throttle_;
+    RegistrationLimiter registrations_;
 };
 
 }  // namespace tolvani

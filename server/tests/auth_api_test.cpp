@@ -281,6 +281,37 @@ TEST_P(SignInThrottling, RightPasswordForgivesTheAddressItsFailures) {
     }
 }
 
+class RegistrationLimits : public AuthApi {
+  protected:
+    void adjust(Config& config) override {
+        config.registrations_per_address = 2;
+        config.registrations_per_node = 3;
+    }
+
+    static HttpAnswer registration(const HttpClient& client, const std::string& email) {
+        return client.post_with_key(
+            "/v1/auth/email", bj::object{{"email", email}, {"password", "richtig-123"}, {"create", true}});
+    }
+};
+
+TEST_P(RegistrationLimits, RegistrationsAreLimitedPerAddressAndPerNode) {
+    HttpClient flooder = server_->http().from("127.0.0.6");
+    EXPECT_EQ(registration(flooder, "a@example.org").code(), 0);
+    EXPECT_EQ(registration(flooder, "b@example.org").code(), 0);
+    for (int i = 0; i < 3; ++i) {
+        HttpAnswer refused = registration(flooder, "c@example.org");
+        EXPECT_EQ(refused.code(), 8);
+        EXPECT_EQ(refused.status, 429u);
+    }
+    EXPECT_EQ(registration(flooder, "a@example.org").code(), 0)
+        << "signing in to an account is no registration";
+
+    EXPECT_EQ(registration(server_->http().from("127.0.0.7"), "d@example.org").code(), 0)
+        << "the refused address used up none of the node's registrations";
+    EXPECT_EQ(registration(server_->http().from("127.0.0.8"), "e@example.org").code(), 8)
+        << "the node has made as many accounts as it makes in a minute";
+}
+
 TEST(SignInThrottleAddresses, IPv6CountsByItsSlash64) {
     struct Case {
         const char* address;
@@ -360,6 +391,7 @@ TEST_P(AuthApi, EndedSessionsAreRefusedAtOnceRightAfterUse) {
 
 TOLVANI_ON_EVERY_BACKEND(AuthApi);
 TOLVANI_ON_EVERY_BACKEND(SignInThrottling);
+TOLVANI_ON_EVERY_BACKEND(RegistrationLimits);
 
 }  // namespace
 }  // namespace tolvani::testing
