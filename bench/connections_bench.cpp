@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
 
     fs::path folder = fs::temp_directory_path() / ("tolvani-bench-" + tolvani::random_token(8));
     {
-        ServerProcess server(folder, {"--threads", "4", "--sockets-per-user", "1000"});
+        // Every user registers from loopback.
+        ServerProcess server(
+            folder, {"--threads", "4", "--sockets-per-user", "1000", "--registrations-per-address", "1000000",
+                     "--registrations-per-node", "1000000"});
         std::vector<BenchUser> users = sign_up_users(server.port(), user_count);
         long before = settled_resident_kib(server);
 

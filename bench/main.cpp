@@ -80,6 +80,9 @@ struct Setup {
                          "--database-threads", std::to_string(options.database_threads),
                          // The load measures the server, not each user's fair share of it.
                          "--writes-per-minute-per-user", "1000000000", "--costly-reads-per-minute-per-user",
+                         "1000000000",
+                         // Its players all register from loopback.
+                         "--registrations-per-address", "1000000000", "--registrations-per-node",
                          "1000000000"} {
         start();
     }

@@ -54,11 +54,12 @@ bool ServerFixture::start() {
         write_config(_dir.path(), _port, _tls ? _tls->authority : QString());
     }
     _process.setProcessChannelMode(QProcess::MergedChannels);
-    // Tests sign in far more often than people do.
+    // Tests sign in and register far more often than people do.
     _process.start(SERVER_PATH,
                    QStringList{"--listen", "127.0.0.1", "--port", QString::number(_port), "--data-dir",
                                _dir.filePath("data"), "--sign-in-attempts-per-address", "100000",
-                               "--sign-in-attempts-per-email", "100000"} +
+                               "--sign-in-attempts-per-email", "100000", "--registrations-per-address",
+                               "100000", "--registrations-per-node", "100000"} +
                        _flags);
     QByteArray output;
     const QDeadlineTimer deadline(START_TIMEOUT_MS);

@@ -7,15 +7,18 @@
 
 namespace tolvani {
 
-// A token bucket per key: `per_minute` attempts, refilled evenly over a minute. Safe across threads.
+// A token bucket per key: `per_period` attempts, refilled evenly over the period. Safe across threads.
 class RateLimiter {
   public:
     using Clock = std::chrono::steady_clock;
 
-    explicit RateLimiter(unsigned per_minute) : per_minute_(per_minute) {}
+    explicit RateLimiter(unsigned per_period, Clock::duration period = std::chrono::minutes(1))
+        : per_period_(per_period), period_(period) {}
 
     // Takes one attempt for `key`; false when its bucket is empty.
     bool try_acquire(const std::string& key, Clock::time_point now = Clock::now());
+    // Whether `key` has an attempt left, taking none.
+    bool has_attempt(const std::string& key, Clock::time_point now = Clock::now());
 
   private:
     struct Bucket {
@@ -26,7 +29,8 @@ class RateLimiter {
     double refilled(const Bucket& bucket, Clock::time_point now) const;
     void forget_full_buckets(Clock::time_point now);
 
-    unsigned per_minute_;
+    unsigned per_period_;
+    Clock::duration period_;
     std::mutex mutex_;
     std::unordered_map<std::string, Bucket> buckets_;
 };

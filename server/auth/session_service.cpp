@@ -47,6 +47,8 @@ boost::asio::awaitable<TokenPair> SessionService::refresh(std::string refresh_to
     if (!claims || claims->token_id.empty()) {
         throw not_signed_in();
     }
+    // A normal app refreshes a few times an hour; each rotation is a write.
+    UserQuota::Ticket share = co_await quota_.enter_or_refuse_later(claims->user_id, Cost::kWrite);
     struct Rotation {
         std::optional<TokenPair> pair;
         bool reused = false;

@@ -34,42 +34,91 @@ SignInThrottle::Keys SignInThrottle::keys_of(const std::string& email, const std
     return {"pair:" + email + " " + group, "address:" + group, "email:" + email};
 }
 
-asio::awaitable<void> SignInThrottle::admit(std::string email, std::string client_address) {
-    Keys keys = keys_of(email, client_address);
+namespace {
+
+// Attempts in flight are counted under keys of their own; an attempt lost with its node is forgotten
+// with its window.
+std::string in_flight(const std::string& key) {
+    return "flight:" + key;
+}
+
+// Thrown inside the admitting transaction to roll its counts back.
+struct LimitFullOfAttempts {};
+
+ApiError too_many_failures() {
+    return ApiError(StatusCode::kResourceExhausted,
+                    "Zu viele fehlgeschlagene Anmeldeversuche. Bitte warte eine Viertelstunde und versuche "
+                    "es dann erneut.");
+}
+
+// Counts one more attempt in flight for `key`. The attempts are counted before the failures are read:
+// on PostgreSQL the row lock then orders this against a settling attempt, which moves its count from
+// one row to the other.
+void enter(SignInFailureRepository& counts, const std::string& key, unsigned limit, long long start,
+           long long now) {
+    int attempts = counts.add(in_flight(key), start, now);
+    int failures = counts.count(key);
+    if (failures >= static_cast<int>(limit)) {
+        throw too_many_failures();
+    }
+    if (failures + attempts > static_cast<int>(limit)) {
+        throw LimitFullOfAttempts{};
+    }
+}
+
+}  // namespace
+
+asio::awaitable<std::optional<int>> SignInThrottle::try_admit(const Keys& keys) {
     long long now = unix_seconds();
     long long start = window_start(now);
-    int email_failures = co_await database_.transact([&](soci::session& session) {
-        SignInFailureRepository failures(session);
-        failures.remove_older_than(start);
-        bool over = failures.add(keys.email_and_address, start, now) >
-                        static_cast<int>(limits_.failures_per_email_and_address) ||
-                    failures.add(keys.address, start, now) > static_cast<int>(limits_.failures_per_address);
-        if (over) {
-            // Rolls the counts back: a refused attempt is no guess.
-            throw ApiError(
-                StatusCode::kResourceExhausted,
-                "Zu viele fehlgeschlagene Anmeldeversuche. Bitte warte eine Viertelstunde und versuche "
-                "es dann erneut.");
+    std::optional<int> email_failures;
+    try {
+        email_failures = co_await database_.transact([&](soci::session& session) {
+            SignInFailureRepository counts(session);
+            counts.remove_older_than(start);
+            enter(counts, keys.email_and_address, limits_.failures_per_email_and_address, start, now);
+            enter(counts, keys.address, limits_.failures_per_address, start, now);
+            counts.add(in_flight(keys.email), start, now);
+            return std::optional<int>(counts.count(keys.email));
+        });
+    } catch (const LimitFullOfAttempts&) {
+    }
+    co_return email_failures;
+}
+
+asio::awaitable<void> SignInThrottle::admit(std::string email, std::string client_address) {
+    Keys keys = keys_of(email, client_address);
+    auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+    std::optional<int> email_failures = co_await try_admit(keys);
+    while (!email_failures) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw too_many_failures();
         }
-        return failures.add(keys.email, start, now) - 1;
-    });
-    if (email_failures >= static_cast<int>(limits_.failures_per_email_and_address)) {
+        asio::steady_timer recheck(co_await asio::this_coro::executor, kRecheck);
+        co_await recheck.async_wait(asio::use_awaitable);
+        email_failures = co_await try_admit(keys);
+    }
+    if (*email_failures >= static_cast<int>(limits_.failures_per_email_and_address)) {
         asio::steady_timer pause(co_await asio::this_coro::executor, kSlowDown);
         co_await pause.async_wait(asio::use_awaitable);
     }
 }
 
-asio::awaitable<void> SignInThrottle::forgive(std::string email, std::string client_address, bool signed_in) {
+asio::awaitable<void> SignInThrottle::settle(std::string email, std::string client_address, Outcome outcome) {
     Keys keys = keys_of(email, client_address);
+    long long now = unix_seconds();
+    long long start = window_start(now);
     co_await database_.transact([&](soci::session& session) {
-        SignInFailureRepository failures(session);
-        if (signed_in) {
-            failures.clear(keys.email_and_address);
-        } else {
-            failures.take_back(keys.email_and_address);
+        SignInFailureRepository counts(session);
+        for (const std::string* key : {&keys.email_and_address, &keys.address, &keys.email}) {
+            counts.take_back(in_flight(*key));
+            if (outcome == Outcome::kFailed) {
+                counts.add(*key, start, now);
+            }
         }
-        failures.take_back(keys.address);
-        failures.take_back(keys.email);
+        if (outcome == Outcome::kSignedIn) {
+            counts.clear(keys.email_and_address);
+        }
     });
 }
 

@@ -1,5 +1,10 @@
 #include "auth/user_quota.h"
 
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <optional>
+
 #include "core/status.h"
 
 namespace tolvani {
@@ -26,6 +31,22 @@ UserQuota::Ticket UserQuota::enter(const std::string& user_id, Cost cost) {
     Ticket ticket(*this, user_id);
     charge(user_id, cost);
     return ticket;
+}
+
+boost::asio::awaitable<UserQuota::Ticket> UserQuota::enter_or_refuse_later(std::string user_id, Cost cost) {
+    std::optional<Ticket> ticket;
+    std::optional<ApiError> refusal;
+    try {
+        ticket.emplace(enter(user_id, cost));
+    } catch (const ApiError& error) {
+        refusal = error;
+    }
+    if (ticket) {
+        co_return std::move(*ticket);
+    }
+    boost::asio::steady_timer pause(co_await boost::asio::this_coro::executor, kRefusalDelay);
+    co_await pause.async_wait(boost::asio::use_awaitable);
+    throw *refusal;
 }
 
 void UserQuota::charge(const std::string& user_id, Cost cost) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -37,11 +39,17 @@ class UserQuota {
         std::string user_id_;
     };
 
+    // How long a request refused for its user's share waits before it is answered.
+    static constexpr std::chrono::seconds kRefusalDelay{1};
+
     explicit UserQuota(QuotaLimits limits);
 
     // Throws ApiError 8 when the user has as many requests in flight as allowed or has used up the
     // allowance of `cost`.
     Ticket enter(const std::string& user_id, Cost cost);
+    // As enter, but throws only after kRefusalDelay: a flood answered at once would still take the
+    // network threads from everybody else, a refusal that takes its time slows it to a trickle.
+    boost::asio::awaitable<Ticket> enter_or_refuse_later(std::string user_id, Cost cost);
     // The allowance alone, for requests on a socket (answered one at a time anyway).
     void charge(const std::string& user_id, Cost cost);
 

@@ -147,6 +147,12 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
         ("sign-in-attempts-per-address",
          po::value(&config.sign_in_failures_per_address)->default_value(config.sign_in_failures_per_address),
          "failed sign-ins in 15 minutes from one client address (IPv6: one /64)")  //
+        ("registrations-per-address",
+         po::value(&config.registrations_per_address)->default_value(config.registrations_per_address),
+         "accounts one client address (IPv6: one /64) may create on one node in an hour")  //
+        ("registrations-per-node",
+         po::value(&config.registrations_per_node)->default_value(config.registrations_per_node),
+         "accounts one node creates in a minute from all addresses")  //
         ("requests-in-flight-per-user",
          po::value(&config.requests_in_flight_per_user)->default_value(config.requests_in_flight_per_user),
          "requests one user may have in flight on one node; beyond, code 8")  //
@@ -236,6 +242,8 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     require_positive(seconds.presence_heartbeat, "presence-heartbeat");
     require_positive(config.chat_messages_per_minute, "chat-messages-per-minute");
     require_positive(config.connections_per_address, "connections-per-address");
+    require_positive(config.registrations_per_address, "registrations-per-address");
+    require_positive(config.registrations_per_node, "registrations-per-node");
     require_positive(seconds.http_idle, "http-idle-timeout");
     require_positive(config.sockets_per_user, "sockets-per-user");
     require_positive(seconds.session_check, "session-check-interval");

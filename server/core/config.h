@@ -34,6 +34,10 @@ struct Config {
     // address, and from one client address (an IPv6 /64) in all.
     unsigned sign_in_failures_per_email = 10;
     unsigned sign_in_failures_per_address = 60;
+    // New accounts before code 8: from one client address (an IPv6 /64) in an hour, and on the node from
+    // all addresses in a minute; either may come at once.
+    unsigned registrations_per_address = 20;
+    unsigned registrations_per_node = 60;
     // Each user's fair share: requests at once, and writes and costly reads (lists, lookups of many
     // users) per minute, which may come in a burst of that size.
     unsigned requests_in_flight_per_user = 16;

@@ -39,8 +39,12 @@ std::string available_generated_username(UserRepository& users) {
 }  // namespace
 
 AccountService::AccountService(Database& database, PasswordHasher& hasher, SessionService& sessions,
-                               SignInLimits limits)
-    : database_(database), hasher_(hasher), sessions_(sessions), throttle_(database, limits) {}
+                               SignInLimits limits, RegistrationLimits registration_limits)
+    : database_(database),
+      hasher_(hasher),
+      sessions_(sessions),
+      throttle_(database, limits),
+      registrations_(registration_limits) {}
 
 boost::asio::awaitable<SignInResult> AccountService::sign_in(EmailSignIn request) {
     request.email = account_rules::email(request.email);
@@ -48,28 +52,50 @@ boost::asio::awaitable<SignInResult> AccountService::sign_in(EmailSignIn request
     if (request.create && request.username && !request.username->empty()) {
         request.username = account_rules::username(*request.username);
     }
+    if (request.create) {
+        // Limited before any password is hashed; signing in to an existing account is no registration.
+        std::optional<Credentials> existing = co_await credentials_of(request.email);
+        if (!existing) {
+            registrations_.take(request.client_address);
+        }
+    }
     co_await throttle_.admit(request.email, request.client_address);
+    std::optional<SignInResult> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await admitted_sign_in(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await throttle_.settle(request.email, request.client_address, outcome_of(failure));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return std::move(*result);
+}
 
+// Only a wrong password or an unknown e-mail address is a guess; a taken username, for one, is not.
+SignInThrottle::Outcome AccountService::outcome_of(const std::exception_ptr& failure) {
+    if (!failure) {
+        return SignInThrottle::Outcome::kSignedIn;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& error) {
+        if (error.code() == StatusCode::kUnauthenticated || error.code() == StatusCode::kNotFound) {
+            return SignInThrottle::Outcome::kFailed;
+        }
+    } catch (...) {
+    }
+    return SignInThrottle::Outcome::kNoGuess;
+}
+
+boost::asio::awaitable<SignInResult> AccountService::admitted_sign_in(const EmailSignIn& request) {
     std::optional<Credentials> credentials = co_await credentials_of(request.email);
     if (!credentials && request.create) {
-        bool name_taken = false;
-        std::optional<SignInResult> registered;
-        try {
-            registered = co_await register_account(request);
-        } catch (const ApiError& error) {
-            if (error.code() != StatusCode::kAlreadyExists) {
-                throw;
-            }
-            name_taken = true;
-        }
-        if (name_taken) {
-            // Choosing a username is no password guess.
-            co_await throttle_.forgive(request.email, request.client_address, false);
-            throw username_taken();
-        }
+        std::optional<SignInResult> registered = co_await register_account(request);
         if (registered) {
-            co_await throttle_.forgive(request.email, request.client_address, true);
-            co_return *registered;
+            co_return std::move(*registered);
         }
         // A registration with this e-mail address got in first: the password decides, as for any account.
         credentials = co_await credentials_of(request.email);
@@ -77,9 +103,7 @@ boost::asio::awaitable<SignInResult> AccountService::sign_in(EmailSignIn request
     if (!credentials) {
         throw no_account();
     }
-    SignInResult result = co_await sign_in_existing(request, *credentials);
-    co_await throttle_.forgive(request.email, request.client_address, true);
-    co_return result;
+    co_return co_await sign_in_existing(request, *credentials);
 }
 
 boost::asio::awaitable<std::optional<Credentials>> AccountService::credentials_of(const std::string& email) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "auth/password_hasher.h"
+#include "auth/registration_limiter.h"
 #include "auth/session_service.h"
 #include "auth/sign_in_throttle.h"
 #include "core/caller.h"
@@ -30,7 +32,8 @@ struct SignInResult {
 // E-mail accounts: sign-in and registration, the account record and its changes, users by id.
 class AccountService {
   public:
-    AccountService(Database& database, PasswordHasher& hasher, SessionService& sessions, SignInLimits limits);
+    AccountService(Database& database, PasswordHasher& hasher, SessionService& sessions, SignInLimits limits,
+                   RegistrationLimits registration_limits);
 
     boost::asio::awaitable<SignInResult> sign_in(EmailSignIn request);
     boost::asio::awaitable<UserRow> account(Caller caller);
@@ -38,6 +41,9 @@ class AccountService {
     boost::asio::awaitable<std::vector<UserRow>> users(std::vector<std::string> ids);
 
   private:
+    static SignInThrottle::Outcome outcome_of(const std::exception_ptr& failure);
+    // The sign-in once the throttle has let it through.
+    boost::asio::awaitable<SignInResult> admitted_sign_in(const EmailSignIn& request);
     boost::asio::awaitable<std::optional<Credentials>> credentials_of(const std::string& email);
     boost::asio::awaitable<SignInResult> sign_in_existing(const EmailSignIn& request,
                                                           const Credentials& credentials);
@@ -51,6 +57,7 @@ class AccountService {
     PasswordHasher& hasher_;
     SessionService& sessions_;
     SignInThrottle throttle_;
+    RegistrationLimiter registrations_;
 };
 
 }  // namespace tolvani

@@ -15,6 +15,13 @@ int SignInFailureRepository::add(const std::string& key, long long window_start,
     return failures;
 }
 
+int SignInFailureRepository::count(const std::string& key) {
+    int failures = 0;
+    session_ << "SELECT COALESCE(MAX(failures), 0) FROM sign_in_failures WHERE key = :key", soci::use(key),
+        soci::into(failures);
+    return failures;
+}
+
 void SignInFailureRepository::take_back(const std::string& key) {
     session_ << "UPDATE sign_in_failures SET failures = failures - 1 WHERE key = :key AND failures > 0",
         soci::use(key);

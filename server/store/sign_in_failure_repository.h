@@ -16,6 +16,8 @@ class SignInFailureRepository {
     // Counts one failure and gives the key's failures in its window; a key whose window started before
     // `window_start` starts a new one at `now`.
     int add(const std::string& key, long long window_start, long long now);
+    // The key's count in its window, 0 when it has none.
+    int count(const std::string& key);
     // Takes one failure back.
     void take_back(const std::string& key);
     void clear(const std::string& key);

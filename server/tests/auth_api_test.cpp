@@ -229,6 +229,26 @@ TEST_P(SignInThrottling, GuessesSentInParallelCannotPassTheLimit) {
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 8), 9);
 }
 
+TEST_P(SignInThrottling, RightPasswordsInFlightAreNoFailures) {
+    std::vector<TestUser> users;
+    for (int i = 0; i < 12; ++i) {
+        users.push_back(server_->sign_up());
+    }
+    HttpClient office = server_->http().from("127.0.0.5");
+    std::vector<HttpAnswer> answers(users.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        threads.emplace_back([&, i] { answers[i] = attempt(office, users[i].email, users[i].password); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const HttpAnswer& answer : answers) {
+        EXPECT_EQ(answer.code(), 0) << answer.message();
+    }
+    EXPECT_EQ(attempt(office, users[0].email, "falsch-123").code(), 16) << "no failures were left behind";
+}
+
 TEST_P(SignInThrottling, TakenUsernamesAreNoGuesses) {
     server_->sign_up("taken");
     bj::object body{
@@ -261,6 +281,37 @@ TEST_P(SignInThrottling, RightPasswordForgivesTheAddressItsFailures) {
     }
 }
 
+class RegistrationLimits : public AuthApi {
+  protected:
+    void adjust(Config& config) override {
+        config.registrations_per_address = 2;
+        config.registrations_per_node = 3;
+    }
+
+    static HttpAnswer registration(const HttpClient& client, const std::string& email) {
+        return client.post_with_key(
+            "/v1/auth/email", bj::object{{"email", email}, {"password", "richtig-123"}, {"create", true}});
+    }
+};
+
+TEST_P(RegistrationLimits, RegistrationsAreLimitedPerAddressAndPerNode) {
+    HttpClient flooder = server_->http().from("127.0.0.6");
+    EXPECT_EQ(registration(flooder, "a@example.org").code(), 0);
+    EXPECT_EQ(registration(flooder, "b@example.org").code(), 0);
+    for (int i = 0; i < 3; ++i) {
+        HttpAnswer refused = registration(flooder, "c@example.org");
+        EXPECT_EQ(refused.code(), 8);
+        EXPECT_EQ(refused.status, 429u);
+    }
+    EXPECT_EQ(registration(flooder, "a@example.org").code(), 0)
+        << "signing in to an account is no registration";
+
+    EXPECT_EQ(registration(server_->http().from("127.0.0.7"), "d@example.org").code(), 0)
+        << "the refused address used up none of the node's registrations";
+    EXPECT_EQ(registration(server_->http().from("127.0.0.8"), "e@example.org").code(), 8)
+        << "the node has made as many accounts as it makes in a minute";
+}
+
 TEST(SignInThrottleAddresses, IPv6CountsByItsSlash64) {
     struct Case {
         const char* address;
@@ -279,7 +330,7 @@ TEST(SignInThrottleAddresses, IPv6CountsByItsSlash64) {
 }
 
 TEST_P(AuthApi, ParallelRegistrationsWithTheRightPasswordAllSignIn) {
-    constexpr int kRegistrations = 8;  // within the failures allowed: each counts until it succeeds
+    constexpr int kRegistrations = 20;  // twice the failures allowed for one e-mail from one address
     bj::object body{{"email", "parallel@example.org"}, {"password", "richtig-123"}, {"create", true}};
     std::vector<HttpAnswer> answers(kRegistrations);
     std::vector<std::thread> threads;
@@ -340,6 +391,7 @@ TEST_P(AuthApi, EndedSessionsAreRefusedAtOnceRightAfterUse) {
 
 TOLVANI_ON_EVERY_BACKEND(AuthApi);
 TOLVANI_ON_EVERY_BACKEND(SignInThrottling);
+TOLVANI_ON_EVERY_BACKEND(RegistrationLimits);
 
 }  // namespace
 }  // namespace tolvani::testing

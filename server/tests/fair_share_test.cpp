@@ -113,6 +113,28 @@ TEST_P(FairShare, WritesAndCostlyReadsDrawOnAllowancesOfTheirOwn) {
               0);
 }
 
+TEST_P(FairShare, RefreshesDrawOnTheWriteAllowance) {
+    TestUser flooder = server_->sign_up();
+    TestUser other = server_->sign_up();
+    auto refresh = [&](const std::string& refresh_token) {
+        return server_->http().post_with_key("/v1/auth/refresh",
+                                             bj::object{{"refresh_token", refresh_token}});
+    };
+    std::string refresh_token = flooder.refresh_token;
+    for (int i = 0; i < 3; ++i) {
+        HttpAnswer rotated = refresh(refresh_token);
+        ASSERT_EQ(rotated.code(), 0) << rotated.message();
+        refresh_token = std::string(rotated.json.at("refresh_token").as_string());
+    }
+    HttpAnswer refused = refresh(refresh_token);
+    EXPECT_EQ(refused.code(), 8);
+    EXPECT_EQ(refused.status, 429u);
+    EXPECT_EQ(server_->http().put("/v1/account", bj::object{{"display_name", "Flut"}}, flooder.token).code(),
+              8)
+        << "refreshes and other writes share one allowance";
+    EXPECT_EQ(refresh(other.refresh_token).code(), 0) << "another user's share is untouched";
+}
+
 TOLVANI_ON_EVERY_BACKEND(FairShare);
 
 }  // namespace

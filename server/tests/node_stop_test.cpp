@@ -70,7 +70,9 @@ class NodeStop : public ::testing::Test {
         nodes_[node].emplace(folder_.path() / ("node" + std::to_string(node)),
                              std::vector<std::string>{"--database", database_->url(), "--presence-heartbeat",
                                                       "1", "--token-secret-file", secret_file_.string(),
-                                                      "--costly-reads-per-minute-per-user", "100000"},
+                                                      "--costly-reads-per-minute-per-user", "100000",
+                                                      // Its users all register from loopback.
+                                                      "--registrations-per-address", "100000"},
                              0, logs_[node]);
     }
 

@@ -28,6 +28,9 @@ TestServer::TestServer(Backend backend, Adjust adjust, Prepare prepare)
     config_.database_threads = 2;
     // Tests fail many sign-ins from one address.
     config_.sign_in_failures_per_address = 100000;
+    // ... and register many accounts from it.
+    config_.registrations_per_address = 100000;
+    config_.registrations_per_node = 100000;
     if (adjust) {
         adjust(config_);
     }
