@@ -17,6 +17,7 @@
 #include "match/games/dice/dice_rules.h"
 #include "store/database.h"
 #include "store/sqlite_backup.h"
+#include "support/command_line.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"
 #include "testing/socket_client.h"
@@ -35,27 +36,6 @@ constexpr int kRecipientsPerChatter = 3;
 constexpr int kMessagesPerChannel = 100;
 // Acknowledgements of each kind before the backup, and after it, while it runs.
 constexpr int kAcksAround = 20;
-
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a command line (paths of the test's own folders, without quotes).
-CommandResult run_command(const std::string& command_line) {
-    CommandResult result;
-    FILE* pipe = popen((command_line + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        return result;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        result.output += buffer;
-    }
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 CommandResult run_server_command(const std::string& arguments) {
     return run_command(std::string(TOLVANI_SERVER_BINARY) + " " + arguments);
