@@ -11,6 +11,9 @@ Verdict::Seed seed_state(const History& history) {
     if (history.commitment.empty()) {
         return Verdict::Seed::kNoCommitment;
     }
+    if (history.match_id.empty()) {
+        return Verdict::Seed::kNoMatchId;
+    }
     if (history.seed.empty()) {
         return Verdict::Seed::kNotRevealed;
     }

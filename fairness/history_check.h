@@ -35,7 +35,8 @@ struct RollVerdict {
 };
 
 struct Verdict {
-    enum class Seed { kNoCommitment, kNotRevealed, kMismatch, kMatches };
+    // kNoMatchId: the history names no match, whose id every roll's faces depend on.
+    enum class Seed { kNoCommitment, kNoMatchId, kNotRevealed, kMismatch, kMatches };
     Seed seed = Seed::kNoCommitment;
     std::vector<RollVerdict> rolls;  // empty unless the seed matches
 

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     if (!config) {
         return 0;
     }
-    spdlog::set_level(spdlog::level::from_str(config->log_level));
+    spdlog::set_level(config->log_level);
     try {
         tolvani::Server server(*config);
         server.start();

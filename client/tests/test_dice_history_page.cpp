@@ -275,7 +275,8 @@ void TestDiceHistoryPage::a_failed_load_offers_a_retry() {
 }
 
 // Every turn rolls three times, keeping more dice each time. The finished match shows its verdict on
-// top; the same history with one die changed names the roll.
+// top; the same history with one die changed names the roll, and one without its match id says that it
+// cannot be checked.
 void TestDiceHistoryPage::finished_match_screenshots() {
     SignedInApp app(_server.config_path());
     User anna(_server.config_path(), "Anna");
@@ -293,6 +294,8 @@ void TestDiceHistoryPage::finished_match_screenshots() {
 
     QJsonObject tampered = test_users::call(app.backend(), MatchCalls::GET_MATCH_HISTORY,
                                             {{MatchCalls::MATCH_ID, match.value("matchId")}});
+    QJsonObject without_match_id = tampered;
+    without_match_id.remove("matchId");
     tampered["history"] = with_changed_die(tampered.value("history").toObject(), 1, 1, 4);
 
     for (const char* look : {"light", "dark"}) {
@@ -314,6 +317,11 @@ void TestDiceHistoryPage::finished_match_screenshots() {
         QCOMPARE(_texts(page).first(), QString("Würfel geprüft: Wurf 5 (Runde 1) stimmt nicht."));
         QCOMPARE(_verdict_colour(page), Palette::DANGER);
         app.save_screenshot(SCREENSHOT_DIR, QString("dice_history_tampered_%1.png").arg(look));
+
+        // Every roll's faces depend on the match id: without it nothing is judged.
+        page->_show(without_match_id);
+        QCOMPARE(_texts(page).first(),
+                 QString("Würfel nicht prüfbar: Dem Verlauf fehlt die Kennung der Partie."));
     }
 }
 

@@ -125,6 +125,19 @@ TEST(HistoryCheck, NamesTheRollThatDoesNotMatch) {
     EXPECT_EQ(check(changed_client_seed).first_mismatch()->number, 1);
 }
 
+// The held-dice vector of docs/fairness.md: the rolls of its second and third rows, in one turn, the
+// second holding the first and fourth die.
+TEST(HistoryCheck, AHeldDieKeepsItsFaceAsDocumented) {
+    History history{std::string(kMatch), *commitment(kCounting), std::string(kCounting), {}};
+    history.turns = {TurnEntry{{RollEntry{{6, 6, 3, 2, 1}, std::vector<bool>(5, false), ""},
+                                RollEntry{{6, 4, 1, 2, 5}, {true, false, false, true, false}, ""}},
+                               false}};
+    Verdict verdict = check(history);
+    EXPECT_TRUE(verdict.all_match());
+    ASSERT_EQ(verdict.rolls.size(), 2u);
+    EXPECT_EQ(verdict.rolls[1].expected, (std::vector<int>{6, 4, 1, 2, 5}));
+}
+
 TEST(HistoryCheck, TellsWhyTheSeedCannotBeChecked) {
     History history = fair_history();
     History other_seed = history;
@@ -135,6 +148,11 @@ TEST(HistoryCheck, TellsWhyTheSeedCannotBeChecked) {
     History running = history;
     running.seed.clear();
     EXPECT_EQ(check(running).seed, Verdict::Seed::kNotRevealed);
+
+    History without_match = history;
+    without_match.match_id.clear();
+    EXPECT_EQ(check(without_match).seed, Verdict::Seed::kNoMatchId);
+    EXPECT_TRUE(check(without_match).rolls.empty()) << "no roll is judged";
 
     History older = history;
     older.commitment.clear();

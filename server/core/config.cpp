@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/log.h"
+
 #ifndef TOLVANI_DEFAULT_SERVER_KEY
 #define TOLVANI_DEFAULT_SERVER_KEY "defaultkey"
 #endif
@@ -115,6 +117,17 @@ void describe_tls_options(po::options_description& options, std::string& certifi
         ("tls-key", po::value(&key), "private key (PEM) of tls-cert");
 }
 
+// An unknown name stops the start: the server would otherwise run without any log at all.
+auto set_log_level(Config& config) {
+    return [&config](const std::string& name) {
+        std::optional<spdlog::level::level_enum> level = log::level_named(name);
+        if (!level) {
+            throw std::runtime_error("log-level " + name + " is not one of " + std::string(log::kLevelNames));
+        }
+        config.log_level = *level;
+    };
+}
+
 po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,
                                          std::string& secret_file, std::string& push_credentials) {
     po::options_description options("tolvani-server options");
@@ -163,8 +176,8 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
          po::value(&config.costly_reads_per_minute_per_user)
              ->default_value(config.costly_reads_per_minute_per_user),
          "lists and lookups of many users one user may make per minute on one node")  //
-        ("log-level", po::value(&config.log_level)->default_value(config.log_level),
-         "trace, debug, info, warn, error")  //
+        ("log-level", po::value<std::string>()->default_value("info")->notifier(set_log_level(config)),
+         std::string(log::kLevelNames).c_str())  //
         ("socket-idle-timeout",
          po::value(&seconds.socket_idle)->default_value(config.socket_idle_timeout.count()),
          "seconds of silence after which a realtime socket is dropped; pinged after half of them")  //

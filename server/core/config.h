@@ -1,5 +1,7 @@
 #pragma once
 
+#include <spdlog/common.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -43,7 +45,7 @@ struct Config {
     unsigned requests_in_flight_per_user = 16;
     unsigned writes_per_minute_per_user = 300;
     unsigned costly_reads_per_minute_per_user = 300;
-    std::string log_level = "info";
+    spdlog::level::level_enum log_level = spdlog::level::info;
     // Realtime sockets: a peer silent for this long is dropped; it is pinged after half of it.
     std::chrono::seconds socket_idle_timeout{30};
     // A node renews its presence this often; other nodes stop counting its users after three missed beats.

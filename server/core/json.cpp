@@ -159,20 +159,15 @@ bool optional_bool(const bj::object& object, std::string_view key, bool fallback
 }
 
 std::int64_t required_int(const bj::object& object, std::string_view key) {
-    const bj::value& value = required(object, key);
-    if (value.is_int64()) {
-        return value.get_int64();
+    // Boost.JSON's conversion refuses a fraction and a double beyond the range (1e300), which a cast
+    // would turn into undefined behaviour. Its limits are exact for long long only: for long (what
+    // std::int64_t is here) it lets 2^63 through.
+    boost::system::error_code error;
+    long long number = required(object, key).to_number<long long>(error);
+    if (error) {
+        throw mistyped(key);
     }
-    if (value.is_uint64() && value.get_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) {
-        return static_cast<std::int64_t>(value.get_uint64());
-    }
-    if (value.is_double()) {
-        double number = value.get_double();
-        if (number == static_cast<double>(static_cast<std::int64_t>(number))) {
-            return static_cast<std::int64_t>(number);
-        }
-    }
-    throw mistyped(key);
+    return number;
 }
 
 const bj::array& required_array(const bj::object& object, std::string_view key) {

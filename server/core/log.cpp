@@ -1,7 +1,9 @@
 #include "core/log.h"
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tolvani::log {
 namespace {
@@ -15,6 +17,22 @@ std::shared_ptr<spdlog::logger> make(const std::string& name) {
 }
 
 }  // namespace
+
+// spdlog's own lookup turns every name it does not know into "off", which would hide even the error
+// that stops the server.
+std::optional<spdlog::level::level_enum> level_named(std::string_view name) {
+    constexpr std::pair<std::string_view, spdlog::level::level_enum> kLevels[] = {
+        {"trace", spdlog::level::trace}, {"debug", spdlog::level::debug},
+        {"info", spdlog::level::info},   {"warn", spdlog::level::warn},
+        {"error", spdlog::level::err},   {"critical", spdlog::level::critical},
+        {"off", spdlog::level::off}};
+    for (const auto& [known, level] : kLevels) {
+        if (boost::algorithm::iequals(name, known)) {
+            return level;
+        }
+    }
+    return std::nullopt;
+}
 
 // Made on first use, after main() has set the level.
 #define TOLVANI_AREA_LOGGER(area)                                          \

@@ -46,8 +46,7 @@ Metrics::Metrics()
     : database_{histogram(registry_, "tolvani_database_wait_seconds",
                           "Time database work waited for a database thread and its pooled connection",
                           kWaitBuckets),
-                histogram(registry_, "tolvani_sqlite_commit_group_writes",
-                          "Writes committed together in one SQLite transaction", kGroupBuckets)},
+                registry_},
       sockets_{
           counter(registry_, "tolvani_socket_messages_sent_total",
                   "Text messages written to realtime sockets: deliveries and answers"),
@@ -60,6 +59,11 @@ Metrics::Metrics()
                                 .Register(registry_),
                             {}, "code", kStatusCodeRange)},
       sign_ins_(sign_in_metrics(registry_)) {}
+
+prometheus::Histogram& DatabaseMetrics::commit_group_writes() const {
+    return histogram(registry, "tolvani_sqlite_commit_group_writes",
+                     "Writes committed together in one SQLite transaction", kGroupBuckets);
+}
 
 void Metrics::sample(const std::string& name, const std::string& help, std::function<double()> read) {
     prometheus::Gauge& gauge = prometheus::BuildGauge().Name(name).Help(help).Register(registry_).Add({});

@@ -17,8 +17,12 @@ namespace tolvani {
 
 // The waits and group commits of the database.
 struct DatabaseMetrics {
-    prometheus::Histogram& wait_seconds;         // for a database thread, and with it a connection
-    prometheus::Histogram& commit_group_writes;  // writes per SQLite group commit
+    prometheus::Histogram& wait_seconds;  // for a database thread, and with it a connection
+    prometheus::Registry& registry;
+
+    // Writes per SQLite group commit. Registered by the group commit when it starts, so that a node on
+    // PostgreSQL does not show it.
+    prometheus::Histogram& commit_group_writes() const;
 
     void observe_wait(std::chrono::steady_clock::time_point asked) const {
         wait_seconds.Observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());

@@ -109,6 +109,7 @@ void ChatWriter::answer(std::vector<Pending>& batch, std::vector<Outcome> outcom
 bool ChatWriter::write(soci::session& session, ChatAppender& appender, const std::vector<Pending>& batch,
                        std::vector<Outcome>& outcomes) {
     auto all = [&](soci::session& session) {
+        std::fill(outcomes.begin(), outcomes.end(), Outcome{});  // a try cut short by a lost connection
         if (database_.dialect() == Dialect::kPostgres) {
             append_all(session, batch, outcomes);
         } else {
@@ -116,7 +117,7 @@ bool ChatWriter::write(soci::session& session, ChatAppender& appender, const std
         }
     };
     try {
-        database_.in_transaction(session, all);
+        database_.in_transaction_once_more_if_lost(session, all);
         return true;
     } catch (const std::exception& error) {
         // Nothing of the batch was stored.

@@ -30,7 +30,10 @@ void roll_back(soci::session& session) {
 }  // namespace
 
 CommitGroup::CommitGroup(soci::session& session, std::mutex& writer, const DatabaseMetrics* metrics)
-    : session_(session), writer_(writer), metrics_(metrics), thread_([this] { write_groups(); }) {}
+    : session_(session),
+      writer_(writer),
+      group_writes_(metrics ? &metrics->commit_group_writes() : nullptr),
+      thread_([this] { write_groups(); }) {}
 
 CommitGroup::~CommitGroup() {
     {
@@ -74,8 +77,8 @@ void CommitGroup::write_groups() {
         std::vector<Write> group;
         group.swap(waiting_);
         lock.unlock();
-        if (metrics_) {
-            metrics_->commit_group_writes.Observe(static_cast<double>(group.size()));
+        if (group_writes_) {
+            group_writes_->Observe(static_cast<double>(group.size()));
         }
         commit(group);
         for (Write& write : group) {

@@ -58,7 +58,7 @@ class CommitGroup {
     soci::session& session_;
     KeptStatements kept_{session_};
     std::mutex& writer_;
-    const DatabaseMetrics* metrics_;
+    prometheus::Histogram* group_writes_;  // none without metrics
     std::mutex mutex_;
     std::condition_variable queued_;
     std::vector<Write> waiting_;

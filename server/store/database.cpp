@@ -136,6 +136,14 @@ void Database::reconnect_if_lost(soci::session& session) {
     }
 }
 
+bool Database::connection_lost(soci::session& session) {
+    if (is_connected(session)) {
+        return false;
+    }
+    log::database().warn("connection lost before the commit; once more on a fresh connection");
+    return true;
+}
+
 void Database::refuse_if_unavailable(soci::session& session, const soci::soci_error& error) {
     if (is_sqlite_busy(error) || !is_connected(session)) {
         log::database().warn("unavailable: {}", error.what());
@@ -154,8 +162,11 @@ void Database::after_commit(std::function<void()> action) {
 }
 
 Database::WriteTransaction::WriteTransaction(soci::session& session, Dialect dialect,
-                                             std::mutex& sqlite_writer)
-    : sqlite_writer_(sqlite_writer, std::defer_lock), session_(session), outer_(current_transaction_) {
+                                             std::mutex& sqlite_writer, bool* commit_sent)
+    : sqlite_writer_(sqlite_writer, std::defer_lock),
+      session_(session),
+      commit_sent_(commit_sent),
+      outer_(current_transaction_) {
     if (dialect == Dialect::kSqlite) {
         sqlite_writer_.lock();
     }
@@ -176,6 +187,9 @@ Database::WriteTransaction::~WriteTransaction() {
 }
 
 void Database::WriteTransaction::commit() {
+    if (commit_sent_) {
+        *commit_sent_ = true;
+    }
     session_ << "COMMIT";
     open_ = false;
     leave();

@@ -108,10 +108,11 @@ class Database {
     // back; at once outside one. SQLite's grouped commits do not call it.
     static void after_commit(std::function<void()> action);
 
-    // Runs work(session) inside a write transaction on a session the caller holds.
+    // Runs work(session) inside a write transaction on a session the caller holds. `commit_sent`, when
+    // given, is set once COMMIT is on its way: from then on a failure may have stored the work.
     template <class Work>
-    auto in_transaction(soci::session& session, Work& work) {
-        WriteTransaction transaction(session, dialect_, sqlite_writer_);
+    auto in_transaction(soci::session& session, Work& work, bool* commit_sent = nullptr) {
+        WriteTransaction transaction(session, dialect_, sqlite_writer_, commit_sent);
         if constexpr (std::is_void_v<std::invoke_result_t<Work&, soci::session&>>) {
             work(session);
             transaction.commit();
@@ -122,12 +123,31 @@ class Database {
         }
     }
 
+    // in_transaction, and once more on a fresh connection when the connection turns out lost before
+    // COMMIT was sent, so nothing was stored: a restart of PostgreSQL ends every pooled connection, and
+    // only a statement finds out. `work` must leave nothing behind from the first try that a second
+    // one would not overwrite.
+    template <class Work>
+    auto in_transaction_once_more_if_lost(soci::session& session, Work& work) {
+        bool commit_sent = false;
+        try {
+            return in_transaction(session, work, &commit_sent);
+        } catch (const soci::soci_error&) {
+            if (commit_sent || !connection_lost(session)) {
+                throw;
+            }
+        }
+        reconnect_if_lost(session);
+        return in_transaction(session, work);
+    }
+
   private:
     // SQLite takes the write lock at BEGIN IMMEDIATE, so two writers never deadlock on an upgrade. The
     // writers of this process queue on a mutex first: SQLite would make them sleep and poll instead.
     class WriteTransaction {
       public:
-        WriteTransaction(soci::session& session, Dialect dialect, std::mutex& sqlite_writer);
+        WriteTransaction(soci::session& session, Dialect dialect, std::mutex& sqlite_writer,
+                         bool* commit_sent = nullptr);
         ~WriteTransaction();
         void commit();
 
@@ -138,6 +158,7 @@ class Database {
         std::unique_lock<std::mutex> sqlite_writer_;
         soci::session& session_;
         bool open_ = true;
+        bool* commit_sent_;
         std::vector<std::function<void()>> after_commit_;
         WriteTransaction* outer_;
     };
@@ -185,6 +206,7 @@ class Database {
     // A PostgreSQL restart breaks pooled connections; the request that notices fails, the next ones
     // get a fresh connection. Throws ApiError 14 while the database cannot be reached.
     static void reconnect_if_lost(soci::session& session);
+    static bool connection_lost(soci::session& session);
     // Throws ApiError 14 when `error` means that the database is out of reach for now (connection lost,
     // SQLite locked by another process) rather than a fault of the request.
     static void refuse_if_unavailable(soci::session& session, const soci::soci_error& error);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -80,71 +81,114 @@ int copy_pages(sqlite3* source, sqlite3* destination) {
     return pages;
 }
 
-void sync(const fs::path& path, int flags) {
-    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC);
+void sync_folder(const fs::path& folder) {
+    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
     if (descriptor >= 0) {
         ::close(descriptor);
     }
     if (!synced) {
-        throw std::runtime_error("cannot write " + path.string() + " to disk");
+        throw std::runtime_error("cannot write " + folder.string() + " to disk");
     }
 }
 
-// The copy holds what the data folder holds (accounts, chats): readable by its owner only, whatever
-// the folder it is written to.
-void create_owner_only(const fs::path& path) {
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    bool created = descriptor >= 0 && ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0;
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
-    if (!created) {
-        throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-    }
-}
-
-// Removes the partial copy unless it was renamed into place.
+// The copy holds what the data folder holds (accounts, password hashes, chats), and the folder it is
+// written to may be open to others. So the partial copy gets a name nobody can plant a file or link
+// at beforehand, is created exclusively without following links, is readable by its owner only, and
+// the finished file is checked to be the very file created here before it counts as the backup.
 class PartialFile {
   public:
-    explicit PartialFile(fs::path path) : path_(std::move(path)) {}
-    ~PartialFile() {
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-        fs::remove(path_.string() + "-journal", ignored);
+    explicit PartialFile(const fs::path& target) {
+        fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        std::string name = (folder / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+        descriptor_ = ::mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor_ < 0) {
+            throw std::runtime_error("cannot write " + target.string() + ": " + std::strerror(errno));
+        }
+        path_ = name;
     }
+    ~PartialFile() {
+        ::close(descriptor_);
+        if (!renamed_) {
+            std::error_code ignored;
+            fs::remove(path_, ignored);
+        }
+    }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+
     const fs::path& path() const { return path_; }
+
+    void sync() const {
+        if (::fsync(descriptor_) != 0) {
+            throw std::runtime_error("cannot write " + path_.string() + " to disk");
+        }
+    }
+
+    // Renames the copy over `target` and checks that what is there now is this file, owned by this
+    // process's user and readable by nobody else.
+    void rename_to(const fs::path& target) {
+        std::error_code error;
+        fs::rename(path_, target, error);
+        if (error) {
+            throw std::runtime_error("cannot write " + target.string() + ": " + error.message());
+        }
+        renamed_ = true;
+        struct stat created {};
+        struct stat finished {};
+        bool same = ::fstat(descriptor_, &created) == 0 && ::lstat(target.c_str(), &finished) == 0 &&
+                    created.st_dev == finished.st_dev && created.st_ino == finished.st_ino;
+        if (!same || !S_ISREG(finished.st_mode) || finished.st_uid != ::geteuid() ||
+            (finished.st_mode & 07777) != (S_IRUSR | S_IWUSR)) {
+            throw std::runtime_error(target.string() +
+                                     " is not the file this backup wrote (replaced, or another owner or "
+                                     "mode): do not use it");
+        }
+    }
 
   private:
     fs::path path_;
+    int descriptor_ = -1;
+    bool renamed_ = false;
 };
+
+// Renaming over the database or its write-ahead log or shared-memory index would corrupt it, whatever
+// path names them.
+void refuse_live_database_files(const fs::path& source, const fs::path& target) {
+    std::error_code error;
+    fs::path target_path = fs::weakly_canonical(target, error);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        fs::path live = source;
+        live += suffix;
+        std::error_code ignored;
+        if (fs::equivalent(live, target, ignored) ||
+            (!error && fs::weakly_canonical(live, ignored) == target_path)) {
+            throw std::runtime_error("the backup would overwrite the database itself (" + live.string() +
+                                     ")");
+        }
+    }
+}
 
 }  // namespace
 
 BackupResult backup_sqlite(const fs::path& source, const fs::path& target) {
-    std::error_code error;
-    if (fs::equivalent(source, target, error)) {
-        throw std::runtime_error("the backup would overwrite the database itself");
-    }
+    refuse_live_database_files(source, target);
     if (fs::is_directory(target)) {
         throw std::runtime_error("cannot write " + target.string() + ": it is a folder; name a file");
     }
     Connection from = open_source(source);
-    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    PartialFile partial(folder /
-                        ("." + target.filename().string() + ".partial-" + std::to_string(::getpid())));
+    PartialFile partial(target);
     BackupResult result;
-    create_owner_only(partial.path());
     {
-        Connection to = open(partial.path(), SQLITE_OPEN_READWRITE);
+        Connection to = open(partial.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+        // The rollback journal stays in memory: no second file beside the copy for a planted link to
+        // redirect; a copy cut short is removed anyway.
+        execute(to.get(), "PRAGMA journal_mode=MEMORY");
         result.pages = copy_pages(from.get(), to.get());
     }
-    sync(partial.path(), O_RDONLY);
-    fs::rename(partial.path(), target, error);
-    if (error) {
-        throw std::runtime_error("cannot write " + target.string() + ": " + error.message());
-    }
-    sync(folder, O_RDONLY | O_DIRECTORY);
+    partial.sync();
+    partial.rename_to(target);
+    sync_folder(target.has_parent_path() ? target.parent_path() : fs::path("."));
     result.bytes = fs::file_size(target);
     return result;
 }

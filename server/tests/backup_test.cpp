@@ -3,10 +3,12 @@
 // PostgreSQL's dump and restore, as documented, serve a new node too.
 #include <gtest/gtest.h>
 #include <soci/sqlite3/soci-sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -14,6 +16,8 @@
 
 #include "match/games/dice/dice_rules.h"
 #include "store/database.h"
+#include "store/sqlite_backup.h"
+#include "support/command_line.h"
 #include "support/match_client.h"
 #include "support/social_setup.h"
 #include "testing/socket_client.h"
@@ -32,27 +36,6 @@ constexpr int kRecipientsPerChatter = 3;
 constexpr int kMessagesPerChannel = 100;
 // Acknowledgements of each kind before the backup, and after it, while it runs.
 constexpr int kAcksAround = 20;
-
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a command line (paths of the test's own folders, without quotes).
-CommandResult run_command(const std::string& command_line) {
-    CommandResult result;
-    FILE* pipe = popen((command_line + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        return result;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        result.output += buffer;
-    }
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 CommandResult run_server_command(const std::string& arguments) {
     return run_command(std::string(TOLVANI_SERVER_BINARY) + " " + arguments);
@@ -250,6 +233,8 @@ TEST_F(Backup, RefusesWhatItCannotDoAndLeavesNoPartialFile) {
              (folder_.path() / "missing" / "copy.db").string(),
          1, "cannot"},
         {"--database sqlite:" + database_path() + " --to " + database_path(), 1, "database itself"},
+        {"--database sqlite:" + database_path() + " --to " + database_path() + "-wal", 1, "database itself"},
+        {"--database sqlite:" + database_path() + " --to " + database_path() + "-shm", 1, "database itself"},
         {"--database sqlite:" + database_path() + " --to " + folder_.path().string(), 1, "folder"},
     };
     for (const Case& c : cases) {
@@ -260,6 +245,38 @@ TEST_F(Backup, RefusesWhatItCannotDoAndLeavesNoPartialFile) {
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(fs::is_empty(folder_.path())) << "no partial copy is left behind";
     EXPECT_FALSE(fs::exists(folder_.path() / "empty" / "tolvani.db")) << "a mistyped path makes no database";
+}
+
+// The backup folder may be writable by others: what they plant beside the target beforehand (a link to
+// another file, a file of theirs they keep open) is neither written through nor becomes the backup.
+TEST_F(Backup, NeitherWritesThroughNorAdoptsAFilePlantedBesideTheTarget) {
+    fs::path victim = folder_.path() / "victim.txt";
+    std::ofstream(victim) << "unberuehrt";
+    // The names a backup by this process would once have used for its partial copies.
+    auto old_partial_name = [](const fs::path& target) {
+        return target.parent_path() /
+               ("." + target.filename().string() + ".partial-" + std::to_string(::getpid()));
+    };
+    fs::path linked_target = folder_.path() / "linked.db";
+    fs::create_symlink(victim, old_partial_name(linked_target));
+    fs::path adopted_target = folder_.path() / "adopted.db";
+    fs::path planted = old_partial_name(adopted_target);
+    std::ofstream(planted) << "";
+    fs::permissions(planted, fs::perms::all);
+    fs::path kept_by_planter = folder_.path() / "kept-by-planter";
+    fs::create_hard_link(planted, kept_by_planter);
+
+    for (const fs::path& target : {linked_target, adopted_target}) {
+        ASSERT_NO_THROW(backup_sqlite(database_path(), target)) << target;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << target;
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(sqlite_integrity(target), "ok");
+    }
+    std::ifstream victim_file(victim);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(victim_file), {}) == "unberuehrt")
+        << "the file a planted link points to is left as it was";
+    EXPECT_FALSE(fs::equivalent(adopted_target, kept_by_planter)) << "the planter cannot read the backup";
 }
 
 // PostgreSQL is backed up with its own tools, as docs/operations.md shows.

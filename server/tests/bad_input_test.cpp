@@ -24,6 +24,11 @@ std::string nested_arrays(int depth) {
     return std::string(depth, '[') + std::string(depth, ']');
 }
 
+// A move whose expected move count is `number` as it stands in the JSON text.
+std::string move_counted(const std::string& number) {
+    return R"({"payload": "{\"matchId\":\"m\",\"expectedMoveCount\":)" + number + R"(,\"move\":{}}"})";
+}
+
 const std::vector<BadInput>& bad_inputs() {
     static const std::vector<BadInput> cases = {
         {"MalformedJson", verb::post, "/v1/auth/email", R"({"email": "a@b.de",)", Credential::kServerKey, 3},
@@ -68,6 +73,14 @@ const std::vector<BadInput>& bad_inputs() {
          Credential::kServerKey, 16},
         {"SqlInCallId", verb::post, "/v1/rpc/x';DROP%20TABLE%20users;--", R"({"payload": "{}"})",
          Credential::kSession, 5},
+        {"MoveCountFarBeyondInt64", verb::post, "/v1/rpc/submit_move", move_counted("1e300"),
+         Credential::kSession, 3},
+        {"MoveCountFarBelowInt64", verb::post, "/v1/rpc/submit_move", move_counted("-1e300"),
+         Credential::kSession, 3},
+        {"MoveCountJustBeyondInt64", verb::post, "/v1/rpc/submit_move",
+         move_counted("9.223372036854775807e18"), Credential::kSession, 3},
+        {"MoveCountWithFraction", verb::post, "/v1/rpc/submit_move", move_counted("1.5"),
+         Credential::kSession, 3},
         {"UnknownPath", verb::get, "/v1/nothing", "", Credential::kSession, 5},
         {"WrongMethod", verb::delete_, "/v1/account", "", Credential::kSession, 12},
     };

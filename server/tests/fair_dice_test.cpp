@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "fairness/fairness.h"
+#include "support/command_line.h"
 #include "support/match_client.h"
+#include "testing/test_certificates.h"
 
 namespace tolvani::testing {
 namespace {
@@ -14,25 +16,16 @@ const std::vector<std::string> kCategoryKeys = {
     "ones",     "twos",      "threes",        "fours",         "fives",    "sixes", "threeKind",
     "fourKind", "fullHouse", "smallStraight", "largeStraight", "fiveKind", "chance"};
 
-struct Verified {
-    int status = -1;
-    std::string output;
-};
-
 // tolvani-verify run on `history` written to a file, as a player would run it.
-Verified verify(const TempFolder& folder, const bj::value& history) {
+CommandResult verify(const TempFolder& folder, const bj::value& history) {
     std::filesystem::path file = folder.path() / "history.json";
     std::ofstream(file) << bj::serialize(history);
-    std::string command = std::string("'") + TOLVANI_VERIFY_BINARY + "' '" + file.string() + "' 2>&1";
-    Verified verified;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
-        verified.output.append(buffer, read);
-    }
-    int status = pclose(pipe);
-    verified.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return verified;
+    return run_command(std::string("'") + TOLVANI_VERIFY_BINARY + "' '" + file.string() + "'");
+}
+
+// tolvani-verify asking the server for the history with `token`, and the further options.
+CommandResult verify_from_server(const std::string& token, const std::string& arguments) {
+    return run_command("TOLVANI_ACCESS_TOKEN='" + token + "' '" + TOLVANI_VERIFY_BINARY + "' " + arguments);
 }
 
 class FairDice : public TwoFriendsTest {
@@ -88,7 +81,7 @@ TEST_P(FairDice, CommitmentHoldsAndTheRevealedSeedChecksEveryRoll) {
     bj::value history = checked(ben_->call("get_match_history", {{"matchId", view.at("matchId")}}));
     bj::array& turns = history.at("history").at("turns").as_array();
     EXPECT_EQ(turns[3].at("rolls").at(0).at("clientSeed"), bj::value(client_seeds_[6]));
-    Verified fair = verify(folder_, history);
+    CommandResult fair = verify(folder_, history);
     EXPECT_EQ(fair.status, 0) << fair.output;
     EXPECT_NE(fair.output.find("Alle 52 Würfe stimmen."), std::string::npos) << fair.output;
 
@@ -96,13 +89,13 @@ TEST_P(FairDice, CommitmentHoldsAndTheRevealedSeedChecksEveryRoll) {
     bj::value& die =
         changed_die.at("history").at("turns").at(4).at("rolls").at(1).at("dice").as_array().at(4);
     die = die.to_number<int>() % 6 + 1;
-    Verified tampered = verify(folder_, changed_die);
+    CommandResult tampered = verify(folder_, changed_die);
     EXPECT_EQ(tampered.status, 1) << tampered.output;
     EXPECT_NE(tampered.output.find("Wurf 10 stimmt nicht."), std::string::npos) << tampered.output;
 
     bj::value other_seed = history;
     other_seed.at("fairness").as_object()["seed"] = fairness::new_seed();
-    Verified mismatched = verify(folder_, other_seed);
+    CommandResult mismatched = verify(folder_, other_seed);
     EXPECT_EQ(mismatched.status, 1) << mismatched.output;
     EXPECT_NE(mismatched.output.find("passt NICHT zur Zusage"), std::string::npos) << mismatched.output;
 }
@@ -123,12 +116,95 @@ TEST_P(FairDice, MatchesFromBeforeCommitmentsShowNothing) {
 
     RpcResult history = anna_->call("get_match_history", {{"matchId", match_id}});
     EXPECT_EQ(history.data.at("fairness"), nullptr);
-    Verified older = verify(folder_, history.data);
+    CommandResult older = verify(folder_, history.data);
     EXPECT_EQ(older.status, 1) << older.output;
     EXPECT_NE(older.output.find("vor den Zusagen"), std::string::npos) << older.output;
 }
 
+// A match ended early reveals its seed too: its rolls, held dice among them, can be checked.
+TEST_P(FairDice, TheToolTakesTheHttpBodyAndSaysWhatItCannotCheck) {
+    RpcResult created = anna_->create({ben_->id()});
+    commitment_ = std::string(created.data.at("fairness").at("commitment").as_string());
+    bj::value view = checked(anna_->roll(checked(created)));
+    view = checked(anna_->roll(view, {true, false, false, true, false}));
+    std::string match_id = match_id_of(view);
+    ASSERT_EQ(anna_->cancel(match_id).code, 0);
+    bj::value history = checked(ben_->call("get_match_history", {{"matchId", match_id}}));
+    bj::value without_match_id = history;
+    without_match_id.as_object().erase("matchId");
+
+    struct Case {
+        const char* name;
+        bj::value input;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"MatchHistory", history, 0, "Alle 2 Würfe stimmen."},
+        {"HttpBody", bj::object{{"payload", bj::serialize(history)}}, 0, "Alle 2 Würfe stimmen."},
+        {"NoMatchId", without_match_id, 1, "lassen sich nicht prüfen"},
+    };
+    for (const Case& c : cases) {
+        CommandResult verified = verify(folder_, c.input);
+        EXPECT_EQ(verified.status, c.status) << c.name << "\n" << verified.output;
+        EXPECT_NE(verified.output.find(c.says), std::string::npos) << c.name << "\n" << verified.output;
+        EXPECT_EQ(verified.output.find("NICHT"), std::string::npos) << c.name << "\n" << verified.output;
+    }
+}
+
+TEST_P(FairDice, TheToolAsksTheServerWithTheTokenOfAPlayer) {
+    RpcResult created = anna_->create({ben_->id()});
+    std::string match_id = match_id_of(created.data);
+    ASSERT_TRUE(anna_->roll(created.data).ok());
+    ASSERT_EQ(anna_->cancel(match_id).code, 0);
+    std::string server = "--server http://127.0.0.1:" + std::to_string(server_->port());
+    TestUser outsider = server_->sign_up();
+
+    struct Case {
+        const char* name;
+        std::string token;
+        std::string match_id;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"Player", ben_->user().token, match_id, 0, "Alle 1 Würfe stimmen."},
+        {"NoToken", "", match_id, 2, "TOLVANI_ACCESS_TOKEN"},
+        {"UnknownMatch", ben_->user().token, "00000000-0000-0000-0000-000000000000", 2, "lehnt ab"},
+        {"NotAPlayer", outsider.token, match_id, 2, "lehnt ab"},
+    };
+    for (const Case& c : cases) {
+        CommandResult verified = verify_from_server(c.token, server + " --match " + c.match_id);
+        EXPECT_EQ(verified.status, c.status) << c.name << "\n" << verified.output;
+        EXPECT_NE(verified.output.find(c.says), std::string::npos) << c.name << "\n" << verified.output;
+    }
+}
+
 TOLVANI_ON_EVERY_BACKEND(FairDice);
+
+// A server whose certificate comes from a private authority: --ca-file names the authority to trust.
+TEST(VerifyOverTls, TrustsTheAuthorityItIsGiven) {
+    TempFolder folder;
+    TestAuthority authority;
+    std::filesystem::path authority_file = folder.path() / "authority.pem";
+    authority.write_certificate(authority_file);
+    CertificateFiles files{folder.path() / "server.pem", folder.path() / "server.key"};
+    authority.issue("localhost", files);
+    TestServer server(Backend::kSqlite, [&](Config& config) {
+        config.tls_certificate_file = files.certificate;
+        config.tls_key_file = files.key;
+    });
+    std::string arguments = "--server https://localhost:" + std::to_string(server.port()) + " --match m";
+
+    CommandResult untrusted = verify_from_server("kein-token", arguments);
+    EXPECT_EQ(untrusted.status, 2) << untrusted.output;
+    EXPECT_NE(untrusted.output.find("nicht erreichbar"), std::string::npos) << untrusted.output;
+    // The server is reached and refuses the token: the connection was trusted.
+    CommandResult trusted =
+        verify_from_server("kein-token", arguments + " --ca-file " + authority_file.string());
+    EXPECT_EQ(trusted.status, 2) << trusted.output;
+    EXPECT_NE(trusted.output.find("lehnt ab"), std::string::npos) << trusted.output;
+}
 
 }  // namespace
 }  // namespace tolvani::testing

@@ -103,13 +103,15 @@ TEST_P(Metrics, FollowWhatTheNodeDid) {
     if (GetParam() == Backend::kSqlite) {
         // The sign-in, the match, the move and the sessions were written in groups of at least one.
         EXPECT_GT(delta.of("tolvani_sqlite_commit_group_writes_count"), 0);
+        EXPECT_EQ(delta.after.type_of("tolvani_sqlite_commit_group_writes"), "histogram");
+    } else {
+        EXPECT_EQ(delta.after.type_of("tolvani_sqlite_commit_group_writes"), "") << "SQLite's only";
     }
 
     for (const auto& [family, type] :
          std::map<std::string, std::string>{{"tolvani_http_requests_total", "counter"},
                                             {"tolvani_http_request_duration_seconds", "histogram"},
                                             {"tolvani_database_wait_seconds", "histogram"},
-                                            {"tolvani_sqlite_commit_group_writes", "histogram"},
                                             {"tolvani_sockets_open", "gauge"},
                                             {"tolvani_password_hash_queue_length", "gauge"}}) {
         EXPECT_EQ(delta.after.type_of(family), type) << family;

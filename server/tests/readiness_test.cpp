@@ -1,12 +1,17 @@
-// GET /readyz: 200 only while the database answers with the current schema and, on PostgreSQL, the
-// bus listens; otherwise 503 with the reason, and 200 again once the fault is gone.
+// GET /readyz: 200 only while the database answers with the current schema, takes writes and, on
+// PostgreSQL, the bus listens; otherwise 503 with the reason, and 200 again once the fault is gone. The
+// answer comes from a state refreshed a few times a second, however many ask.
+#include "readiness.h"
+
 #include <gtest/gtest.h>
 #include <soci/postgresql/soci-postgresql.h>
+#include <soci/sqlite3/soci-sqlite3.h>
 
 #include <cstdlib>
 
 #include "store/postgres_url.h"
 #include "support/eventually.h"
+#include "support/prometheus_text.h"
 #include "support/test_server.h"
 
 namespace tolvani::testing {
@@ -22,7 +27,19 @@ std::string readiness(TestServer& server) {
     return text(answer.json.at("reason"));
 }
 
-class Readiness : public ServerTest {};
+bool becomes(TestServer& server, const std::string& reason) {
+    return eventually([&] { return readiness(server) == reason; }, std::chrono::seconds(20));
+}
+
+class Readiness : public ServerTest {
+  protected:
+    void adjust(Config& config) override { config.metrics_listen = {"127.0.0.1", 0}; }
+
+    double database_work_done() const {
+        HttpAnswer scraped = HttpClient(server_->server().metrics_port()).get("/metrics", "");
+        return PrometheusText(scraped.body).sum("tolvani_database_wait_seconds_count");
+    }
+};
 
 TEST_P(Readiness, APendingMigrationMakesTheNodeUnready) {
     EXPECT_EQ(readiness(*server_), "ready");
@@ -31,10 +48,36 @@ TEST_P(Readiness, APendingMigrationMakesTheNodeUnready) {
             << "DELETE FROM schema_migrations WHERE version = (SELECT MAX(version) FROM schema_migrations)";
     };
     server_->server().database().with_session(roll_back);
-    EXPECT_EQ(readiness(*server_), "schema migrations pending");
+    EXPECT_TRUE(becomes(*server_, "schema migrations pending"));
+}
+
+TEST_P(Readiness, ManyCallersCostAFewDatabaseChecksASecond) {
+    constexpr int kCalls = 300;
+    EXPECT_EQ(readiness(*server_), "ready");
+    double work_before = database_work_done();
+    auto began = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCalls; ++i) {
+        ASSERT_EQ(server_->http().get("/readyz", "").status, 200u);
+    }
+    auto took = std::chrono::steady_clock::now() - began;
+    // A check is a read and, on SQLite, an empty write; one may be under way at either end.
+    double refreshes = static_cast<double>(took / tolvani::Readiness::kRefreshInterval) + 2;
+    EXPECT_LE(database_work_done() - work_before, 2 * refreshes)
+        << kCalls << " calls in " << took.count() << " ns";
 }
 
 TOLVANI_ON_EVERY_BACKEND(Readiness);
+
+// Another process holding SQLite's write lock makes every write fail with 14 after the busy timeout.
+TEST(SqliteReadiness, AnotherProcessHoldingTheWriteLockMakesTheNodeUnready) {
+    TestServer server(Backend::kSqlite);
+    EXPECT_EQ(readiness(server), "ready");
+    soci::session other(soci::sqlite3, "db=" + sqlite_file_of(server.config().database_url())->string());
+    other << "BEGIN IMMEDIATE";
+    EXPECT_TRUE(becomes(server, "database not writable"));
+    other << "ROLLBACK";
+    EXPECT_TRUE(becomes(server, "ready"));
+}
 
 class PostgresReadiness : public ::testing::Test {
   protected:
@@ -57,7 +100,7 @@ class PostgresReadiness : public ::testing::Test {
 TEST_F(PostgresReadiness, TheDatabaseDown) {
     EXPECT_EQ(readiness(*server_), "ready");
     server_->database().set_reachable(false);
-    EXPECT_EQ(readiness(*server_), "database unreachable");
+    EXPECT_TRUE(becomes(*server_, "database unreachable"));
     server_->database().set_reachable(true);
     EXPECT_TRUE(eventually([&] { return readiness(*server_) == "ready"; }));
 }

@@ -9,6 +9,7 @@
 #include "store/migrations.h"
 #include "support/eventually.h"
 #include "support/match_client.h"
+#include "support/social_setup.h"
 #include "support/test_server.h"
 #include "testing/socket_client.h"
 
@@ -86,6 +87,29 @@ TEST(UnavailableDatabase, MovesResumeOnFreshConnectionsOncePostgresIsBack) {
         rolled = answer;
     }
     EXPECT_EQ(anna.get(match_id_of(rolled.data)).data.at("moveCount").to_number<int>(), 3);
+}
+
+// After a restart of PostgreSQL every pooled connection is dead, each found out only by a statement
+// that fails on it. Chat messages, written on the chat writer's connections, are stored all the same.
+TEST(UnavailableDatabase, ChatMessagesAfterAPostgresRestartAreStored) {
+    if (!TestDatabase::available(Backend::kPostgres)) {
+        GTEST_SKIP() << "TOLVANI_TEST_POSTGRES is not set";
+    }
+    TestServer server(Backend::kPostgres);
+    TestUser anna = server.sign_up();
+    SocketClient socket(server.port(), anna.token);
+    std::vector<std::string> channel_ids;
+    for (int i = 0; i < 4; ++i) {
+        TestUser friend_of_anna = server.sign_up();
+        befriend(server.server(), anna.id, friend_of_anna.id);
+        channel_ids.push_back(socket.join_chat(friend_of_anna.id));
+        socket.write_chat(channel_ids.back(), "vorher");
+    }
+    server.database().drop_connections();
+    for (const std::string& channel_id : channel_ids) {
+        SCOPED_TRACE(channel_id);
+        socket.write_chat(channel_id, "nachher");
+    }
 }
 
 // A user who goes offline while the database is out of reach is not left shown online once it is back.

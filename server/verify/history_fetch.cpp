@@ -18,7 +18,7 @@ std::size_t append(char* data, std::size_t size, std::size_t count, void* body) 
 }  // namespace
 
 std::string fetch_history(const std::string& base_url, const std::string& access_token,
-                          const std::string& match_id) {
+                          const std::string& match_id, const std::string& ca_file) {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
         throw std::runtime_error("Die Anfrage an den Server ließ sich nicht anlegen.");
@@ -37,8 +37,12 @@ std::string fetch_history(const std::string& base_url, const std::string& access
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, append);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
-    if (curl_easy_perform(curl.get()) != CURLE_OK) {
-        throw std::runtime_error("Der Server ist nicht erreichbar.");
+    if (!ca_file.empty()) {
+        curl_easy_setopt(curl.get(), CURLOPT_CAINFO, ca_file.c_str());
+    }
+    if (CURLcode failed = curl_easy_perform(curl.get()); failed != CURLE_OK) {
+        throw std::runtime_error(std::string("Der Server ist nicht erreichbar: ") +
+                                 curl_easy_strerror(failed));
     }
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);

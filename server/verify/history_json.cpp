@@ -39,11 +39,22 @@ fairness::TurnEntry turn_from_json(const bj::object& json) {
     return turn;
 }
 
+// The HTTP answer of get_match_history carries the history as JSON text in "payload".
+const bj::object& unwrapped(const bj::object& object, bj::value& inner) {
+    const bj::value* payload = object.if_contains("payload");
+    if (!payload || !payload->is_string() || object.contains("history")) {
+        return object;
+    }
+    inner = bj::parse(payload->get_string());
+    return inner.as_object();
+}
+
 }  // namespace
 
 fairness::History history_from_json(const bj::value& json) {
     try {
-        const bj::object& object = json.as_object();
+        bj::value inner;
+        const bj::object& object = unwrapped(json.as_object(), inner);
         fairness::History history;
         history.match_id = text_or_empty(object, "matchId");
         if (const bj::value* fair = object.if_contains("fairness"); fair && fair->is_object()) {

@@ -1,11 +1,13 @@
 // tolvani-verify: recomputes every roll of a finished dice match from its revealed seed.
 //
 //   tolvani-verify HISTORY.json
-//   TOLVANI_ACCESS_TOKEN=… tolvani-verify --server http://host:port --match MATCH_ID
+//   TOLVANI_ACCESS_TOKEN=… tolvani-verify --server https://host:port --match MATCH_ID [--ca-file CA.pem]
 //
+// The file holds get_match_history's MatchHistory, or the HTTP answer {"payload": "<its JSON text>"}.
 // The access token comes from the environment, so that it shows in no process list. Exit status 0
 // only when the seed (Schlüssel) matches the commitment (Zusage) and every roll matches; 1 when something
-// does not or cannot be checked; 2 on a usage or input error.
+// does not or cannot be checked; 2 on a usage or input error, a missing token, a server out of reach
+// or one that refuses (an unknown match, or one the token's user does not play in).
 
 #include <boost/json.hpp>
 #include <cstdlib>
@@ -45,20 +47,61 @@ std::string file_text(const std::string& path) {
     return text.str();
 }
 
-std::string history_text(const std::vector<std::string>& arguments) {
-    if (arguments.size() == 1) {
-        return file_text(arguments[0]);
-    }
-    if (arguments.size() == 4 && arguments[0] == "--server" && arguments[2] == "--match") {
-        const char* token = std::getenv("TOLVANI_ACCESS_TOKEN");
-        if (token == nullptr || *token == '\0') {
-            throw std::runtime_error("TOLVANI_ACCESS_TOKEN ist nicht gesetzt.");
-        }
-        return tolvani::verify::fetch_history(arguments[1], token, arguments[3]);
-    }
-    throw std::invalid_argument(
+std::invalid_argument usage() {
+    return std::invalid_argument(
         "Aufruf: tolvani-verify VERLAUF.json\n"
-        "        TOLVANI_ACCESS_TOKEN=… tolvani-verify --server http://host:port --match PARTIE");
+        "        TOLVANI_ACCESS_TOKEN=… tolvani-verify --server https://host:port --match PARTIE "
+        "[--ca-file CA.pem]");
+}
+
+// Either one file, or the server, the match and optionally the authority to trust, in any order.
+struct Source {
+    std::string file;
+    std::string server;
+    std::string match_id;
+    std::string ca_file;
+};
+
+std::string& field_of(Source& source, const std::string& option) {
+    if (option == "--server") {
+        return source.server;
+    }
+    if (option == "--match") {
+        return source.match_id;
+    }
+    if (option == "--ca-file") {
+        return source.ca_file;
+    }
+    throw usage();
+}
+
+Source source_of(const std::vector<std::string>& arguments) {
+    Source source;
+    if (arguments.size() == 1 && !arguments[0].starts_with("--")) {
+        source.file = arguments[0];
+        return source;
+    }
+    if (arguments.size() % 2 != 0) {
+        throw usage();
+    }
+    for (std::size_t i = 0; i < arguments.size(); i += 2) {
+        field_of(source, arguments[i]) = arguments[i + 1];
+    }
+    if (source.server.empty() || source.match_id.empty()) {
+        throw usage();
+    }
+    return source;
+}
+
+std::string history_text(const Source& source) {
+    if (!source.file.empty()) {
+        return file_text(source.file);
+    }
+    const char* token = std::getenv("TOLVANI_ACCESS_TOKEN");
+    if (token == nullptr || *token == '\0') {
+        throw std::runtime_error("TOLVANI_ACCESS_TOKEN ist nicht gesetzt.");
+    }
+    return tolvani::verify::fetch_history(source.server, token, source.match_id, source.ca_file);
 }
 
 void print_rolls(const fairness::History& history, const fairness::Verdict& verdict) {
@@ -82,6 +125,10 @@ int report(const fairness::History& history) {
     switch (verdict.seed) {
         case fairness::Verdict::Seed::kNoCommitment:
             std::cout << "Diese Partie stammt aus der Zeit vor den Zusagen: sie lässt sich nicht prüfen.\n";
+            return kNotVerified;
+        case fairness::Verdict::Seed::kNoMatchId:
+            std::cout << "Der Verlauf nennt keine Partie (matchId fehlt): seine Würfe lassen sich nicht "
+                         "prüfen.\n";
             return kNotVerified;
         case fairness::Verdict::Seed::kNotRevealed:
             std::cout << "Zusage: " << history.commitment << "\n"
@@ -111,7 +158,7 @@ int main(int argc, char** argv) {
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
         boost::system::error_code error;
-        boost::json::value json = boost::json::parse(history_text(arguments), error);
+        boost::json::value json = boost::json::parse(history_text(source_of(arguments)), error);
         if (error) {
             std::cerr << "Der Verlauf ist kein JSON.\n";
             return kUsage;

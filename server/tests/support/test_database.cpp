@@ -58,6 +58,12 @@ void TestDatabase::set_reachable(bool reachable) {
     }
 }
 
+void TestDatabase::drop_connections() {
+    // With a timeout, pg_terminate_backend waits until the connection has ended.
+    run_on_cluster("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '" + name_ +
+                   "'");
+}
+
 TestDatabase::~TestDatabase() {
     if (backend_ == Backend::kPostgres) {
         try {

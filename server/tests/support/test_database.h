@@ -24,6 +24,9 @@ class TestDatabase {
     // PostgreSQL: drops every connection to the database and refuses new ones until reachable again,
     // as when the database server is down.
     void set_reachable(bool reachable);
+    // PostgreSQL: ends every connection to the database, as a restart of the database server does, and
+    // returns once they are gone; new connections are welcome at once.
+    void drop_connections();
 
     // Whether tests of `backend` can run here; PostgreSQL needs TOLVANI_TEST_POSTGRES.
     static bool available(Backend backend);

@@ -48,6 +48,8 @@ VerdictLine verdict_line(const QJsonObject& history) {
         case fairness::Verdict::Seed::kNoCommitment:
         case fairness::Verdict::Seed::kNotRevealed:
             return {};
+        case fairness::Verdict::Seed::kNoMatchId:
+            return {"Würfel nicht prüfbar: Dem Verlauf fehlt die Kennung der Partie."};
         case fairness::Verdict::Seed::kMismatch:
             return {"Würfel geprüft: Der offengelegte Schlüssel passt nicht zur Zusage."};
         case fairness::Verdict::Seed::kMatches:
