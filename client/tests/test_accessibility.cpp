@@ -22,6 +22,7 @@
 #include "signed_in_app.h"
 #include "test_users.h"
 #include "ui/accessibility.h"
+#include "ui/app_look.h"
 #include "ui/avatar.h"
 #include "ui/avatars.h"
 #include "ui/elided_label.h"
@@ -341,7 +342,7 @@ void TestAccessibility::icon_names() {
 void TestAccessibility::start_screen_names_its_fields_and_takes_the_keyboard() {
     TestDevice device;
     QTemporaryDir dir;
-    Services services(device, _server.config_path(), dir.path());
+    Services services(device, _server.config_path(), dir.path(), &AppLook::apply);
     AppWindow window;
     window.show_screen(new StartScreen);
     window.show();

@@ -10,7 +10,7 @@
 
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
-#include "scenes/games/game_placeholder_page.h"
+#include "scenes/games/match_pages.h"
 #include "scenes/main/tab_button.h"
 #include "scenes/pages/chat_page.h"
 #include "scenes/pages/friend_page.h"
@@ -231,15 +231,7 @@ Page* AppShell::_top_page() const {
 }
 
 void AppShell::open_match(const QString& match_id, const QString& game_id) {
-    const GameInfo game = GamesCatalog::get_game(game_id);
-    const auto scene = GamesCatalog::SCENES.constFind(game.scene);
-    if (scene != GamesCatalog::SCENES.constEnd()) {
-        push((*scene)(match_id));
-        return;
-    }
-    auto* placeholder = new GamePlaceholderPage;
-    placeholder->match_id = match_id;
-    push(placeholder);
+    push(MatchPages::create(GamesCatalog::get_game(game_id).scene, match_id));
 }
 
 void AppShell::open_friend(const UserRecord& user) {

@@ -1,12 +1,12 @@
 // The rows of the home tab and the texts they show.
 #include <QGraphicsOpacityEffect>
 
+#include "scenes/games/match_ui.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/home_page.h"
 #include "services/services.h"
 #include "ui/avatar.h"
 #include "ui/games_catalog.h"
-#include "ui/match_ui.h"
 #include "ui/palette.h"
 #include "ui/row.h"
 #include "ui/row_note.h"

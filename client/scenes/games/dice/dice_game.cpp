@@ -18,12 +18,12 @@
 #include "scenes/games/dice/dice_history_page.h"
 #include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/sheet_row.h"
+#include "scenes/games/match_ui.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/new_match_page.h"
 #include "services/match_calls.h"
 #include "services/services.h"
 #include "ui/games_catalog.h"
-#include "ui/match_ui.h"
 #include "ui/ui.h"
 
 namespace {
