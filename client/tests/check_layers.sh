@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file of the app includes a header of a layer above its own (platform → services → ui →
-# scenes). The build refuses most such includes; this also finds them in headers that only higher
-# layers compile, and in relative paths.
+# scenes), or a page includes the shell. The build refuses most layer breaches; this also finds them
+# in headers that only higher layers compile, and in relative paths.
 set -euo pipefail
 client="$(cd "$(dirname "$0")/.." && pwd)"
 layers=(platform services ui scenes)
@@ -14,4 +14,9 @@ for rank in "${!layers[@]}"; do
     fi
   done
 done
+# Pages reach the shell through Navigator; only the start screen, which makes the shell, names it.
+if grep -rnE '#include "(\.\./)*(scenes/)?main/' "$client/scenes" --exclude-dir=main --exclude-dir=start; then
+  echo "pages must not include the shell" >&2
+  status=1
+fi
 exit "$status"

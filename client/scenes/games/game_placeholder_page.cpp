@@ -8,7 +8,7 @@
 
 #include "platform/realtime_socket.h"
 #include "scenes/games/match_ui.h"
-#include "scenes/main/app_shell.h"
+#include "scenes/pages/navigator.h"
 #include "services/match_calls.h"
 #include "services/services.h"
 #include "ui/avatar.h"

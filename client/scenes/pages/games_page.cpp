@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLayout>
 
-#include "scenes/main/app_shell.h"
 #include "scenes/pages/game_tile.h"
+#include "scenes/pages/navigator.h"
 #include "scenes/pages/new_match_page.h"
 #include "ui/games_catalog.h"
 #include "ui/ui.h"

@@ -2,8 +2,8 @@
 #include <QGraphicsOpacityEffect>
 
 #include "scenes/games/match_ui.h"
-#include "scenes/main/app_shell.h"
 #include "scenes/pages/home_page.h"
+#include "scenes/pages/navigator.h"
 #include "services/services.h"
 #include "ui/avatar.h"
 #include "ui/games_catalog.h"
@@ -36,7 +36,7 @@ QWidget* chat_trailing(const QJsonObject& last_message, int unread) {
 
 QWidget* HomePage::_new_game_card() {
     Row* row = UI::row("Neues Spiel starten", "Allein oder gegen Freunde", UI::icon_badge("plus"));
-    connect(row, &QPushButton::clicked, this, [this] { shell()->show_tab(AppShell::TAB_GAMES); });
+    connect(row, &QPushButton::clicked, this, [this] { shell()->show_tab(Navigator::TAB_GAMES); });
     return UI::card({row});
 }
 

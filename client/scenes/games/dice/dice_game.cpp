@@ -19,7 +19,7 @@
 #include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/sheet_row.h"
 #include "scenes/games/match_ui.h"
-#include "scenes/main/app_shell.h"
+#include "scenes/pages/navigator.h"
 #include "scenes/pages/new_match_page.h"
 #include "services/match_calls.h"
 #include "services/services.h"
