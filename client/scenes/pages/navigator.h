@@ -29,6 +29,8 @@ class Navigator {
 
     // The game's match page, or the placeholder page of a game without one.
     void open_match(const QString& match_id, const QString& game_id);
+    // The game's move history; nothing for a game that shows none.
+    void open_history(const QString& match_id, const QString& game_id);
     void open_friend(const UserRecord& user);
     void open_chat(const UserRecord& user);
 

@@ -15,7 +15,6 @@
 
 #include "fairness/fairness.h"
 #include "platform/realtime_socket.h"
-#include "scenes/games/dice/dice_history_page.h"
 #include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/sheet_row.h"
 #include "scenes/games/match_ui.h"
@@ -337,9 +336,7 @@ void DiceGamePage::_open_menu() {
 }
 
 void DiceGamePage::_open_history() {
-    auto* history = new DiceHistoryPage;
-    history->match_id = match_id;
-    shell()->push(history);
+    shell()->open_history(match_id, "dice");
 }
 
 void DiceGamePage::_rematch() {
