@@ -8,6 +8,7 @@
 #include "scenes/main/app_shell.h"
 #include "scenes/start/start_screen.h"
 #include "services/services.h"
+#include "ui/app_look.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
     const Probe main_screen([](QObject* object) { return qobject_cast<AppShell*>(object) != nullptr; },
                             "main");
     DesktopDevice device;
-    Services services(device, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    Services services(device, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
+                      &AppLook::apply);
     AppWindow window;
     window.show_screen(new StartScreen);
     window.show();

@@ -20,6 +20,7 @@
 #include "test_accounts.h"
 #include "test_device.h"
 #include "test_users.h"
+#include "ui/app_look.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
     TestDevice device;
     QTemporaryDir dir;
     test_accounts::register_stored(server.config_path(), dir.path());
-    Services services(device, server.config_path(), dir.path());
+    Services services(device, server.config_path(), dir.path(), &AppLook::apply);
     Backend& me = services.backend();
     QCoro::waitFor(me.load_account());
     test_users::User partner(server.config_path(), "Anna");

@@ -16,6 +16,7 @@
 #include "test_accounts.h"
 #include "test_device.h"
 #include "test_users.h"
+#include "ui/app_look.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     TestDevice device;
     QTemporaryDir dir;
     test_accounts::register_stored(server.config_path(), dir.path());
-    Services services(device, server.config_path(), dir.path());
+    Services services(device, server.config_path(), dir.path(), &AppLook::apply);
     QCoro::waitFor(services.backend().load_account());
     std::printf("Filling the server: %d active matches, %d chats, %d finished matches ...\n",
                 ACTIVE_MINE + ACTIVE_WAITING, CHATS, FINISHED);

@@ -7,6 +7,7 @@
 #include "platform/server_config_location.h"
 #include "scenes/app_window.h"
 #include "services/services.h"
+#include "ui/app_look.h"
 
 int run_app(int argc, char** argv, const std::function<QWidget*()>& make_first_screen) {
     QApplication app(argc, argv);
@@ -14,7 +15,7 @@ int run_app(int argc, char** argv, const std::function<QWidget*()>& make_first_s
     QApplication::setApplicationName("Tolvani");
     DesktopDevice device;
     Services services(device, server_config_location(QApplication::applicationDirPath()),
-                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), &AppLook::apply);
     AppWindow window;
     window.show_screen(make_first_screen());
     window.show();

@@ -2,9 +2,10 @@
 
 Services* Services::_current = nullptr;
 
-Services::Services(Device& device, const QString& server_cfg_path, const QString& data_dir)
+Services::Services(Device& device, const QString& server_cfg_path, const QString& data_dir,
+                   Settings::ShowLook show_look)
     : _device(device),
-      _settings(device, data_dir),
+      _settings(device, data_dir, std::move(show_look)),
       _backend(device, server_cfg_path, data_dir),
       _push(device, _backend),
       _previous(_current) {

@@ -10,7 +10,8 @@ class Device;
 // Screens reach them through the static accessors; the latest instance is the current one.
 class Services {
   public:
-    Services(Device& device, const QString& server_cfg_path, const QString& data_dir);
+    Services(Device& device, const QString& server_cfg_path, const QString& data_dir,
+             Settings::ShowLook show_look);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;

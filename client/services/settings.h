@@ -3,18 +3,22 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Device;
 
-// The user's appearance choice, kept in settings.cfg, and the switch of palette, app-wide style
-// sheet and window colour that follows from it.
+// The user's appearance choice, kept in settings.cfg, and when the look that follows from it changes.
 class Settings : public QObject {
     Q_OBJECT
   public:
+    // Shows the look of the given darkness: palette, style sheet, window colour. The interface
+    // layer provides it, since this layer lies below it.
+    using ShowLook = std::function<void(bool dark)>;
+
     static const QStringList APPEARANCES;
 
-    // Applies the stored appearance at once, before anything is drawn, without an event.
-    Settings(Device& device, const QString& data_dir, QObject* parent = nullptr);
+    // Shows the stored appearance at once, before anything is drawn, without an event.
+    Settings(Device& device, const QString& data_dir, ShowLook show_look, QObject* parent = nullptr);
 
     const QString& appearance() const { return _appearance; }
     void set_appearance(const QString& value);
@@ -31,7 +35,7 @@ class Settings : public QObject {
 
     Device& _device;
     QString _data_dir;
+    ShowLook _show_look;
     QString _appearance = "system";
-    QString _light_sheet;
-    QString _dark_sheet;
+    bool _shown_dark = false;
 };

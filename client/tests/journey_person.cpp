@@ -18,6 +18,7 @@
 #include "scenes/main/tab_button.h"
 #include "scenes/start/start_screen.h"
 #include "signed_in_app.h"
+#include "ui/app_look.h"
 #include "ui/avatar.h"
 #include "ui/popup_menu.h"
 #include "ui/row.h"
@@ -57,7 +58,7 @@ SheetRow* selectable_row(QWidget* root, const QString& key = {}) {
 JourneyPerson::JourneyPerson(const QString& server_cfg, bool dark, QString screenshot_dir)
     : _screenshot_dir(std::move(screenshot_dir)) {
     _device.dark_mode = dark;
-    _services = std::make_unique<Services>(_device, server_cfg, _dir.path());
+    _services = std::make_unique<Services>(_device, server_cfg, _dir.path(), &AppLook::apply);
     _window = std::make_unique<AppWindow>();
     _window->show_screen(new StartScreen);
     // Phone-sized also where the offscreen screen is smaller.

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "server_fixture.h"
+#include "ui/app_look.h"
 
 namespace kit_support {
 
@@ -37,7 +38,7 @@ AppServices::AppServices(const QString& server_cfg) {
     const QString config = server_cfg.isEmpty()
                                ? ServerFixture::write_config(_dir.path(), ServerFixture::free_port())
                                : server_cfg;
-    _services = std::make_unique<Services>(_device, config, _dir.path());
+    _services = std::make_unique<Services>(_device, config, _dir.path(), &AppLook::apply);
 }
 
 void AppServices::set_dark(bool dark) {

@@ -11,6 +11,7 @@
 #include "kit_support.h"
 #include "scenes/main/app_shell.h"
 #include "test_accounts.h"
+#include "ui/app_look.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ SignedInApp::SignedInApp(const QString& server_cfg, const Options& options) {
         QSettings(QDir(_dir.path()).filePath("settings.cfg"), QSettings::IniFormat)
             .setValue("display/appearance", options.appearance);
     }
-    _services = std::make_unique<Services>(_device, server_cfg, _dir.path());
+    _services = std::make_unique<Services>(_device, server_cfg, _dir.path(), &AppLook::apply);
     if (!options.email.isEmpty()) {
         const QString error = QCoro::waitFor(backend().login_email(options.email, test_accounts::PASSWORD));
         if (!error.isEmpty()) {

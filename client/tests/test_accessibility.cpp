@@ -22,6 +22,7 @@
 #include "signed_in_app.h"
 #include "test_users.h"
 #include "ui/accessibility.h"
+#include "ui/app_look.h"
 #include "ui/avatar.h"
 #include "ui/avatars.h"
 #include "ui/elided_label.h"
@@ -296,32 +297,13 @@ void TestAccessibility::_settle() {
 void TestAccessibility::icon_names_data() {
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("name");
-    const QList<std::pair<QString, QString>> names = {
-        {"back", "Zurück"},
-        {"home", "Start"},
-        {"games", "Spiele"},
-        {"people", "Freunde"},
-        {"profile", "Profil"},
-        {"plus", "Neues Spiel"},
-        {"play", "Herausfordern"},
-        {"add-person", "Freund hinzufügen"},
-        {"chat", "Nachricht schreiben"},
-        {"check", "Annehmen"},
-        {"close", "Ablehnen"},
-        {"send", "Senden"},
-        {"history", "Verlauf"},
-        {"menu", "Menü"},
-        {"rematch", "Revanche"},
-        {"lock", "Gehalten"},
-        {"edit", "Avatar ändern"},
-        {"logout", "Abmelden"},
-    };
-    for (const auto& [icon, name] : names) {
-        QTest::newRow(qPrintable(icon)) << icon << name;
+    for (auto name = UI::ICON_NAMES.cbegin(); name != UI::ICON_NAMES.cend(); ++name) {
+        QTest::newRow(qPrintable(name.key())) << name.key() << name.value();
     }
 }
 
-// Also fails on an icon shipped without a name, which every button showing it would lack.
+// The kit's table is the one list of names: buttons and badges say it, and it has a name for every
+// icon shipped, which every button showing it would otherwise lack.
 void TestAccessibility::icon_names() {
     QFETCH(QString, icon);
     QFETCH(QString, name);
@@ -341,7 +323,7 @@ void TestAccessibility::icon_names() {
 void TestAccessibility::start_screen_names_its_fields_and_takes_the_keyboard() {
     TestDevice device;
     QTemporaryDir dir;
-    Services services(device, _server.config_path(), dir.path());
+    Services services(device, _server.config_path(), dir.path(), &AppLook::apply);
     AppWindow window;
     window.show_screen(new StartScreen);
     window.show();

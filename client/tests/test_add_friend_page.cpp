@@ -39,6 +39,12 @@ class TestAddFriendPage : public QObject {
     // Opens the page from the friends tab.
     AddFriendPage* _open();
     AppShell* _shell() const { return _app->shell(); }
+    // The form's parts, found as a user finds them.
+    static QLineEdit* _field(AddFriendPage* page) { return page->findChild<QLineEdit*>(); }
+    static QPushButton* _send_button(AddFriendPage* page) {
+        return qobject_cast<QPushButton*>(widgets_showing(page, "Anfrage senden").value(0));
+    }
+    static ErrorLine* _error(AddFriendPage* page) { return page->findChild<ErrorLine*>(); }
     QStringList _friends_tab_texts() const;
 
     ServerFixture _server;
@@ -100,8 +106,8 @@ void TestAddFriendPage::send() {
     AddFriendPage* page = _open();
     typed.replace("{me}", _app->backend().me()->username);
     const LogCapture log;
-    QTest::keyClicks(page->_field, typed);
-    tap(page->_send_button);
+    QTest::keyClicks(_field(page), typed);
+    tap(_send_button(page));
 
     if (error.isEmpty()) {
         QTRY_VERIFY(_shell()->stack().isEmpty());
@@ -109,10 +115,10 @@ void TestAddFriendPage::send() {
         QTRY_VERIFY(_friends_tab_texts().contains("GESENDETE ANFRAGEN"));
         QVERIFY(_friends_tab_texts().contains("Anna | @anna_92 · wartet auf Antwort"));
     } else {
-        QTRY_COMPARE(page->_error->text(), error);
-        QTRY_VERIFY(page->_send_button->isEnabled());
+        QTRY_COMPARE(_error(page)->text(), error);
+        QTRY_VERIFY(_send_button(page)->isEnabled());
         QCOMPARE(_shell()->stack().last(), page);
-        QCOMPARE(page->_field->text(), typed);
+        QCOMPARE(_field(page)->text(), typed);
     }
     QCOMPARE(log.count(SENT_REQUEST), requested ? 1 : 0);
 }
@@ -121,26 +127,26 @@ void TestAddFriendPage::send() {
 // and Enter sends nothing more.
 void TestAddFriendPage::enter_sends_once_from_the_focused_field() {
     AddFriendPage* page = _open();
-    QTRY_VERIFY(page->_field->hasFocus());
+    QTRY_VERIFY(_field(page)->hasFocus());
     const LogCapture log;
-    QTest::keyClicks(page->_field, "@niemand_mit_langem_namen");
-    QCOMPARE(page->_field->text(), QString("@niemand_mit_langem_n"));
+    QTest::keyClicks(_field(page), "@niemand_mit_langem_namen");
+    QCOMPARE(_field(page)->text(), QString("@niemand_mit_langem_n"));
 
-    QTest::keyClick(page->_field, Qt::Key_Return);
-    QVERIFY(!page->_send_button->isEnabled());
-    QTest::keyClick(page->_field, Qt::Key_Return);
-    QTRY_COMPARE(page->_error->text(),
+    QTest::keyClick(_field(page), Qt::Key_Return);
+    QVERIFY(!_send_button(page)->isEnabled());
+    QTest::keyClick(_field(page), Qt::Key_Return);
+    QTRY_COMPARE(_error(page)->text(),
                  QString("Niemanden mit dem Nutzernamen „niemand_mit_langem_n“ gefunden."));
-    QVERIFY(page->_send_button->isEnabled());
+    QVERIFY(_send_button(page)->isEnabled());
     QCOMPARE(log.count(SENT_REQUEST), 1);
 }
 
 void TestAddFriendPage::screenshots_with_an_error() {
     const auto shoot = [this](const QString& name) {
         AddFriendPage* page = _open();
-        QTest::keyClicks(page->_field, "niemand_x1");
-        tap(page->_send_button);
-        QTRY_VERIFY(!page->_error->text().isEmpty());
+        QTest::keyClicks(_field(page), "niemand_x1");
+        tap(_send_button(page));
+        QTRY_VERIFY(!_error(page)->text().isEmpty());
         app_support::settle_layouts();
         QVERIFY(_app->save_screenshot(SCREENSHOT_DIR, name));
     };

@@ -18,6 +18,7 @@
 #include "server_fixture.h"
 #include "test_accounts.h"
 #include "test_device.h"
+#include "ui/app_look.h"
 
 using kit_support::tap;
 
@@ -90,7 +91,7 @@ void TestAppShell::initTestCase() {
 void TestAppShell::init() {
     _dir = std::make_unique<QTemporaryDir>();
     test_accounts::register_stored(_server.config_path(), _dir->path());
-    _services = std::make_unique<Services>(_device, _server.config_path(), _dir->path());
+    _services = std::make_unique<Services>(_device, _server.config_path(), _dir->path(), &AppLook::apply);
     _connected = std::make_unique<QSignalSpy>(&_services->backend(), &Backend::socket_connected);
     _window = std::make_unique<AppWindow>();
     _log.clear();

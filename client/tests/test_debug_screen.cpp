@@ -18,6 +18,7 @@
 #include "test_accounts.h"
 #include "test_device.h"
 #include "test_users.h"
+#include "ui/app_look.h"
 
 using kit_support::tap;
 
@@ -76,7 +77,7 @@ void TestDebugScreen::initTestCase() {
 void TestDebugScreen::init() {
     _dir = std::make_unique<QTemporaryDir>();
     test_accounts::register_stored(_server.config_path(), _dir->path());
-    _services = std::make_unique<Services>(_device, _server.config_path(), _dir->path());
+    _services = std::make_unique<Services>(_device, _server.config_path(), _dir->path(), &AppLook::apply);
     _window = std::make_unique<AppWindow>();
     _screen = new DebugScreen;
     _window->show_screen(_screen);

@@ -53,7 +53,7 @@ class TestFriendsPage : public QObject {
     Backend& _me() { return _app->backend(); }
     // Shows the tab and waits for its first load.
     void _open_tab();
-    QStringList _texts() const { return page_texts(_page()->_content); }
+    QStringList _texts() const { return page_texts(_page()); }
     QStringList _card_texts() const;
     Row* _row(const QString& title) const;
     QLabel* _tab_badge() const;
@@ -91,8 +91,9 @@ QStringList TestFriendsPage::_card_texts() const {
 }
 
 Row* TestFriendsPage::_row(const QString& title) const {
-    for (Row* row : _page()->_content->findChildren<Row*>()) {
-        if (row->title() == title) {
+    for (QWidget* widget : widgets_showing(_page(), title)) {
+        auto* row = qobject_cast<Row*>(widget);
+        if (row && row->title() == title) {
             return row;
         }
     }
@@ -276,9 +277,14 @@ void TestFriendsPage::a_failed_load_keeps_the_card_and_the_badge() {
     QCOMPARE(badge.count(), 0);
     QCOMPARE(_tab_badge()->text(), QString("1"));
 
-    const int loads = _page()->_load_id;
-    _tap([&] { return _page()->_content->findChildren<QPushButton*>().last(); });
-    QCOMPARE(_page()->_load_id, loads + 1);
+    // The button loads again: still unreachable, a new error panel takes the old one's place.
+    QPointer<QWidget> retry;
+    _tap([&]() -> QWidget* {
+        retry = widgets_showing(_page(), "Erneut versuchen").value(0);
+        return retry;
+    });
+    QTRY_VERIFY(!retry || retry->isHidden());
+    QCOMPARE(_texts(), _card_texts() + QStringList({Backend::UNREACHABLE, "[Erneut versuchen]"}));
 }
 
 QTEST_MAIN(TestFriendsPage)

@@ -47,7 +47,8 @@ void TestGamesPages::players_text_data() {
 void TestGamesPages::players_text() {
     QFETCH(int, min);
     QFETCH(int, max);
-    QTEST(GamesPage::_players_text({.min_players = min, .max_players = max}), "text");
+    const GameTile tile({.name = "Spiel", .min_players = min, .max_players = max});
+    QTEST(tile.players_label()->text(), "text");
 }
 
 // The dice tile in its column, its press look, the tap; and the screenshots of the tab.

@@ -9,12 +9,12 @@
 #include <algorithm>
 
 #include "kit_support.h"
+#include "scenes/games/match_host.h"
+#include "scenes/games/match_ui.h"
 #include "services/user_record.h"
 #include "ui/avatar.h"
 #include "ui/avatars.h"
 #include "ui/list_column.h"
-#include "ui/match_host.h"
-#include "ui/match_ui.h"
 #include "ui/row.h"
 #include "ui/svg_image.h"
 #include "ui/ui.h"

@@ -7,12 +7,12 @@
 
 #include "kit_support.h"
 #include "log_capture.h"
+#include "scenes/games/match_host.h"
+#include "scenes/games/match_ui.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/page.h"
 #include "server_fixture.h"
 #include "test_accounts.h"
-#include "ui/match_host.h"
-#include "ui/match_ui.h"
 #include "ui/popup_menu.h"
 
 using kit_support::tap;

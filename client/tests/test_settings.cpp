@@ -1,4 +1,4 @@
-// The appearance setting and the palette it switches.
+// The appearance setting and the look it switches.
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
@@ -8,6 +8,7 @@
 
 #include "services/settings.h"
 #include "test_device.h"
+#include "ui/app_look.h"
 #include "ui/palette.h"
 
 namespace {
@@ -85,7 +86,7 @@ void TestSettings::start_up() {
     device.dark_mode = device_dark;
     Palette::apply(!dark);  // the opposite, so start-up has to change it
 
-    Settings settings(device, dir.path());
+    Settings settings(device, dir.path(), &AppLook::apply);
     QSignalSpy changed(&settings, &Settings::appearance_changed);
     QCOMPARE(settings.appearance(), appearance);
     QCOMPARE(settings.is_dark(), dark);
@@ -107,7 +108,7 @@ void TestSettings::start_up() {
 void TestSettings::choosing_the_current_value_does_nothing() {
     QTemporaryDir dir;
     TestDevice device;
-    Settings settings(device, dir.path());
+    Settings settings(device, dir.path(), &AppLook::apply);
     QSignalSpy changed(&settings, &Settings::appearance_changed);
     settings.set_appearance("system");
     settings.set_appearance("sepia");
@@ -125,7 +126,7 @@ void TestSettings::choosing_writes_the_file_and_keeps_other_keys() {
     }
     TestDevice device;
     device.dark_mode = true;
-    Settings settings(device, dir.path());
+    Settings settings(device, dir.path(), &AppLook::apply);
     QSignalSpy changed(&settings, &Settings::appearance_changed);
 
     settings.set_appearance("dark");  // already dark through the device: written, no event
@@ -160,7 +161,7 @@ void TestSettings::return_to_foreground() {
     QFETCH(int, events);
     QTemporaryDir dir;
     TestDevice device;
-    Settings settings(device, dir.path());
+    Settings settings(device, dir.path(), &AppLook::apply);
     settings.set_appearance(appearance == "dark" ? "light" : appearance);
     settings.set_appearance(appearance);
     const bool dark_before = Palette::dark;

@@ -17,6 +17,7 @@
 #include "signed_in_app.h"
 #include "test_accounts.h"
 #include "test_device.h"
+#include "ui/app_look.h"
 #include "ui/palette.h"
 
 using test_accounts::PASSWORD;
@@ -99,7 +100,7 @@ void TestStartScreen::cleanup() {
 
 void TestStartScreen::_open(const QString& server_cfg) {
     _services = std::make_unique<Services>(_device, server_cfg.isEmpty() ? _server.config_path() : server_cfg,
-                                           _dir->path());
+                                           _dir->path(), &AppLook::apply);
     _window = std::make_unique<AppWindow>();
     _window->show_screen(new StartScreen);
     _window->show();

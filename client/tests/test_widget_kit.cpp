@@ -33,10 +33,6 @@ using kit_support::touch_drag;
 
 namespace {
 
-const QStringList ICONS = {"back",    "home",       "games",   "people", "profile", "plus",
-                           "play",    "add-person", "chat",    "check",  "close",   "send",
-                           "history", "menu",       "rematch", "lock",   "edit",    "logout"};
-
 // A phone-shaped window holding one widget in a column.
 class Window {
   public:
@@ -575,7 +571,7 @@ void TestWidgetKit::clear_leaves_only_what_comes_after() {
 }
 
 void TestWidgetKit::every_icon_and_die_face_is_an_image() {
-    for (const QString& name : ICONS) {
+    for (const QString& name : UI::ICON_NAMES.keys()) {
         QVERIFY2(!SvgImage::render(UI::icon_path(name), {44, 44}).isNull(), qPrintable(name));
         QVERIFY2(!UI::icon(name).pixmap(44).isNull(), qPrintable(name));
     }

@@ -1,14 +1,10 @@
 #pragma once
 
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <utility>
-
-class Page;
 
 // One game the app can offer; callers treat it as read-only.
 struct GameInfo {
@@ -25,13 +21,9 @@ struct GameInfo {
 // The fixed table of games, keyed by the game id that the match server uses.
 class GamesCatalog {
   public:
-    using SceneFactory = std::function<Page*(const QString& match_id)>;
-
-    // Inline, so that it is initialised before the scene table that another file keys by it.
+    // Inline, so that it is initialised before the table of match pages that another file keys by it.
     static inline const QString DICE_SCENE = "scenes/games/dice/dice_game";
     static const QList<std::pair<QString, GameInfo>> GAMES;
-    // The match screen of each scene, created with its match id set.
-    static const QHash<QString, SceneFactory> SCENES;
 
     // Never fails: an id the table lacks gets a neutral entry, so its matches can still be shown.
     static GameInfo get_game(const QString& game_id);

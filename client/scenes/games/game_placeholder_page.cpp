@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "platform/realtime_socket.h"
-#include "scenes/main/app_shell.h"
+#include "scenes/games/match_ui.h"
+#include "scenes/pages/navigator.h"
 #include "services/match_calls.h"
 #include "services/services.h"
 #include "ui/avatar.h"
 #include "ui/games_catalog.h"
-#include "ui/match_ui.h"
 #include "ui/row.h"
 #include "ui/ui.h"
 

@@ -4,9 +4,9 @@
 #include <QHash>
 #include <QJsonObject>
 
+#include "scenes/games/match_host.h"
 #include "scenes/pages/page.h"
 #include "services/user_record.h"
-#include "ui/match_host.h"
 
 struct GameInfo;
 

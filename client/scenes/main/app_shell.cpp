@@ -10,10 +10,7 @@
 
 #include "platform/realtime_socket.h"
 #include "scenes/app_window.h"
-#include "scenes/games/game_placeholder_page.h"
 #include "scenes/main/tab_button.h"
-#include "scenes/pages/chat_page.h"
-#include "scenes/pages/friend_page.h"
 #include "scenes/pages/friends_page.h"
 #include "scenes/pages/games_page.h"
 #include "scenes/pages/home_page.h"
@@ -22,7 +19,6 @@
 #include "scenes/start/start_screen.h"
 #include "services/services.h"
 #include "ui/accessibility.h"
-#include "ui/games_catalog.h"
 #include "ui/ui.h"
 
 const QList<AppShell::Tab> AppShell::TABS = {
@@ -228,30 +224,6 @@ Page* AppShell::_top_page() const {
         return _stack.last();
     }
     return _current_tab >= 0 ? _pages[_current_tab] : nullptr;
-}
-
-void AppShell::open_match(const QString& match_id, const QString& game_id) {
-    const GameInfo game = GamesCatalog::get_game(game_id);
-    const auto scene = GamesCatalog::SCENES.constFind(game.scene);
-    if (scene != GamesCatalog::SCENES.constEnd()) {
-        push((*scene)(match_id));
-        return;
-    }
-    auto* placeholder = new GamePlaceholderPage;
-    placeholder->match_id = match_id;
-    push(placeholder);
-}
-
-void AppShell::open_friend(const UserRecord& user) {
-    auto* page = new FriendPage;
-    page->friend_user = user;
-    push(page);
-}
-
-void AppShell::open_chat(const UserRecord& user) {
-    auto* page = new ChatPage;
-    page->other = user;
-    push(page);
 }
 
 // Tab pages in tab order, then pushed pages bottom first; each decides by the code what to do.

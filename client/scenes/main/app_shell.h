@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "scenes/pages/navigator.h"
+
 class Page;
 class QAbstractAnimation;
 class QGraphicsOpacityEffect;
@@ -14,12 +16,11 @@ class QLabel;
 class QPushButton;
 class TabButton;
 struct ServerNotification;
-struct UserRecord;
 
 // The main screen: a header, four tab pages with their tab bar and count badges, a stack of pushed
 // pages above them, and toasts above everything. Hands every server notification to its pages and
-// is rebuilt whole when the appearance changes.
-class AppShell : public QWidget {
+// is rebuilt whole when the appearance changes. Its pages reach it as their `Navigator`.
+class AppShell : public QWidget, public Navigator {
     Q_OBJECT
   public:
     struct Tab {
@@ -29,10 +30,6 @@ class AppShell : public QWidget {
     // Makes the page of a tab; tests hand in their own.
     using PageFactory = std::function<Page*(int tab)>;
 
-    static constexpr int TAB_HOME = 0;
-    static constexpr int TAB_GAMES = 1;
-    static constexpr int TAB_FRIENDS = 2;
-    static constexpr int TAB_PROFILE = 3;
     static const QList<Tab> TABS;
 
     static constexpr int TOAST_FADE_IN_MS = 150;
@@ -42,17 +39,14 @@ class AppShell : public QWidget {
     // Without a factory, the app's own tab pages.
     explicit AppShell(PageFactory make_page = {}, QWidget* parent = nullptr);
 
-    void show_tab(int tab);
-    void push(Page* page);
-    void pop();
+    void show_tab(int tab) override;
+    void push(Page* page) override;
+    void pop() override;
     // One step back; false when there was none to take (Home, nothing pushed).
     bool go_back();
-    void open_match(const QString& match_id, const QString& game_id);
-    void open_friend(const UserRecord& user);
-    void open_chat(const UserRecord& user);
-    void refresh_header();
-    void toast(const QString& text);
-    QCoro::Task<> logout();
+    void refresh_header() override;
+    void toast(const QString& text) override;
+    QCoro::Task<> logout() override;
 
     int current_tab() const { return _current_tab; }
     const QList<Page*>& tab_pages() const { return _pages; }

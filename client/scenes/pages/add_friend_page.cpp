@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "scenes/main/app_shell.h"
+#include "scenes/pages/navigator.h"
 #include "services/services.h"
 #include "ui/error_line.h"
 #include "ui/ui.h"

@@ -24,8 +24,6 @@ class AddFriendPage : public Page {
     void build() override;
 
   private:
-    friend class TestAddFriendPage;
-
     QCoro::Task<> _send();
 
     QLineEdit* _field = nullptr;

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "scenes/main/app_shell.h"
 #include "scenes/pages/avatar_choice_button.h"
 #include "scenes/pages/avatar_slot.h"
+#include "scenes/pages/navigator.h"
 #include "services/services.h"
 #include "ui/avatar.h"
 #include "ui/avatars.h"

@@ -1,13 +1,13 @@
 #include "scenes/pages/challenge_rule.h"
 
-#include "scenes/main/app_shell.h"
+#include "scenes/pages/navigator.h"
 #include "scenes/pages/new_match_page.h"
 #include "ui/games_catalog.h"
 
-void ChallengeRule::apply(AppShell* shell, const QString& friend_id) {
+void ChallengeRule::apply(Navigator* shell, const QString& friend_id) {
     const QStringList games = multiplayer_games();
     if (games.size() != 1) {
-        shell->show_tab(AppShell::TAB_GAMES);
+        shell->show_tab(Navigator::TAB_GAMES);
         return;
     }
     auto* page = new NewMatchPage;

@@ -11,8 +11,8 @@
 
 #include "platform/device.h"
 #include "platform/realtime_socket.h"
-#include "scenes/main/app_shell.h"
 #include "scenes/pages/chat_bubble.h"
+#include "scenes/pages/navigator.h"
 #include "services/match_calls.h"
 #include "services/services.h"
 #include "ui/accessibility.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "scenes/app_window.h"
-#include "scenes/main/app_shell.h"
+#include "scenes/pages/navigator.h"
 #include "scenes/start/start_screen.h"
 #include "services/services.h"
 #include "ui/error_line.h"

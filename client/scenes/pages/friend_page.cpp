@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "scenes/main/app_shell.h"
 #include "scenes/pages/challenge_rule.h"
+#include "scenes/pages/navigator.h"
 #include "services/services.h"
 #include "ui/avatar.h"
 #include "ui/palette.h"
@@ -97,5 +97,5 @@ QCoro::Task<> FriendPage::_remove() {
         co_return;
     }
     shell()->toast(QString("%1 ist nicht mehr dein Freund").arg(Backend::name_of(user)));
-    shell()->show_tab(AppShell::TAB_FRIENDS);
+    shell()->show_tab(Navigator::TAB_FRIENDS);
 }

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "platform/realtime_socket.h"
-#include "scenes/main/app_shell.h"
 #include "scenes/pages/add_friend_page.h"
 #include "scenes/pages/challenge_rule.h"
+#include "scenes/pages/navigator.h"
 #include "services/services.h"
 #include "ui/avatar.h"
 #include "ui/row.h"

@@ -30,8 +30,6 @@ class FriendsPage : public Page {
     void build() override;
 
   private:
-    friend class TestFriendsPage;
-
     void _show(const CallResult& loaded, QVBoxLayout* column);
     // The rows are built as the list asks for them, so a thousand friends cost only what shows.
     void _add_section(QVBoxLayout* column, const QString& heading, const QList<FriendEntry>& entries,

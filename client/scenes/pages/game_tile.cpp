@@ -35,8 +35,8 @@ QColor shaded(const QColor& colour, double factor) {
 }  // namespace
 
 // The texts sit at the bottom; the picture takes whatever height is left above them.
-GameTile::GameTile(const GameInfo& game, const QString& players_text, QWidget* parent)
-    : QAbstractButton(parent), _game(game) {
+GameTile::GameTile(const GameInfo& game, QWidget* parent) : QAbstractButton(parent), _game(game) {
+    const QString players_text = _players_text(game);
     setMinimumHeight(MIN_HEIGHT);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAccessibleName(game.name + ", " + players_text);
@@ -48,6 +48,16 @@ GameTile::GameTile(const GameInfo& game, const QString& players_text, QWidget* p
     column->addWidget(_name);
     _players = white_label(players_text, "MutedLabel", PLAYERS_ALPHA);
     column->addWidget(_players);
+}
+
+QString GameTile::_players_text(const GameInfo& game) {
+    if (game.max_players == 1) {
+        return "allein";
+    }
+    if (game.min_players == 1) {
+        return QString("allein oder bis %1 Spieler").arg(game.max_players);
+    }
+    return QString("%1–%2 Spieler").arg(game.min_players).arg(game.max_players);
 }
 
 QSize GameTile::sizeHint() const {

@@ -14,7 +14,7 @@ class GameTile : public QAbstractButton {
     static constexpr int MIN_HEIGHT = 300;
     static constexpr double PRESSED_SHADE = 0.88;
 
-    GameTile(const GameInfo& game, const QString& players_text, QWidget* parent = nullptr);
+    explicit GameTile(const GameInfo& game, QWidget* parent = nullptr);
 
     QLabel* name_label() const { return _name; }
     QLabel* players_label() const { return _players; }
@@ -27,6 +27,7 @@ class GameTile : public QAbstractButton {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    static QString _players_text(const GameInfo& game);
     QRectF _icon_area() const;
 
     GameInfo _game;

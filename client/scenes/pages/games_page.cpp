@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLayout>
 
-#include "scenes/main/app_shell.h"
 #include "scenes/pages/game_tile.h"
+#include "scenes/pages/navigator.h"
 #include "scenes/pages/new_match_page.h"
 #include "ui/games_catalog.h"
 #include "ui/ui.h"
@@ -34,7 +34,7 @@ void GamesPage::build() {
     for (int index = 0; index < ids.size(); ++index) {
         const QString id = ids[index];
         const GameInfo game = GamesCatalog::get_game(id);
-        auto* tile = new GameTile(game, _players_text(game));
+        auto* tile = new GameTile(game);
         connect(tile, &GameTile::clicked, this, [this, id] { _open_new_match(id); });
         grid->addWidget(tile, index / COLUMNS, index % COLUMNS);
     }
@@ -44,16 +44,6 @@ void GamesPage::build() {
     UI::set_variant(more, "MutedLabel");
     more->setAlignment(Qt::AlignCenter);
     list->layout()->addWidget(more);
-}
-
-QString GamesPage::_players_text(const GameInfo& game) {
-    if (game.max_players == 1) {
-        return "allein";
-    }
-    if (game.min_players == 1) {
-        return QString("allein oder bis %1 Spieler").arg(game.max_players);
-    }
-    return QString("%1–%2 Spieler").arg(game.min_players).arg(game.max_players);
 }
 
 void GamesPage::_open_new_match(const QString& game_id) {

@@ -2,8 +2,6 @@
 
 #include "scenes/pages/page.h"
 
-struct GameInfo;
-
 // The second tab, "Spiele": a tile per game of the catalogue; a tap opens the new match page for it.
 // Built once and never reloaded.
 class GamesPage : public Page {
@@ -19,8 +17,5 @@ class GamesPage : public Page {
     void build() override;
 
   private:
-    friend class TestGamesPages;
-
-    static QString _players_text(const GameInfo& game);
     void _open_new_match(const QString& game_id);
 };

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/realtime_socket.h"
-#include "scenes/main/app_shell.h"
+#include "scenes/pages/navigator.h"
 #include "services/match_calls.h"
 #include "services/services.h"
 #include "ui/row.h"
@@ -42,7 +42,7 @@ QString HomePage::page_title() const {
 }
 
 QWidget* HomePage::header_action() {
-    return UI::icon_button("plus", [this] { shell()->show_tab(AppShell::TAB_GAMES); });
+    return UI::icon_button("plus", [this] { shell()->show_tab(Navigator::TAB_GAMES); });
 }
 
 void HomePage::build() {
@@ -141,7 +141,7 @@ void HomePage::_show(const Lists& lists) {
     emit badge_changed(_badge_count(my_turn, lists.chats));
     if (lists.matches.isEmpty() && lists.chats.isEmpty() && lists.finished.isEmpty()) {
         UI::replace_content(_list, _content, UI::empty_state(EMPTY_TEXT, "Neues Spiel", [this] {
-                                shell()->show_tab(AppShell::TAB_GAMES);
+                                shell()->show_tab(Navigator::TAB_GAMES);
                             }));
         return;
     }

@@ -1,12 +1,12 @@
 // The rows of the home tab and the texts they show.
 #include <QGraphicsOpacityEffect>
 
-#include "scenes/main/app_shell.h"
+#include "scenes/games/match_ui.h"
 #include "scenes/pages/home_page.h"
+#include "scenes/pages/navigator.h"
 #include "services/services.h"
 #include "ui/avatar.h"
 #include "ui/games_catalog.h"
-#include "ui/match_ui.h"
 #include "ui/palette.h"
 #include "ui/row.h"
 #include "ui/row_note.h"
@@ -36,7 +36,7 @@ QWidget* chat_trailing(const QJsonObject& last_message, int unread) {
 
 QWidget* HomePage::_new_game_card() {
     Row* row = UI::row("Neues Spiel starten", "Allein oder gegen Freunde", UI::icon_badge("plus"));
-    connect(row, &QPushButton::clicked, this, [this] { shell()->show_tab(AppShell::TAB_GAMES); });
+    connect(row, &QPushButton::clicked, this, [this] { shell()->show_tab(Navigator::TAB_GAMES); });
     return UI::card({row});
 }
 

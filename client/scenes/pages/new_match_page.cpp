@@ -7,7 +7,7 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
-#include "scenes/main/app_shell.h"
+#include "scenes/pages/navigator.h"
 #include "services/match_calls.h"
 #include "services/services.h"
 #include "ui/avatar.h"
@@ -117,7 +117,7 @@ void NewMatchPage::_show_friends(const QList<FriendEntry>& friends) {
     if (friends.isEmpty()) {
         _friends_area->layout()->addWidget(
             UI::empty_state("Du hast noch keine Freunde in Tolvani.", "Freunde finden",
-                            [this] { shell()->show_tab(AppShell::TAB_FRIENDS); }));
+                            [this] { shell()->show_tab(Navigator::TAB_FRIENDS); }));
         _start_button->hide();
         return;
     }
@@ -187,7 +187,7 @@ QCoro::Task<> NewMatchPage::_start(QStringList opponents) {
         co_return;
     }
     const QString match_id = result.data.value_or(QJsonValue()).toObject().value("matchId").toString();
-    AppShell* owner = shell();
+    Navigator* owner = shell();
     const QString game = game_id;
     owner->pop();
     owner->open_match(match_id, game);

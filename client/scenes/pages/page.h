@@ -4,19 +4,19 @@
 #include <QString>
 #include <QWidget>
 
-class AppShell;
+class Navigator;
 struct ServerNotification;
 
 // Every screen that the shell shows, tab pages and pushed pages alike. The opener constructs the
 // page and sets its input fields; the shell sets `shell`, then the page builds its content when it
-// is first put on screen, and `on_shown` follows.
+// is first put on screen, and `on_shown` follows. A page knows the shell only as its `Navigator`.
 class Page : public QWidget {
     Q_OBJECT
   public:
     explicit Page(QWidget* parent = nullptr);
 
-    AppShell* shell() const { return _shell; }
-    void set_shell(AppShell* shell) { _shell = shell; }
+    Navigator* shell() const { return _shell; }
+    void set_shell(Navigator* shell) { _shell = shell; }
 
     // The header's title and action control while the page's tab is selected; only tab pages
     // have them. The action is asked for anew each time the tab is selected.
@@ -43,7 +43,7 @@ class Page : public QWidget {
 
     void _build_once();
 
-    AppShell* _shell = nullptr;  // owns the page, so it outlives it
+    Navigator* _shell = nullptr;  // the shell, which owns the page, so it outlives it
     bool _built = false;
     bool _popped = false;
 };

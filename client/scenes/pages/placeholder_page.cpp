@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-#include "scenes/main/app_shell.h"
+#include "scenes/pages/navigator.h"
 #include "ui/ui.h"
 
 PlaceholderPage::PlaceholderPage(const QString& title, Kind kind, QWidget* parent)

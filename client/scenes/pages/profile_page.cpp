@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "scenes/main/app_shell.h"
 #include "scenes/pages/avatar_picker_page.h"
 #include "scenes/pages/avatar_slot.h"
 #include "scenes/pages/delete_account_page.h"
+#include "scenes/pages/navigator.h"
 #include "services/services.h"
 #include "ui/avatar.h"
 #include "ui/error_line.h"

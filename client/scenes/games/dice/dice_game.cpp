@@ -15,15 +15,14 @@
 
 #include "fairness/fairness.h"
 #include "platform/realtime_socket.h"
-#include "scenes/games/dice/dice_history_page.h"
 #include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/sheet_row.h"
-#include "scenes/main/app_shell.h"
+#include "scenes/games/match_ui.h"
+#include "scenes/pages/navigator.h"
 #include "scenes/pages/new_match_page.h"
 #include "services/match_calls.h"
 #include "services/services.h"
 #include "ui/games_catalog.h"
-#include "ui/match_ui.h"
 #include "ui/ui.h"
 
 namespace {
@@ -337,9 +336,7 @@ void DiceGamePage::_open_menu() {
 }
 
 void DiceGamePage::_open_history() {
-    auto* history = new DiceHistoryPage;
-    history->match_id = match_id;
-    shell()->push(history);
+    shell()->open_history(match_id, "dice");
 }
 
 void DiceGamePage::_rematch() {

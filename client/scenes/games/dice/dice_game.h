@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <functional>
 
+#include "scenes/games/match_host.h"
 #include "scenes/pages/page.h"
 #include "services/call_result.h"
 #include "services/user_record.h"
-#include "ui/match_host.h"
 
 class DieButton;
 class QLabel;

@@ -10,8 +10,8 @@
 
 #include "scenes/games/dice/dice_game.h"
 #include "scenes/games/dice/sheet_row.h"
+#include "scenes/games/match_ui.h"
 #include "ui/avatar.h"
-#include "ui/match_ui.h"
 #include "ui/palette.h"
 #include "ui/theme_builder.h"
 #include "ui/ui.h"

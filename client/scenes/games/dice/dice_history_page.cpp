@@ -10,7 +10,7 @@
 #include "scenes/games/dice/dice_fairness_check.h"
 #include "scenes/games/dice/dice_game.h"
 #include "scenes/games/dice/die_slot.h"
-#include "scenes/main/app_shell.h"
+#include "scenes/pages/navigator.h"
 #include "services/match_calls.h"
 #include "services/services.h"
 #include "ui/avatar.h"

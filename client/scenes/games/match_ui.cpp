@@ -1,12 +1,12 @@
-#include "ui/match_ui.h"
+#include "scenes/games/match_ui.h"
 
 #include <QPointer>
 #include <QPushButton>
 
+#include "scenes/games/match_host.h"
 #include "scenes/pages/page.h"
 #include "services/backend.h"
 #include "services/services.h"
-#include "ui/match_host.h"
 #include "ui/ui.h"
 
 const QString MatchUI::CANCELLED_TOAST = "Partie beendet. Deine Mitspieler wurden informiert.";
