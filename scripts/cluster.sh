@@ -30,7 +30,8 @@ node_machines=(node1 node2 node3)
 declare -A pg_port=([monitor]=5431 [db1]=5432 [db2]=5433)
 node_port=7350
 balancer_port=8080
-server_key=clusterkey
+# The key the load generators of bench/ send; the nodes are reached only inside these namespaces.
+server_key=defaultkey
 switch_namespace=tolvani-switch
 
 address_of() { echo "$subnet.${host_number[$1]}"; }
