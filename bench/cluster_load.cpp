@@ -4,6 +4,7 @@
 // "<milliseconds since 1970> <event> [detail]", so that the script can measure from the moment of a
 // fault. At the end every match is replayed and every acknowledged chat message looked for.
 //   bench_cluster_load PORT SECONDS TIMELINE [tables (12)] [moves/s per table (4)] [messages/s per chat (1)]
+#include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -43,6 +44,7 @@ constexpr int kClientThreads = 2;
 constexpr int kHistoryLimit = 100;
 constexpr auto kRetryPause = std::chrono::milliseconds(100);
 constexpr auto kJoinDeadline = std::chrono::seconds(5);
+constexpr auto kCloseDeadline = std::chrono::seconds(5);
 
 class Timeline {
   public:
@@ -354,12 +356,15 @@ int main(int argc, char** argv) {
 
     asio::io_context io;
     std::vector<std::unique_ptr<ChatLoad>> chats;
+    std::atomic<int> chats_running = 0;
     auto interval =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / messages_per_second));
     for (const Table& table : tables) {
         if (table.size() >= 2) {
             chats.push_back(std::make_unique<ChatLoad>(io, port, table[0], table[1].id, interval, timeline));
-            asio::co_spawn(io, chats.back()->run(end), [](std::exception_ptr error) {
+            ++chats_running;
+            asio::co_spawn(io, chats.back()->run(end), [&chats_running](std::exception_ptr error) {
+                --chats_running;
                 if (error) {
                     std::rethrow_exception(error);
                 }
@@ -382,6 +387,12 @@ int main(int argc, char** argv) {
     for (auto& play : plays) {
         acknowledged.merge(play.get());
     }
+    // A socket whose node no longer answers its close would hold the threads forever.
+    Clock::time_point closing_deadline = Clock::now() + kCloseDeadline;
+    while (chats_running > 0 && Clock::now() < closing_deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    io.stop();
     for (std::thread& thread : client_threads) {
         thread.join();
     }

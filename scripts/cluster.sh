@@ -13,6 +13,8 @@
 #   cluster.sh cut MACHINE     drops every packet in and out of the machine (a partition)
 #   cluster.sh heal MACHINE    lets them pass again
 #   cluster.sh run MACHINE COMMAND…  runs a command inside the machine's namespace
+# and, for scripts, questions answered by the exit status or one line:
+#   primary | settled | reports MACHINE STATE | ready NODE | balanced NODE | running MACHINE | address MACHINE
 # Run as root. Files go to $TOLVANI_CLUSTER_DIR (default /var/tmp/tolvani-cluster).
 set -Eeuo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -268,6 +270,14 @@ ready_answer() {
 
 node_ready() { ready_answer "$1" | grep -q '"ready"'; }
 
+# The node's state as haproxy sees it: UP, DOWN, or a transition such as "UP 1/2".
+balancer_view() {
+  in_machine lb curl -s --max-time 2 "http://127.0.0.1:8404/stats;csv" |
+    awk -F, -v node="$1" '$1 == "tolvani_nodes" && $2 == node { print $18 }'
+}
+
+balanced() { [ "$(balancer_view "$1")" = UP ]; }
+
 install_server_binary() {
   if [ ! -x "$build_dir/server/tolvani-server" ]; then
     TOLVANI_BUILD_JOBS="${TOLVANI_BUILD_JOBS:-3}" TOLVANI_TARGETS=tolvani-server "$root/scripts/build.sh" \
@@ -393,6 +403,9 @@ status() {
   echo "-- balancer"
   in_machine lb curl -s --max-time 2 -o /dev/null -w "GET /readyz through haproxy: %{http_code}\n" \
     "http://127.0.0.1:$balancer_port/readyz" || echo "balancer unreachable"
+  for machine in "${node_machines[@]}"; do
+    printf '%-8s %s\n' "$machine" "$(balancer_view "$machine")"
+  done
 }
 
 command=${1:-status}
@@ -407,5 +420,11 @@ case "$command" in
   heal) heal "$2" ;;
   run) shift && in_machine "$@" ;;
   primary) primary_machine ;;
-  *) sed -n '2,15p' "$0" && exit 1 ;;
+  settled) formation_settled ;;
+  reports) machine_reports "$2" "$3" ;;
+  address) address_of "$2" ;;
+  running) [ -n "$(machine_pids "$2")" ] ;;
+  ready) node_ready "$2" ;;
+  balanced) balanced "$2" ;;
+  *) sed -n '2,19p' "$0" && exit 1 ;;
 esac
