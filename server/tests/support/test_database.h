@@ -24,6 +24,9 @@ class TestDatabase {
     // PostgreSQL: drops every connection to the database and refuses new ones until reachable again,
     // as when the database server is down.
     void set_reachable(bool reachable);
+    // PostgreSQL: makes new connections read-only, or writable again, as when the node reached a
+    // standby; the connections open now are dropped.
+    void set_read_only(bool read_only);
 
     // Whether tests of `backend` can run here; PostgreSQL needs TOLVANI_TEST_POSTGRES.
     static bool available(Backend backend);
