@@ -184,7 +184,7 @@ create_monitor() {
   wait_for 60 "the monitor" database_accepts monitor
   # Failover in seconds rather than the defaults' half minute: the monitor probes every second and
   # gives up on a primary after 3 s without a report; it then waits 6 s for the primary to demote
-  # itself, longer than a cut-off primary takes to stop on its own (network_partition_timeout below).
+  # itself, longer than a cut-off primary takes to stop on its own (see prepare_first_primary).
   as_postgres monitor psql -q -h "$(address_of monitor)" -p "${pg_port[monitor]}" -d pg_auto_failover \
     -c "ALTER SYSTEM SET pgautofailover.health_check_period = 1000" \
     -c "ALTER SYSTEM SET pgautofailover.health_check_timeout = 1000" \
@@ -204,7 +204,7 @@ create_database_machine() {
     --pgctl "$pg_bin/pg_ctl" >>"$cluster_dir/$machine/process.log" 2>&1
   allow_subnet "$machine"
   as_postgres "$machine" pg_autoctl config set --pgdata "$cluster_dir/$machine/pgdata" \
-    timeout.network_partition_timeout 4 >/dev/null
+    timeout.network_partition_timeout 3 >/dev/null
   start_database_machine "$machine"
 }
 
@@ -232,9 +232,17 @@ machine_reports() { database_states | grep -qx "$1 $2"; }
 
 primary_machine() { database_states | awk '$2 == "primary" { print $1 }'; }
 
-create_application_role() {
+# On the first primary, before the standby copies it: the application's role, and replication that
+# notices a lost peer within seconds. A primary that lost the monitor stops PostgreSQL once it has
+# also not seen its standby for network_partition_timeout; with the default sender timeout (60 s) a
+# cut-off primary keeps seeing its standby for a minute. It must have seen the standby at least once
+# after losing the monitor, though (pg_autoctl 2.0 counts from that sighting), so the timeout stays
+# above the keeper's first check, 2 to 3 s after the cut.
+prepare_first_primary() {
   as_postgres db1 psql -q -h "$(address_of db1)" -p "${pg_port[db1]}" -d tolvani \
-    -c "CREATE ROLE tolvani LOGIN" -c "ALTER DATABASE tolvani OWNER TO tolvani" >/dev/null
+    -c "CREATE ROLE tolvani LOGIN" -c "ALTER DATABASE tolvani OWNER TO tolvani" \
+    -c "ALTER SYSTEM SET wal_sender_timeout = '5s'" -c "ALTER SYSTEM SET wal_receiver_timeout = '5s'" \
+    -c "SELECT pg_reload_conf()" >/dev/null
 }
 
 # --- tolvani-server nodes ------------------------------------------------------------------------
@@ -339,7 +347,7 @@ up() {
   create_database_machine db1
   wait_for 60 "db1 alone as primary" machine_reports db1 single
   wait_for 60 "db1 to accept connections" database_accepts db1
-  create_application_role
+  prepare_first_primary
   log "standby db2"
   create_database_machine db2
   wait_for 120 "a primary and a secondary" formation_settled

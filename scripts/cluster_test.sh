@@ -78,8 +78,13 @@ count_events() { events_from "$2" "${3:-}" | awk -v kind="$1" '$2 == kind' | wc 
 time_to_first_write() {
   events_from "$1" | awk -v from="$1" '
     $2 == "fail" && !failed { failed = 1 }
-    failed && ($2 == "move" || $2 == "create") { print $1 - from; found = 1; exit }
-    END { if (!failed) print 0; else if (!found) print "never" }'
+    failed && !found && ($2 == "move" || $2 == "create") { found = $1 - from }
+    END { if (!failed) print 0; else if (found == "") print "never"; else print found }'
+}
+
+# The longest time a socket lost after FROM took to reconnect, in milliseconds.
+longest_reconnect_gap() {
+  events_from "$1" | awk '$2 == "reconnect" && $3 > longest { longest = $3 } END { print longest + 0 }'
 }
 
 # Milliseconds from FROM to the last reconnection of a socket lost between FROM and TO.
@@ -156,37 +161,32 @@ run_primary_kill() {
 }
 
 run_primary_cut() {
-  local run=$1 primary standby fault fenced=never
+  local run=$1 primary standby fault fenced="" promoted_at=""
   primary=$("${cluster[@]}" primary)
   standby=$(other_database "$primary")
   start_load
   fault=$(now_ms)
   "${cluster[@]}" cut "$primary"
-  # The cut-off primary must stop taking writes on its own before the standby is promoted.
-  local deadline=$((SECONDS + 30))
-  while [ $SECONDS -lt $deadline ]; do
-    if ! takes_writes "$primary"; then
-      fenced=$(($(now_ms) - fault))
-      break
-    fi
+  # Both ends of the partition: when the cut-off primary stopped taking writes on its own, and when
+  # the standby was promoted. Two machines taking writes at once is a split brain.
+  local deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ] && { [ -z "$fenced" ] || [ -z "$promoted_at" ]; }; do
+    if [ -z "$fenced" ] && ! takes_writes "$primary"; then fenced=$(($(now_ms) - fault)); fi
+    if [ -z "$promoted_at" ] && promoted "$standby"; then promoted_at=$(($(now_ms) - fault)); fi
     sleep 0.2
   done
-  wait_for 60 "$standby to take over" promoted "$standby"
-  local promoted_after=$(($(now_ms) - fault))
-  local split="no"
-  if takes_writes "$primary"; then split="yes: $primary still takes writes"; fi
   "${cluster[@]}" heal "$primary"
   local load_status=0
   finish_load || load_status=$?
-  local first_write
+  local first_write split=no rejoined=yes
   first_write=$(time_to_first_write "$fault")
-  local rejoined=yes
+  if [ -z "$fenced" ] || [ -z "$promoted_at" ] || [ "$fenced" -gt "$promoted_at" ]; then split=yes; fi
   wait_for 120 "$primary to rejoin as standby" settled_with_primary "$standby" || rejoined=no
   local verdict=passed
-  [ $load_status -eq 0 ] && [ "$split" = no ] && [ $rejoined = yes ] && within "$first_write" $write_deadline_ms ||
+  [ $load_status -eq 0 ] && [ $split = no ] && [ $rejoined = yes ] && within "$first_write" $write_deadline_ms ||
     verdict=FAILED
-  report primary-cut "$run" "$verdict" "cut $primary off; it stopped taking writes after ${fenced} ms," \
-    "$standby promoted by ${promoted_after} ms; split brain: $split; first write after ${first_write} ms;" \
+  report primary-cut "$run" "$verdict" "cut $primary off; it stopped taking writes after ${fenced:-never} ms," \
+    "$standby promoted after ${promoted_at:-never} ms; split brain: $split; first write after ${first_write} ms;" \
     "rejoined as standby: $rejoined"
 }
 
@@ -248,7 +248,7 @@ run_rolling_restart() {
   local verdict=passed
   [ $load_status -eq 0 ] && [ "$failed" -eq 0 ] || verdict=FAILED
   report rolling-restart "$run" "$verdict" "$failed failed requests; $sockets sockets moved to another node," \
-    "the last back after $(time_to_reconnect "$fault") ms"
+    "each within $(longest_reconnect_gap "$fault") ms"
 }
 
 # --- main --------------------------------------------------------------------------------------------
