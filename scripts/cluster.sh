@@ -31,7 +31,7 @@ node_machines=(node1 node2 node3)
 # Distinct ports, because the instances share this machine's socket folder /var/run/postgresql.
 declare -A pg_port=([monitor]=5431 [db1]=5432 [db2]=5433)
 node_port=7350
-balancer_port=8080
+balancer_port=8080 # the packaged haproxy.cfg's
 # The key the load generators of bench/ send; the nodes are reached only inside these namespaces.
 server_key=defaultkey
 switch_namespace=tolvani-switch
@@ -300,16 +300,19 @@ install_server_binary() {
 
 # --- the balancer --------------------------------------------------------------------------------
 
+# The packaged example configuration, with this cluster's nodes, its log on stderr and a page of the
+# nodes' states for scripts (GET /stats;csv on the balancer's loopback).
 create_balancer() {
   make_machine_folder lb haproxy
-  local servers="" machine
-  for machine in "${node_machines[@]}"; do
-    servers+="    server $machine $(address_of "$machine"):$node_port check"$'\n'
-  done
-  sed -e "s|@RUN@|$cluster_dir/lb|g" "$root/scripts/cluster/haproxy.cfg" |
-    awk -v servers="$servers" '$1 == "@SERVERS@" { printf "%s", servers; next } { print }' \
-      >"$cluster_dir/lb/haproxy.cfg"
-  sed -i "s|bind :8080|bind :$balancer_port|" "$cluster_dir/lb/haproxy.cfg"
+  local machine
+  {
+    sed -e '/^    server /d' -e 's|^    log /dev/log .*|    log stderr format short local0 notice|' \
+      "$root/packaging/server/haproxy.cfg"
+    for machine in "${node_machines[@]}"; do
+      echo "    server $machine $(address_of "$machine"):$node_port check"
+    done
+    printf '\nfrontend stats\n    bind 127.0.0.1:8404\n    stats enable\n    stats uri /stats\n'
+  } >"$cluster_dir/lb/haproxy.cfg"
   start_balancer
 }
 

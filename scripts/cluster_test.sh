@@ -157,7 +157,10 @@ run_primary_kill() {
   wait_for 120 "$primary to rejoin as standby" settled_with_primary "$standby"
   local verdict=passed
   [ $load_status -eq 0 ] && within "$first_write" $write_deadline_ms || verdict=FAILED
-  report primary-kill "$run" "$verdict" "killed $primary; first write after ${first_write} ms"
+  # haproxy closes every socket while no node is ready; the apps reload what they show on reconnecting,
+  # which is how deliveries in flight at the failover reach them.
+  report primary-kill "$run" "$verdict" "killed $primary; first write after ${first_write} ms;" \
+    "$(count_events socket_lost "$fault") sockets closed, each back within $(longest_reconnect_gap "$fault") ms"
 }
 
 run_primary_cut() {

@@ -10,7 +10,7 @@
 namespace tolvani {
 
 // Whether this node should get traffic: not while it drains, and only while its database answers with
-// the schema this server needs and, on PostgreSQL, the bus's listening connection is up.
+// the schema this server needs and, on PostgreSQL, takes writes and the bus's listening connection is up.
 class Readiness {
   public:
     // `bus_connection` is the application_name of the bus's listening connection; empty on SQLite.
