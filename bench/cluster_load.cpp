@@ -45,6 +45,8 @@ constexpr int kHistoryLimit = 100;
 constexpr auto kRetryPause = std::chrono::milliseconds(100);
 constexpr auto kJoinDeadline = std::chrono::seconds(5);
 constexpr auto kCloseDeadline = std::chrono::seconds(5);
+// Presence is read this long before the end, while every writer's socket is open.
+constexpr auto kPresenceBeforeEnd = std::chrono::seconds(2);
 
 class Timeline {
   public:
@@ -231,6 +233,7 @@ class ChatLoad {
 
     const std::string& channel_id() const { return channel_id_; }
     const BenchUser& writer() const { return writer_; }
+    const std::string& partner_id() const { return partner_id_; }
     const std::vector<std::string>& acknowledged() const { return acknowledged_; }
 
   private:
@@ -329,6 +332,36 @@ long long lost_chat_messages(std::uint16_t port, const std::vector<std::unique_p
     return lost;
 }
 
+struct PresenceReport {
+    int writers_offline = 0;  // should be 0: each writer holds a socket, on whichever node
+    int partners_online = 0;  // should be 0: the partners never connect
+};
+
+// Every writer online and every partner offline, however often their sockets moved between nodes and
+// whichever node died or was cut off meanwhile.
+PresenceReport check_presence(std::uint16_t port, const std::vector<std::unique_ptr<ChatLoad>>& chats) {
+    std::string query;
+    std::set<std::string> writers;
+    for (const auto& chat : chats) {
+        writers.insert(chat->writer().id);
+        query += (query.empty() ? "?ids=" : "&ids=") + chat->writer().id + "&ids=" + chat->partner_id();
+    }
+    HttpAnswer answer = HttpClient(port).get("/v1/users" + query, chats.front()->writer().token);
+    if (answer.status != 200) {
+        throw std::runtime_error("user read failed: " + answer.body);
+    }
+    PresenceReport report;
+    for (const bj::value& user : answer.json.at("users").as_array()) {
+        bool online = user.at("online").as_bool();
+        if (writers.contains(std::string(user.at("id").as_string()))) {
+            report.writers_offline += online ? 0 : 1;
+        } else {
+            report.partners_online += online ? 1 : 0;
+        }
+    }
+    return report;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -383,6 +416,8 @@ int main(int argc, char** argv) {
                 .play(end);
         }));
     }
+    std::this_thread::sleep_until(end - kPresenceBeforeEnd);  // a point of the run, not a wait for a state
+    PresenceReport presence = check_presence(port, chats);
     std::map<std::string, Acknowledged> acknowledged;
     for (auto& play : plays) {
         acknowledged.merge(play.get());
@@ -407,6 +442,11 @@ int main(int argc, char** argv) {
         "moves: %lld in %lld matches replayed, %lld acknowledged moves lost, %lld mismatched, "
         "%lld applied without an answer\n",
         replay.moves, replay.matches, replay.lost, replay.mismatched, replay.unanswered);
-    std::printf("chat: %lld acknowledged, %lld lost\n", chat_acknowledged, lost_chat_messages(port, chats));
-    return replay.lost == 0 && replay.mismatched == 0 ? 0 : 1;
+    long long chat_lost = lost_chat_messages(port, chats);
+    std::printf("chat: %lld acknowledged, %lld lost\n", chat_acknowledged, chat_lost);
+    std::printf(
+        "presence: %d of %zu writers shown offline, %d of %zu friends without a socket shown online\n",
+        presence.writers_offline, chats.size(), presence.partners_online, chats.size());
+    bool kept = replay.lost == 0 && replay.mismatched == 0 && chat_lost == 0;
+    return kept && presence.writers_offline == 0 && presence.partners_online == 0 ? 0 : 1;
 }

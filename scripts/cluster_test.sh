@@ -66,7 +66,7 @@ finish_load() {
   local status=0
   wait "$load_pid" || status=$?
   load_pid=
-  grep -E '^(moves|chat):' "$load_output" || cat "$load_output"
+  grep -E '^(moves|chat|presence):' "$load_output" || cat "$load_output"
   return $status
 }
 
