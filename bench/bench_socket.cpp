@@ -48,4 +48,8 @@ asio::awaitable<bool> BenchSocket::send(std::string text) {
     co_return !error;
 }
 
+asio::awaitable<void> BenchSocket::close() {
+    co_await stream_.async_close(websocket::close_code::normal, tuple_awaitable);
+}
+
 }  // namespace tolvani::bench

@@ -25,6 +25,8 @@ class BenchSocket {
     // Reads until the connection ends, handing every message to on_text, which must outlive it.
     boost::asio::awaitable<void> read_loop(const OnText& on_text);
     boost::asio::awaitable<bool> send(std::string text);
+    // Closes the connection with 1000; the read loop then ends.
+    boost::asio::awaitable<void> close();
 
   private:
     boost::beast::websocket::stream<boost::beast::tcp_stream> stream_;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "dice_moves.h"
 #include "testing/http_client.h"
 
 namespace tolvani::bench {
@@ -43,7 +44,8 @@ class TablePlay {
             }
             pace(start, result.moves);
             Clock::time_point sent = Clock::now();
-            testing::RpcResult answer = client_.rpc(mover().token, "submit_move", next_move());
+            testing::RpcResult answer =
+                client_.rpc(player_on_turn(table_, view_).token, "submit_move", next_move(view_, random_));
             latencies_.add(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
             if (answer.code == testing::RpcResult::kConnectionLost) {
                 result.connection_lost = true;
@@ -78,36 +80,6 @@ class TablePlay {
         result.acknowledged[std::string(view_.at("matchId").as_string())] = {table_[0].token, 0};
         return true;
     }
-
-    const BenchUser& mover() const {
-        for (const BenchUser& user : table_) {
-            if (view_.at("currentPlayer").as_string() == user.id) {
-                return user;
-            }
-        }
-        throw std::runtime_error("nobody of the table is on turn");
-    }
-
-    bj::object next_move() {
-        int rolls_left = static_cast<int>(view_.at("view").at("state").at("rollsLeft").as_int64());
-        bj::object move;
-        if (rolls_left == 3 || (rolls_left > 0 && coin())) {
-            bj::array hold;
-            for (int i = 0; i < 5; ++i) {
-                hold.push_back(rolls_left < 3 && coin());
-            }
-            move = {{"type", "roll"}, {"hold", std::move(hold)}};
-        } else {
-            const bj::object& preview = view_.at("view").at("preview").as_object();
-            auto open = preview.begin();
-            std::advance(open, std::uniform_int_distribution<std::size_t>(0, preview.size() - 1)(random_));
-            move = {{"type", "score"}, {"category", open->key()}};
-        }
-        return {
-            {"matchId", view_.at("matchId")}, {"expectedMoveCount", view_.at("moveCount")}, {"move", move}};
-    }
-
-    bool coin() { return std::bernoulli_distribution(0.5)(random_); }
 
     // Tables start at random phases of their interval, so that paced requests do not come in bursts.
     void pace(Clock::time_point start, long long moves) {

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "store/migrations.h"
+#include "store/read_only.h"
 
 namespace tolvani {
 
@@ -80,6 +81,9 @@ std::optional<std::string> Readiness::database_problem(soci::session& session) c
     }
     if (bus_connection_.empty()) {
         return std::nullopt;
+    }
+    if (close_if_read_only(session)) {
+        return "database read-only";
     }
     // The listening connection is its own; the database sees whether it is there.
     int listening = 0;

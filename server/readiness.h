@@ -12,8 +12,8 @@
 namespace tolvani {
 
 // Whether this node should get traffic: not while it drains, and only while its database answers with
-// the schema this server needs, takes writes (on SQLite another process may hold the write lock) and,
-// on PostgreSQL, the bus's listening connection is up.
+// the schema this server needs, takes writes (on SQLite another process may hold the write lock; on
+// PostgreSQL it may have reached a standby) and, on PostgreSQL, the bus's listening connection is up.
 //
 // Load balancers and anyone else may ask as often as they like: the database is asked at most once per
 // kRefreshInterval, and callers meanwhile get the last answer.

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/status.h"
 #include "store/postgres_url.h"
+#include "store/read_only.h"
 
 namespace tolvani {
 namespace {
@@ -145,6 +146,11 @@ bool Database::connection_lost(soci::session& session) {
 }
 
 void Database::refuse_if_unavailable(soci::session& session, const soci::soci_error& error) {
+    if (is_read_only_refusal(error)) {
+        log::database().warn("write refused by a read-only database, connecting afresh: {}", error.what());
+        session.close();
+        throw database_unavailable();
+    }
     if (is_sqlite_busy(error) || !is_connected(session)) {
         log::database().warn("unavailable: {}", error.what());
         throw database_unavailable();

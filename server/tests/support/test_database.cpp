@@ -64,6 +64,12 @@ void TestDatabase::drop_connections() {
                    "'");
 }
 
+void TestDatabase::set_read_only(bool read_only) {
+    run_on_cluster("ALTER DATABASE " + name_ +
+                   " SET default_transaction_read_only = " + (read_only ? "on" : "off"));
+    run_on_cluster("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name_ + "'");
+}
+
 TestDatabase::~TestDatabase() {
     if (backend_ == Backend::kPostgres) {
         try {

@@ -27,6 +27,9 @@ class TestDatabase {
     // PostgreSQL: ends every connection to the database, as a restart of the database server does, and
     // returns once they are gone; new connections are welcome at once.
     void drop_connections();
+    // PostgreSQL: makes new connections read-only, or writable again, as when the node reached a
+    // standby; the connections open now are dropped.
+    void set_read_only(bool read_only);
 
     // Whether tests of `backend` can run here; PostgreSQL needs TOLVANI_TEST_POSTGRES.
     static bool available(Backend backend);
