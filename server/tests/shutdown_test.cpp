@@ -1,11 +1,16 @@
 // A node taken out of service with SIGTERM: it answers what is in flight, closes its sockets with 1001
-// and exits 0 within the drain timeout.
+// and exits 0 within the drain timeout, at once when nothing is left open. A node stopped in-process
+// ends its connections before it destroys what they use.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <array>
 #include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <boost/beast/websocket/stream.hpp>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -125,6 +130,103 @@ TEST_F(Shutdown, ReadinessFailsWhileDraining) {
     EXPECT_EQ(answer.status, 503u);
     EXPECT_EQ(text(answer.json.at("reason")), "draining");
     EXPECT_FALSE(http_.try_send(http::verb::get, "/healthz", "", "")) << "a new connection was accepted";
+}
+
+// A realtime peer that answers the server's close frame but leaves its end of the connection open, as
+// some clients do until the server closes first.
+class LazyPeer {
+  public:
+    LazyPeer(std::uint16_t port, const std::string& token) : stream_(io_) {
+        stream_.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port});
+        stream_.set_option(boost::beast::websocket::stream_base::decorator(
+            [token](boost::beast::websocket::request_type& request) {
+                request.set(http::field::authorization, bearer(token));
+            }));
+        stream_.handshake("127.0.0.1", "/v1/socket");
+    }
+
+    // Reads the server's close frame past the WebSocket layer, which would close on its own, and
+    // answers it with a close frame of its own (masked, as from a client).
+    void answer_close() {
+        std::array<unsigned char, 256> frame{};
+        boost::system::error_code error;
+        std::size_t read = stream_.next_layer().read_some(boost::asio::buffer(frame), error);
+        ASSERT_FALSE(error) << error.message();
+        ASSERT_GE(read, 1u);
+        ASSERT_EQ(frame[0], 0x88) << "not a close frame";
+        const std::array<unsigned char, 8> reply{0x88, 0x82, 0, 0, 0, 0, 0x03, 0xe9};
+        boost::asio::write(stream_.next_layer(), boost::asio::buffer(reply));
+    }
+
+  private:
+    boost::asio::io_context io_;
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> stream_;
+};
+
+// What stays open when SIGTERM comes; none should hold the node for its whole drain timeout.
+struct LeftOpen {
+    const char* name;
+    bool socket;
+    bool idle_connection;
+    bool lazy_peer;
+};
+
+class DrainEnds : public ::testing::TestWithParam<LeftOpen> {};
+
+TEST_P(DrainEnds, TheNodeExitsOnceNothingIsLeftOpen) {
+    constexpr auto kLongDrain = std::chrono::seconds(20);
+    // Well below the drain timeout and the HTTP idle timeout (15 s), above the second an idle
+    // connection is given.
+    constexpr auto kQuickExit = std::chrono::seconds(5);
+    TempFolder folder;
+    ServerProcess server(folder.path(), {"--drain-timeout", std::to_string(kLongDrain.count())});
+    std::string token = sign_up(HttpClient(server.port()));
+    std::optional<SocketClient> socket;
+    if (GetParam().socket) {
+        socket.emplace(server.port(), token);
+        ASSERT_EQ(socket->request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
+    }
+    HttpClient idle(server.port(), HttpClient::Connection::kKeptAlive);
+    if (GetParam().idle_connection) {
+        ASSERT_EQ(idle.get("/healthz", "").status, 200u);
+    }
+    std::optional<LazyPeer> lazy;
+    if (GetParam().lazy_peer) {
+        lazy.emplace(server.port(), token);
+    }
+
+    server.signal(SIGTERM);
+    if (lazy) {
+        lazy->answer_close();
+    }
+    if (socket) {
+        std::optional<boost::beast::websocket::close_reason> reason = socket->wait_closed();
+        ASSERT_TRUE(reason);
+        EXPECT_EQ(reason->code, boost::beast::websocket::close_code::going_away);
+    }
+    EXPECT_EQ(server.wait_exit(kQuickExit), 0) << "the node waited for its drain timeout";
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftOpen, DrainEnds,
+                         ::testing::Values(LeftOpen{"Socket", true, false, false},
+                                           LeftOpen{"IdleConnection", false, true, false},
+                                           LeftOpen{"SocketAndIdleConnection", true, true, false},
+                                           LeftOpen{"PeerThatAnswersTheCloseOnly", false, false, true}),
+                         [](const ::testing::TestParamInfo<LeftOpen>& info) { return info.param.name; });
+
+// Run under the sanitizers: a connection's coroutine that outlives the server's parts touches freed
+// memory when it is destroyed, and closing the listener from this thread races the I/O threads.
+TEST(ServerStop, EndsOpenConnectionsBeforeItsParts) {
+    TestServer server(Backend::kSqlite);
+    TestUser user = server.sign_up();
+    HttpClient kept(server.port(), HttpClient::Connection::kKeptAlive);
+    ASSERT_EQ(kept.get("/v1/account", user.token).status, 200u);
+    SocketClient socket(server.port(), user.token);
+    ASSERT_EQ(socket.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
+
+    server.stop();
+    EXPECT_FALSE(kept.try_send(http::verb::get, "/healthz", "", ""))
+        << "the kept-alive connection still serves";
 }
 
 }  // namespace
