@@ -1,8 +1,10 @@
 #include "net/http_server.h"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -53,6 +55,22 @@ asio::awaitable<void> end_connection(TlsStream& stream) {
     co_await end_connection(stream.next_layer());
 }
 
+// A connection ended by stop() unwinds with operation_aborted: not a failure.
+void log_failure(std::exception_ptr failure) {
+    if (!failure) {
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const boost::system::system_error& error) {
+        if (error.code() != asio::error::operation_aborted) {
+            log::http().error("connection failed: {}", error.what());
+        }
+    } catch (const std::exception& error) {
+        log::http().error("connection failed: {}", error.what());
+    }
+}
+
 }  // namespace
 
 HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits,
@@ -61,7 +79,7 @@ HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandle
       router_(router),
       upgrade_(std::move(upgrade)),
       tls_(tls),
-      acceptor_(io),
+      acceptor_(asio::make_strand(io)),
       limits_(ConnectionLimits::descriptor_budget(limits.max_connections), limits.connections_per_address),
       reader_(limits.idle_timeout),
       idle_timeout_(limits.idle_timeout),
@@ -73,18 +91,30 @@ std::uint16_t HttpServer::listen(const std::string& address, std::uint16_t port)
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);
     acceptor_.listen(asio::socket_base::max_listen_connections);
-    asio::co_spawn(io_, accept_loop(), asio::detached);
+    asio::co_spawn(acceptor_.get_executor(), accept_loop(), asio::detached);
     return acceptor_.local_endpoint().port();
 }
 
-void HttpServer::close() {
-    boost::system::error_code ignored;
-    acceptor_.close(ignored);
+void HttpServer::close_acceptor() {
+    // On the acceptor's strand: the accept loop uses it there.
+    asio::post(acceptor_.get_executor(), [this] {
+        boost::system::error_code ignored;
+        acceptor_.close(ignored);
+    });
 }
 
 void HttpServer::drain() {
-    close();
     draining_ = true;
+    close_acceptor();
+}
+
+void HttpServer::close_idle(std::chrono::milliseconds idle_for) {
+    connections_.end_idle(idle_for);
+}
+
+void HttpServer::stop() {
+    close_acceptor();
+    connections_.end_all();
 }
 
 asio::awaitable<void> HttpServer::accept_loop() {
@@ -108,25 +138,25 @@ asio::awaitable<void> HttpServer::accept_loop() {
         // peer's delayed acknowledgement of the first.
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        auto executor = socket.get_executor();
         asio::ip::address peer = address_of(socket);
-        std::optional<ConnectionLimits::Ticket> ticket =
-            limits_.admit(peer.to_string(), !trusted_proxies_.trusts(peer));
-        if (!ticket) {
-            asio::co_spawn(executor, shed(std::move(socket)), asio::detached);
-            continue;
-        }
-        asio::co_spawn(executor, serve(std::move(socket), std::move(*ticket)),
-                       [](std::exception_ptr failure) {
-                           if (failure) {
-                               try {
-                                   std::rethrow_exception(failure);
-                               } catch (const std::exception& exception) {
-                                   log::http().error("connection failed: {}", exception.what());
-                               }
-                           }
-                       });
+        start_connection(std::move(socket), limits_.admit(peer.to_string(), !trusted_proxies_.trusts(peer)));
     }
+}
+
+void HttpServer::start_connection(tcp::socket socket, std::optional<ConnectionLimits::Ticket> ticket) {
+    auto executor = socket.get_executor();
+    std::shared_ptr<OpenConnections::Connection> connection = connections_.add(executor);
+    if (!connection) {
+        return;  // stopping
+    }
+    auto work = ticket ? serve(std::move(socket), std::move(*ticket), *connection) : shed(std::move(socket));
+    auto cancellable_by = connection->cancel.slot();
+    asio::co_spawn(
+        executor, std::move(work),
+        asio::bind_cancellation_slot(cancellable_by, [this, connection](std::exception_ptr failure) {
+            log_failure(failure);
+            connections_.remove(connection);
+        }));
 }
 
 template <class Use>
@@ -160,15 +190,17 @@ asio::awaitable<void> HttpServer::shed(tcp::socket socket) {
     });
 }
 
-asio::awaitable<void> HttpServer::serve(tcp::socket socket,
-                                        [[maybe_unused]] ConnectionLimits::Ticket ticket) {
+asio::awaitable<void> HttpServer::serve(tcp::socket socket, [[maybe_unused]] ConnectionLimits::Ticket ticket,
+                                        OpenConnections::Connection& connection) {
     asio::ip::address peer = address_of(socket);
-    co_await with_stream(std::move(socket), idle_timeout_,
-                         [this, peer](auto stream) { return converse(std::move(stream), peer); });
+    co_await with_stream(std::move(socket), idle_timeout_, [this, peer, &connection](auto stream) {
+        return converse(std::move(stream), peer, connection);
+    });
 }
 
 template <class Stream>
-asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer) {
+asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer,
+                                           OpenConnections::Connection& connection) {
     beast::flat_buffer buffer;
     ++open_http_;
     struct Release {
@@ -180,7 +212,7 @@ asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer
         }
     } release{&open_http_};
     for (;;) {
-        ReadRequest read = co_await reader_.read(stream, buffer);
+        ReadRequest read = co_await read_next(stream, buffer, connection);
         if (read.refusal) {
             co_await http::async_write(stream, *read.refusal, tuple_awaitable);
             break;
@@ -209,6 +241,13 @@ asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer
         }
     }
     co_await end_connection(stream);
+}
+
+template <class Stream>
+asio::awaitable<ReadRequest> HttpServer::read_next(Stream& stream, beast::flat_buffer& buffer,
+                                                   OpenConnections::Connection& connection) const {
+    OpenConnections::Waiting waiting(connection, buffer);
+    co_return co_await reader_.read(stream, buffer);
 }
 
 asio::awaitable<Response> HttpServer::answer(const Request& request, const std::string& client) const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "net/connection_limits.h"
+#include "net/open_connections.h"
 #include "net/request_reader.h"
 #include "net/router.h"
 #include "net/streams.h"
@@ -46,24 +47,39 @@ class HttpServer {
     void on_answered(AnswerObserver observer) { observer_ = std::move(observer); }
     // Binds and starts accepting; gives the bound port (useful with port 0).
     std::uint16_t listen(const std::string& address, std::uint16_t port);
-    void close();
     // Stops accepting; from now on every answer closes its connection, so kept-alive connections end
     // after their next request instead of being cut while one may be on its way.
     void drain();
+    // Closes the connections that have waited at least `idle_for` for a next request: a balancer's
+    // pool would hold a drain until its idle timeout. The wait keeps a request on its way from being cut.
+    void close_idle(std::chrono::milliseconds idle_for);
+    // Stops accepting and ends every connection, upgraded ones included, each on its own strand; their
+    // coroutines end soon after, so that the io_context runs out of their work.
+    void stop();
     bool draining() const { return draining_; }
     // Connections serving HTTP, upgraded ones left out.
     std::size_t open_connections() const { return open_http_; }
 
   private:
     boost::asio::awaitable<void> accept_loop();
-    boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket, ConnectionLimits::Ticket ticket);
+    void close_acceptor();
+    // Spawns the connection's coroutine bound to its cancellation signal; drops it when stopping.
+    void start_connection(boost::asio::ip::tcp::socket socket,
+                          std::optional<ConnectionLimits::Ticket> ticket);
+    boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket, ConnectionLimits::Ticket ticket,
+                                       OpenConnections::Connection& connection);
     boost::asio::awaitable<void> shed(boost::asio::ip::tcp::socket socket);
     // Runs `use` on the connection's stream: the socket itself, or TLS over it once the handshake is done.
     template <class Use>
     boost::asio::awaitable<void> with_stream(boost::asio::ip::tcp::socket socket,
                                              std::chrono::seconds handshake_timeout, Use use) const;
     template <class Stream>
-    boost::asio::awaitable<void> converse(Stream stream, boost::asio::ip::address peer);
+    boost::asio::awaitable<void> converse(Stream stream, boost::asio::ip::address peer,
+                                          OpenConnections::Connection& connection);
+    // Reads the next request, marked meanwhile as waiting for it.
+    template <class Stream>
+    boost::asio::awaitable<ReadRequest> read_next(Stream& stream, boost::beast::flat_buffer& buffer,
+                                                  OpenConnections::Connection& connection) const;
     boost::asio::awaitable<Response> answer(const Request& request, const std::string& client) const;
 
     boost::asio::io_context& io_;
@@ -71,8 +87,9 @@ class HttpServer {
     UpgradeHandler upgrade_;
     AnswerObserver observer_;
     const TlsCertificates* tls_;
-    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::ip::tcp::acceptor acceptor_;  // on a strand of its own
     ConnectionLimits limits_;
+    OpenConnections connections_;
     std::chrono::steady_clock::time_point last_accept_warning_{};
     RequestReader reader_;
     std::chrono::seconds idle_timeout_;

@@ -26,6 +26,9 @@ using namespace boost::asio::experimental::awaitable_operators;
 namespace {
 
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
+// For the close handshake and the connection's end after it: a peer that answers the close but leaves
+// its end open would otherwise hold the socket, and a draining node, for the opening's timeout.
+constexpr auto kCloseHandshakeTimeout = std::chrono::seconds(2);
 websocket::close_code close_code(CloseCode code) {
     return static_cast<websocket::close_code>(code);
 }
@@ -130,6 +133,8 @@ asio::awaitable<void> RealtimeGateway::serve_on(Stream stream, Request request, 
     if (accept_error) {
         co_return;
     }
+    websocket_stream.set_option(
+        websocket::stream_base::timeout{kCloseHandshakeTimeout, websocket::stream_base::none(), false});
     if (admission.refused) {
         co_await refuse(websocket_stream, *admission.refused);
         hold_writes(websocket_stream, false);

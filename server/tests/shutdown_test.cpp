@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <soci/sqlite3/soci-sqlite3.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <memory>
@@ -163,6 +166,34 @@ class LazyPeer {
     boost::beast::websocket::stream<boost::asio::ip::tcp::socket> stream_;
 };
 
+TEST_F(Shutdown, AnUpgradeAfterTheDrainBeganIsRefused) {
+    std::string token = sign_up(http_);
+    boost::asio::io_context io;
+    boost::beast::websocket::stream<boost::beast::tcp_stream> socket(io);
+    socket.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), server_.port()});
+    socket.next_layer().expires_after(std::chrono::seconds(10));
+    http::request<http::empty_body> health(http::verb::get, "/healthz", 11);
+    health.set(http::field::host, "127.0.0.1");
+    http::write(socket.next_layer(), health);
+    boost::beast::flat_buffer buffer;
+    http::response<http::string_body> healthy;
+    http::read(socket.next_layer(), buffer, healthy);
+    ASSERT_TRUE(healthy.keep_alive());
+
+    server_.signal(SIGTERM);
+    ASSERT_TRUE(eventually([&] { return !http_.try_send(http::verb::get, "/healthz", "", ""); }))
+        << "the drain did not begin";
+    socket.set_option(
+        boost::beast::websocket::stream_base::decorator([&](boost::beast::websocket::request_type& request) {
+            request.set(http::field::authorization, bearer(token));
+        }));
+    boost::beast::websocket::response_type answer;
+    boost::system::error_code error;
+    socket.handshake(answer, "127.0.0.1", "/v1/socket", error);
+    EXPECT_EQ(answer.result_int(), 503u) << "the upgrade went through: " << error.message();
+    EXPECT_NE(answer.body().find("\"code\":14"), std::string::npos) << answer.body();
+}
+
 // What stays open when SIGTERM comes; none should hold the node for its whole drain timeout.
 struct LeftOpen {
     const char* name;
@@ -214,19 +245,32 @@ INSTANTIATE_TEST_SUITE_P(LeftOpen, DrainEnds,
                                            LeftOpen{"PeerThatAnswersTheCloseOnly", false, false, true}),
                          [](const ::testing::TestParamInfo<LeftOpen>& info) { return info.param.name; });
 
-// Run under the sanitizers: a connection's coroutine that outlives the server's parts touches freed
-// memory when it is destroyed, and closing the listener from this thread races the I/O threads.
-TEST(ServerStop, EndsOpenConnectionsBeforeItsParts) {
+// Stopping a node in-process ends its connections before stop() returns, so that none of their
+// coroutines is left to be destroyed after the parts it uses. Also run under the sanitizers.
+TEST(ServerStop, EndsEveryConnectionBeforeItReturns) {
     TestServer server(Backend::kSqlite);
     TestUser user = server.sign_up();
-    HttpClient kept(server.port(), HttpClient::Connection::kKeptAlive);
-    ASSERT_EQ(kept.get("/v1/account", user.token).status, 200u);
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket kept(io);
+    kept.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
+    http::request<http::empty_body> health(http::verb::get, "/healthz", 11);
+    health.set(http::field::host, "127.0.0.1");
+    http::write(kept, health);
+    boost::beast::flat_buffer buffer;
+    http::response<http::string_body> healthy;
+    http::read(kept, buffer, healthy);
+    ASSERT_TRUE(healthy.keep_alive());
     SocketClient socket(server.port(), user.token);
     ASSERT_EQ(socket.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
 
+    server.server().stop();
+    EXPECT_TRUE(socket.wait_closed()) << "the socket was left open";
+    timeval deadline{static_cast<time_t>(SocketClient::kDeadline.count()), 0};
+    setsockopt(kept.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &deadline, sizeof deadline);
+    // Read past Asio, which would wait without the deadline.
+    char byte = 0;
+    EXPECT_EQ(recv(kept.native_handle(), &byte, 1, 0), 0) << "the kept-alive connection was left open";
     server.stop();
-    EXPECT_FALSE(kept.try_send(http::verb::get, "/healthz", "", ""))
-        << "the kept-alive connection still serves";
 }
 
 }  // namespace
