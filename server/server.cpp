@@ -121,8 +121,9 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
       requests_(metrics_.registry(), route_labels(router_)),
       http_(
           io_, router_,
-          [this](AnyStream stream, Request request, std::string client) {
-              return gateway_.serve(std::move(stream), std::move(request), std::move(client));
+          [this](AnyStream stream, Request request, std::string client, std::string unread) {
+              return gateway_.serve(std::move(stream), std::move(request), std::move(client),
+                                    std::move(unread));
           },
           HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout,
                      TrustedProxies(config_.trusted_proxies)},

@@ -8,6 +8,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
@@ -24,6 +25,8 @@ constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 constexpr auto kAcceptWarningInterval = std::chrono::seconds(10);
 // A shed connection gets this long to take its answer.
 constexpr auto kShedTimeout = std::chrono::seconds(5);
+// A TLS handshake holds a connection's place: it gets a short time of its own, not the idle timeout.
+constexpr auto kTlsHandshakeTimeout = std::chrono::seconds(5);
 // A peer that does not answer the server's TLS close is not waited for long.
 constexpr auto kTlsCloseTimeout = std::chrono::seconds(1);
 
@@ -53,6 +56,13 @@ asio::awaitable<void> end_connection(TlsStream& stream) {
     stream.next_layer().expires_after(kTlsCloseTimeout);
     co_await stream.async_shutdown(tuple_awaitable);
     co_await end_connection(stream.next_layer());
+}
+
+Response shutting_down() {
+    return closing_answer(
+        http::status::service_unavailable,
+        ApiError(StatusCode::kUnavailable,
+                 "Der Server wird gerade beendet. Bitte verbinde dich gleich noch einmal."));
 }
 
 // A connection ended by stop() unwinds with operation_aborted: not a failure.
@@ -139,7 +149,13 @@ asio::awaitable<void> HttpServer::accept_loop() {
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         asio::ip::address peer = address_of(socket);
-        start_connection(std::move(socket), limits_.admit(peer.to_string(), !trusted_proxies_.trusts(peer)));
+        std::optional<ConnectionLimits::Ticket> ticket =
+            limits_.admit(peer.to_string(), !trusted_proxies_.trusts(peer));
+        if (!ticket && tls_) {
+            // The busy answer would cost a handshake first: an outsider could hold descriptors with it.
+            continue;  // the socket closes here
+        }
+        start_connection(std::move(socket), std::move(ticket));
     }
 }
 
@@ -160,8 +176,7 @@ void HttpServer::start_connection(tcp::socket socket, std::optional<ConnectionLi
 }
 
 template <class Use>
-asio::awaitable<void> HttpServer::with_stream(tcp::socket socket, std::chrono::seconds handshake_timeout,
-                                              Use use) const {
+asio::awaitable<void> HttpServer::with_stream(tcp::socket socket, Use use) const {
     if (!tls_) {
         co_await use(PlainStream(std::move(socket)));
         co_return;
@@ -169,7 +184,7 @@ asio::awaitable<void> HttpServer::with_stream(tcp::socket socket, std::chrono::s
     // Held for the connection's life: a reload replaces the server's context, not this one.
     std::shared_ptr<asio::ssl::context> context = tls_->current();
     TlsStream stream(std::move(socket), *context);
-    stream.next_layer().expires_after(handshake_timeout);
+    stream.next_layer().expires_after(kTlsHandshakeTimeout);
     auto [error] = co_await stream.async_handshake(asio::ssl::stream_base::server, tuple_awaitable);
     if (error) {
         log::http().debug("TLS handshake failed: {}", error.message());
@@ -179,21 +194,20 @@ asio::awaitable<void> HttpServer::with_stream(tcp::socket socket, std::chrono::s
 }
 
 asio::awaitable<void> HttpServer::shed(tcp::socket socket) {
-    co_await with_stream(std::move(socket), kShedTimeout, [](auto stream) -> asio::awaitable<void> {
-        beast::get_lowest_layer(stream).expires_after(kShedTimeout);
-        Response response =
-            closing_answer(http::status::service_unavailable,
-                           ApiError(StatusCode::kUnavailable,
-                                    "Der Server ist ausgelastet. Bitte versuche es gleich noch einmal."));
-        co_await http::async_write(stream, response, tuple_awaitable);
-        co_await end_connection(stream);
-    });
+    PlainStream stream(std::move(socket));
+    stream.expires_after(kShedTimeout);
+    Response response =
+        closing_answer(http::status::service_unavailable,
+                       ApiError(StatusCode::kUnavailable,
+                                "Der Server ist ausgelastet. Bitte versuche es gleich noch einmal."));
+    co_await http::async_write(stream, response, tuple_awaitable);
+    co_await end_connection(stream);
 }
 
 asio::awaitable<void> HttpServer::serve(tcp::socket socket, [[maybe_unused]] ConnectionLimits::Ticket ticket,
                                         OpenConnections::Connection& connection) {
     asio::ip::address peer = address_of(socket);
-    co_await with_stream(std::move(socket), idle_timeout_, [this, peer, &connection](auto stream) {
+    co_await with_stream(std::move(socket), [this, peer, &connection](auto stream) {
         return converse(std::move(stream), peer, connection);
     });
 }
@@ -223,10 +237,16 @@ asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer
         Request request = std::move(*read.request);
         std::string client = trusted_proxies_.client_address(peer, forwarded_for(request));
         if (beast::websocket::is_upgrade(request) && upgrade_) {
+            if (draining_) {
+                // The sockets are being closed with 1001: a new one would never hear of it.
+                co_await http::async_write(stream, shutting_down(), tuple_awaitable);
+                break;
+            }
             beast::get_lowest_layer(stream).expires_never();
             --open_http_;
             release.open = nullptr;
-            co_await upgrade_(AnyStream(std::move(stream)), std::move(request), std::move(client));
+            co_await upgrade_(AnyStream(std::move(stream)), std::move(request), std::move(client),
+                              beast::buffers_to_string(buffer.data()));
             co_return;
         }
         // Read before answering: a connection kept alive after the drain began gets one more answer.

@@ -17,9 +17,10 @@
 
 namespace tolvani {
 
-// Takes over a connection whose request asks for a WebSocket upgrade.
-using UpgradeHandler =
-    std::function<boost::asio::awaitable<void>(AnyStream stream, Request request, std::string client)>;
+// Takes over a connection whose request asks for a WebSocket upgrade; `unread` is what the peer sent
+// right behind the request.
+using UpgradeHandler = std::function<boost::asio::awaitable<void>(AnyStream stream, Request request,
+                                                                  std::string client, std::string unread)>;
 
 // Hears of every request the router answered: the index of its route (RequestContext::kNoRoute when
 // none matched), the status and how long the answer took. Runs on the connection's thread.
@@ -36,8 +37,9 @@ struct HttpLimits {
 
 // HTTP/1.1 with keep-alive. Each connection runs as one coroutine on a strand of its own; bodies over
 // 64 KiB are refused, every failure answers the JSON error object. Past its connection limits it
-// answers 503 and closes. With `tls` (else null) every connection speaks TLS, with the certificates'
-// context at the time it was accepted; the handshake gets the idle timeout.
+// answers 503 and closes; with `tls` (else null) it closes at once instead, as the answer would need a
+// handshake. Every connection then speaks TLS, with the certificates' context at the time it was
+// accepted; the handshake has 5 seconds. Connections count against the limits from accept on.
 class HttpServer {
   public:
     HttpServer(boost::asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits,
@@ -68,11 +70,11 @@ class HttpServer {
                           std::optional<ConnectionLimits::Ticket> ticket);
     boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket, ConnectionLimits::Ticket ticket,
                                        OpenConnections::Connection& connection);
+    // Answers a plain connection past the limits with 503; TLS ones are closed before the handshake.
     boost::asio::awaitable<void> shed(boost::asio::ip::tcp::socket socket);
     // Runs `use` on the connection's stream: the socket itself, or TLS over it once the handshake is done.
     template <class Use>
-    boost::asio::awaitable<void> with_stream(boost::asio::ip::tcp::socket socket,
-                                             std::chrono::seconds handshake_timeout, Use use) const;
+    boost::asio::awaitable<void> with_stream(boost::asio::ip::tcp::socket socket, Use use) const;
     template <class Stream>
     boost::asio::awaitable<void> converse(Stream stream, boost::asio::ip::address peer,
                                           OpenConnections::Connection& connection);

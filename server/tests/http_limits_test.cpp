@@ -89,6 +89,9 @@ TEST_P(HttpEdges, MalformedRequestsAreAnsweredBeforeTheConnectionCloses) {
         {"HTTP/0.9", "GET /healthz\r\n\r\n", 400},
         {"HTTP/2 preface", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 505},
         {"HTTP/3.0", "GET /healthz HTTP/3.0\r\nHost: x\r\n\r\n", 505},
+        {"HTTP/1.2", "GET /healthz HTTP/1.2\r\nHost: x\r\n\r\n", 505},
+        {"HTTP/1.9", "GET /healthz HTTP/1.9\r\nHost: x\r\n\r\n", 505},
+        {"HTTP/1.10", "GET /healthz HTTP/1.10\r\nHost: x\r\n\r\n", 505},
         {"gzip transfer coding",
          "POST /v1/auth/email HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\nabc", 501},
     };
