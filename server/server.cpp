@@ -22,8 +22,8 @@
 namespace tolvani {
 namespace {
 
-// A kept-alive connection idle this long when the drain began is closed: one whose next request may be
-// on its way is not.
+// While draining, a kept-alive connection that has waited this long for its next request is closed; after
+// a shorter wait its next request may be on its way.
 constexpr auto kIdleBeforeDrainClose = std::chrono::seconds(1);
 
 // Argon2id takes ~64 MiB a hash: a few at a time keep a burst of sign-ins from exhausting memory.

@@ -9,6 +9,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "net/connection_limits.h"
 #include "support/eventually.h"
 #include "support/test_server.h"
 #include "testing/socket_client.h"
@@ -165,6 +166,16 @@ class ConnectionLimitsTest : public ServerTest {
         return held;
     }
 };
+
+// One holder gets a whole IPv6 /64: its addresses share one address's places, as in the sign-in limits.
+TEST(ConnectionLimitsByAddress, AnIpv6Slash64CountsAsOneAddress) {
+    ConnectionLimits limits(100, 1);
+    std::optional<ConnectionLimits::Ticket> held = limits.admit("2001:db8:1:2::1");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(limits.admit("2001:db8:1:2:ffff:ffff:ffff:9")) << "an address of the same /64";
+    EXPECT_TRUE(limits.admit("2001:db8:1:3::1")) << "another /64";
+    EXPECT_TRUE(limits.admit("::ffff:10.0.0.2")) << "IPv4 counts by the whole address";
+}
 
 TEST_P(ConnectionLimitsTest, OneAddressIsRefusedPastItsShareAndOthersStillGetIn) {
     auto held = hold("127.0.0.2", 3);
