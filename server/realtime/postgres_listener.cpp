@@ -46,7 +46,8 @@ void PostgresListener::stop() {
     reconnect_pause_.stop();
     asio::post(strand_, [this] {
         stopped_ = true;
-        descriptor_.cancel();
+        boost::system::error_code not_open;  // while reconnecting
+        descriptor_.cancel(not_open);
     });
 }
 
