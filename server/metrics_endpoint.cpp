@@ -26,8 +26,8 @@ std::uint16_t MetricsEndpoint::listen(const ListenEndpoint& endpoint) {
     return http_.listen(endpoint.address, endpoint.port);
 }
 
-void MetricsEndpoint::close() {
-    http_.close();
+void MetricsEndpoint::stop() {
+    http_.stop();
 }
 
 }  // namespace tolvani

@@ -18,7 +18,8 @@ class MetricsEndpoint {
 
     // Gives the bound port (useful with port 0).
     std::uint16_t listen(const ListenEndpoint& endpoint);
-    void close();
+    // Stops listening and ends the scrapes under way.
+    void stop();
 
   private:
     const Router router_;

@@ -22,6 +22,10 @@
 namespace tolvani {
 namespace {
 
+// While draining, a kept-alive connection that has waited this long for its next request is closed; after
+// a shorter wait its next request may be on its way.
+constexpr auto kIdleBeforeDrainClose = std::chrono::seconds(1);
+
 // Argon2id takes ~64 MiB a hash: a few at a time keep a burst of sign-ins from exhausting memory.
 constexpr unsigned kConcurrentPasswordHashes = 4;
 
@@ -118,8 +122,9 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
       requests_(metrics_.registry(), route_labels(router_)),
       http_(
           io_, router_,
-          [this](AnyStream stream, Request request, std::string client) {
-              return gateway_.serve(std::move(stream), std::move(request), std::move(client));
+          [this](AnyStream stream, Request request, std::string client, std::string unread) {
+              return gateway_.serve(std::move(stream), std::move(request), std::move(client),
+                                    std::move(unread));
           },
           HttpLimits{config_.max_connections, config_.connections_per_address, config_.http_idle_timeout,
                      TrustedProxies(config_.trusted_proxies)},
@@ -219,17 +224,22 @@ std::uint16_t Server::start() {
 }
 
 void Server::stop() {
+    if (threads_.empty()) {
+        return;
+    }
+    // Sockets first: their writes hold them beyond their coroutines, which the HTTP server cancels.
+    sockets_.abort_all();
+    http_.stop();
+    metrics_endpoint_.stop();
     sweeper_.stop();
-    http_.close();
-    metrics_endpoint_.close();
-    io_.stop();
+    bus_->stop();
+    presence_.stop_beating();
+    // The threads return once the context has no work left: no coroutine outlives what it uses.
     for (std::thread& thread : threads_) {
         thread.join();
     }
-    if (!threads_.empty()) {
-        presence_.stop();
-    }
     threads_.clear();
+    presence_.stop();
 }
 
 void Server::drain() {
@@ -239,8 +249,12 @@ void Server::drain() {
                        sockets_.size());
     http_.drain();
     // Requests first, so that socket closes keep some of the time.
-    wait_until([this] { return http_.open_connections() == 0; },
-               deadline - std::chrono::duration_cast<std::chrono::milliseconds>(config_.drain_timeout) / 4);
+    wait_until(
+        [this] {
+            http_.close_idle(kIdleBeforeDrainClose);
+            return http_.open_connections() == 0;
+        },
+        deadline - std::chrono::duration_cast<std::chrono::milliseconds>(config_.drain_timeout) / 4);
     sockets_.close_all(boost::beast::websocket::close_code::going_away, "Der Server wird beendet.");
     wait_until([this] { return sockets_.size() == 0; }, deadline);
     if (http_.open_connections() + sockets_.size() > 0) {

@@ -54,9 +54,11 @@ class Server {
     std::uint16_t start();
     // The bound port of /metrics once started; 0 without --metrics-listen.
     std::uint16_t metrics_port() const { return metrics_port_; }
+    // Ends every connection and all background work, each on its own executor, waits for the network
+    // threads to run out of work, then takes the node's users offline. Members are destroyed only after.
     void stop();
     // Stops accepting, lets requests in flight finish and closes every socket with 1001 within the
-    // drain timeout, then stops.
+    // drain timeout, then stops: at once when nothing is left open.
     void drain();
     // Blocks until SIGINT or SIGTERM, then drains. SIGHUP reads the TLS certificate files again.
     void run_until_signalled();

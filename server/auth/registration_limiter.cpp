@@ -1,6 +1,6 @@
 #include "auth/registration_limiter.h"
 
-#include "auth/sign_in_throttle.h"
+#include "core/address_group.h"
 #include "core/status.h"
 
 namespace tolvani {
@@ -22,7 +22,7 @@ void RegistrationLimiter::take(const std::string& client_address) {
         throw ApiError(StatusCode::kResourceExhausted,
                        "Gerade werden sehr viele Konten angelegt. Bitte versuche es in einer Minute erneut.");
     }
-    if (!per_address_.try_acquire(SignInThrottle::address_group(client_address))) {
+    if (!per_address_.try_acquire(address_group(client_address))) {
         throw ApiError(StatusCode::kResourceExhausted,
                        "Von dieser Adresse wurden gerade zu viele Konten angelegt. Bitte versuche es später "
                        "erneut.");

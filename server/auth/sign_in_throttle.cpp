@@ -1,33 +1,16 @@
 #include "auth/sign_in_throttle.h"
 
-#include <boost/asio/ip/address.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/address_group.h"
 #include "core/clock.h"
 #include "core/status.h"
 #include "store/sign_in_failure_repository.h"
 
 namespace tolvani {
 namespace asio = boost::asio;
-
-std::string SignInThrottle::address_group(const std::string& client_address) {
-    boost::system::error_code error;
-    asio::ip::address address = asio::ip::make_address(client_address, error);
-    if (error) {
-        return client_address;
-    }
-    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
-    }
-    if (address.is_v4()) {
-        return address.to_string();
-    }
-    asio::ip::address_v6::bytes_type bytes = address.to_v6().to_bytes();
-    std::fill(bytes.begin() + 8, bytes.end(), 0);
-    return asio::ip::make_address_v6(bytes).to_string() + "/64";
-}
 
 SignInThrottle::Keys SignInThrottle::keys_of(const std::string& email, const std::string& client_address) {
     std::string group = address_group(client_address);

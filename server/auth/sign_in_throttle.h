@@ -48,9 +48,6 @@ class SignInThrottle {
     // Ends an admitted attempt.
     boost::asio::awaitable<void> settle(std::string email, std::string client_address, Outcome outcome);
 
-    // The address as counted: IPv4 as it is, IPv6 by its /64, since one holder gets a whole /64.
-    static std::string address_group(const std::string& client_address);
-
   private:
     struct Keys {
         std::string email_and_address;

@@ -2,7 +2,7 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/clock.h"
@@ -13,27 +13,28 @@ namespace tolvani {
 
 Sweeper::Sweeper(boost::asio::io_context& io, Database& database, MatchService& matches,
                  SweepSettings settings)
-    : database_(database), matches_(matches), settings_(settings), timer_(io) {}
+    : database_(database), matches_(matches), settings_(settings), pause_(boost::asio::make_strand(io)) {}
 
 void Sweeper::start() {
-    boost::asio::co_spawn(timer_.get_executor(), run(), boost::asio::detached);
+    boost::asio::co_spawn(pause_.executor(), run(), boost::asio::detached);
 }
 
 void Sweeper::stop() {
-    stopped_ = true;
-    timer_.cancel();
+    pause_.stop();
 }
 
 boost::asio::awaitable<void> Sweeper::run() {
-    while (!stopped_) {
+    for (;;) {
         try {
             co_await sweep();
         } catch (const std::exception& error) {
             log::sweeper().error("{}", error.what());
         }
-        timer_.expires_after(settings_.interval);
-        boost::system::error_code cancelled;
-        co_await timer_.async_wait(boost::asio::redirect_error(boost::asio::use_awaitable, cancelled));
+        // Not in the loop's condition: GCC 12 miscompiles a co_await there.
+        const bool sweeping = co_await pause_.wait(settings_.interval);
+        if (!sweeping) {
+            co_return;
+        }
     }
 }
 

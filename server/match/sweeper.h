@@ -1,11 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 
+#include "core/loop_timer.h"
 #include "match/match_service.h"
 #include "store/database.h"
 
@@ -26,6 +25,7 @@ class Sweeper {
     Sweeper(boost::asio::io_context& io, Database& database, MatchService& matches, SweepSettings settings);
 
     void start();
+    // Ends the sweeps after the one under way; thread-safe.
     void stop();
 
   private:
@@ -37,8 +37,7 @@ class Sweeper {
     Database& database_;
     MatchService& matches_;
     SweepSettings settings_;
-    boost::asio::steady_timer timer_;
-    std::atomic<bool> stopped_ = false;
+    LoopTimer pause_;
 };
 
 }  // namespace tolvani

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/address_group.h"
 #include "core/log.h"
 
 namespace tolvani {
@@ -20,8 +21,9 @@ ConnectionLimits::Ticket::~Ticket() {
     }
 }
 
-std::optional<ConnectionLimits::Ticket> ConnectionLimits::admit(const std::string& address,
+std::optional<ConnectionLimits::Ticket> ConnectionLimits::admit(const std::string& client_address,
                                                                 bool per_address) {
+    std::string address = address_group(client_address);
     std::lock_guard lock(mutex_);
     std::size_t& from_address = open_by_address_[address];
     if (open_ >= total_ || (per_address && from_address >= per_address_)) {

@@ -32,8 +32,8 @@ class ConnectionLimits {
     ConnectionLimits(std::size_t total, std::size_t per_address) : total_(total), per_address_(per_address) {}
 
     // None when the connection would pass a limit; the refusal is logged at most once per interval.
-    // Without `per_address` only the total applies.
-    std::optional<Ticket> admit(const std::string& address, bool per_address = true);
+    // Addresses count by their group (an IPv6 /64 as one). Without `per_address` only the total applies.
+    std::optional<Ticket> admit(const std::string& client_address, bool per_address = true);
 
     std::size_t total() const { return total_; }
 

@@ -1,11 +1,14 @@
 #include "net/http_server.h"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
@@ -22,6 +25,8 @@ constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 constexpr auto kAcceptWarningInterval = std::chrono::seconds(10);
 // A shed connection gets this long to take its answer.
 constexpr auto kShedTimeout = std::chrono::seconds(5);
+// A TLS handshake holds a connection's place: it gets a short time of its own, not the idle timeout.
+constexpr auto kTlsHandshakeTimeout = std::chrono::seconds(5);
 // A peer that does not answer the server's TLS close is not waited for long.
 constexpr auto kTlsCloseTimeout = std::chrono::seconds(1);
 
@@ -53,6 +58,29 @@ asio::awaitable<void> end_connection(TlsStream& stream) {
     co_await end_connection(stream.next_layer());
 }
 
+Response shutting_down() {
+    return closing_answer(
+        http::status::service_unavailable,
+        ApiError(StatusCode::kUnavailable,
+                 "Der Server wird gerade beendet. Bitte verbinde dich gleich noch einmal."));
+}
+
+// A connection ended by stop() unwinds with operation_aborted: not a failure.
+void log_failure(std::exception_ptr failure) {
+    if (!failure) {
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const boost::system::system_error& error) {
+        if (error.code() != asio::error::operation_aborted) {
+            log::http().error("connection failed: {}", error.what());
+        }
+    } catch (const std::exception& error) {
+        log::http().error("connection failed: {}", error.what());
+    }
+}
+
 }  // namespace
 
 HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits,
@@ -61,7 +89,7 @@ HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandle
       router_(router),
       upgrade_(std::move(upgrade)),
       tls_(tls),
-      acceptor_(io),
+      acceptor_(asio::make_strand(io)),
       limits_(ConnectionLimits::descriptor_budget(limits.max_connections), limits.connections_per_address),
       reader_(limits.idle_timeout),
       idle_timeout_(limits.idle_timeout),
@@ -73,18 +101,30 @@ std::uint16_t HttpServer::listen(const std::string& address, std::uint16_t port)
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);
     acceptor_.listen(asio::socket_base::max_listen_connections);
-    asio::co_spawn(io_, accept_loop(), asio::detached);
+    asio::co_spawn(acceptor_.get_executor(), accept_loop(), asio::detached);
     return acceptor_.local_endpoint().port();
 }
 
-void HttpServer::close() {
-    boost::system::error_code ignored;
-    acceptor_.close(ignored);
+void HttpServer::close_acceptor() {
+    // On the acceptor's strand: the accept loop uses it there.
+    asio::post(acceptor_.get_executor(), [this] {
+        boost::system::error_code ignored;
+        acceptor_.close(ignored);
+    });
 }
 
 void HttpServer::drain() {
-    close();
     draining_ = true;
+    close_acceptor();
+}
+
+void HttpServer::close_idle(std::chrono::milliseconds idle_for) {
+    connections_.end_idle(idle_for);
+}
+
+void HttpServer::stop() {
+    close_acceptor();
+    connections_.end_all();
 }
 
 asio::awaitable<void> HttpServer::accept_loop() {
@@ -108,30 +148,35 @@ asio::awaitable<void> HttpServer::accept_loop() {
         // peer's delayed acknowledgement of the first.
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        auto executor = socket.get_executor();
         asio::ip::address peer = address_of(socket);
         std::optional<ConnectionLimits::Ticket> ticket =
             limits_.admit(peer.to_string(), !trusted_proxies_.trusts(peer));
-        if (!ticket) {
-            asio::co_spawn(executor, shed(std::move(socket)), asio::detached);
-            continue;
+        if (!ticket && tls_) {
+            // The busy answer would cost a handshake first: an outsider could hold descriptors with it.
+            continue;  // the socket closes here
         }
-        asio::co_spawn(executor, serve(std::move(socket), std::move(*ticket)),
-                       [](std::exception_ptr failure) {
-                           if (failure) {
-                               try {
-                                   std::rethrow_exception(failure);
-                               } catch (const std::exception& exception) {
-                                   log::http().error("connection failed: {}", exception.what());
-                               }
-                           }
-                       });
+        start_connection(std::move(socket), std::move(ticket));
     }
 }
 
+void HttpServer::start_connection(tcp::socket socket, std::optional<ConnectionLimits::Ticket> ticket) {
+    auto executor = socket.get_executor();
+    std::shared_ptr<OpenConnections::Connection> connection = connections_.add(executor);
+    if (!connection) {
+        return;  // stopping
+    }
+    auto work = ticket ? serve(std::move(socket), std::move(*ticket), *connection) : shed(std::move(socket));
+    auto cancellable_by = connection->cancel.slot();
+    asio::co_spawn(
+        executor, std::move(work),
+        asio::bind_cancellation_slot(cancellable_by, [this, connection](std::exception_ptr failure) {
+            log_failure(failure);
+            connections_.remove(connection);
+        }));
+}
+
 template <class Use>
-asio::awaitable<void> HttpServer::with_stream(tcp::socket socket, std::chrono::seconds handshake_timeout,
-                                              Use use) const {
+asio::awaitable<void> HttpServer::with_stream(tcp::socket socket, Use use) const {
     if (!tls_) {
         co_await use(PlainStream(std::move(socket)));
         co_return;
@@ -139,7 +184,7 @@ asio::awaitable<void> HttpServer::with_stream(tcp::socket socket, std::chrono::s
     // Held for the connection's life: a reload replaces the server's context, not this one.
     std::shared_ptr<asio::ssl::context> context = tls_->current();
     TlsStream stream(std::move(socket), *context);
-    stream.next_layer().expires_after(handshake_timeout);
+    stream.next_layer().expires_after(kTlsHandshakeTimeout);
     auto [error] = co_await stream.async_handshake(asio::ssl::stream_base::server, tuple_awaitable);
     if (error) {
         log::http().debug("TLS handshake failed: {}", error.message());
@@ -149,26 +194,27 @@ asio::awaitable<void> HttpServer::with_stream(tcp::socket socket, std::chrono::s
 }
 
 asio::awaitable<void> HttpServer::shed(tcp::socket socket) {
-    co_await with_stream(std::move(socket), kShedTimeout, [](auto stream) -> asio::awaitable<void> {
-        beast::get_lowest_layer(stream).expires_after(kShedTimeout);
-        Response response =
-            closing_answer(http::status::service_unavailable,
-                           ApiError(StatusCode::kUnavailable,
-                                    "Der Server ist ausgelastet. Bitte versuche es gleich noch einmal."));
-        co_await http::async_write(stream, response, tuple_awaitable);
-        co_await end_connection(stream);
+    PlainStream stream(std::move(socket));
+    stream.expires_after(kShedTimeout);
+    Response response =
+        closing_answer(http::status::service_unavailable,
+                       ApiError(StatusCode::kUnavailable,
+                                "Der Server ist ausgelastet. Bitte versuche es gleich noch einmal."));
+    co_await http::async_write(stream, response, tuple_awaitable);
+    co_await end_connection(stream);
+}
+
+asio::awaitable<void> HttpServer::serve(tcp::socket socket, [[maybe_unused]] ConnectionLimits::Ticket ticket,
+                                        OpenConnections::Connection& connection) {
+    asio::ip::address peer = address_of(socket);
+    co_await with_stream(std::move(socket), [this, peer, &connection](auto stream) {
+        return converse(std::move(stream), peer, connection);
     });
 }
 
-asio::awaitable<void> HttpServer::serve(tcp::socket socket,
-                                        [[maybe_unused]] ConnectionLimits::Ticket ticket) {
-    asio::ip::address peer = address_of(socket);
-    co_await with_stream(std::move(socket), idle_timeout_,
-                         [this, peer](auto stream) { return converse(std::move(stream), peer); });
-}
-
 template <class Stream>
-asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer) {
+asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer,
+                                           OpenConnections::Connection& connection) {
     beast::flat_buffer buffer;
     ++open_http_;
     struct Release {
@@ -180,7 +226,7 @@ asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer
         }
     } release{&open_http_};
     for (;;) {
-        ReadRequest read = co_await reader_.read(stream, buffer);
+        ReadRequest read = co_await read_next(stream, buffer, connection);
         if (read.refusal) {
             co_await http::async_write(stream, *read.refusal, tuple_awaitable);
             break;
@@ -191,10 +237,16 @@ asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer
         Request request = std::move(*read.request);
         std::string client = trusted_proxies_.client_address(peer, forwarded_for(request));
         if (beast::websocket::is_upgrade(request) && upgrade_) {
+            if (draining_) {
+                // The sockets are being closed with 1001: a new one would never hear of it.
+                co_await http::async_write(stream, shutting_down(), tuple_awaitable);
+                break;
+            }
             beast::get_lowest_layer(stream).expires_never();
             --open_http_;
             release.open = nullptr;
-            co_await upgrade_(AnyStream(std::move(stream)), std::move(request), std::move(client));
+            co_await upgrade_(AnyStream(std::move(stream)), std::move(request), std::move(client),
+                              beast::buffers_to_string(buffer.data()));
             co_return;
         }
         // Read before answering: a connection kept alive after the drain began gets one more answer.
@@ -209,6 +261,13 @@ asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer
         }
     }
     co_await end_connection(stream);
+}
+
+template <class Stream>
+asio::awaitable<ReadRequest> HttpServer::read_next(Stream& stream, beast::flat_buffer& buffer,
+                                                   OpenConnections::Connection& connection) const {
+    OpenConnections::Waiting waiting(connection, buffer);
+    co_return co_await reader_.read(stream, buffer);
 }
 
 asio::awaitable<Response> HttpServer::answer(const Request& request, const std::string& client) const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "net/connection_limits.h"
+#include "net/open_connections.h"
 #include "net/request_reader.h"
 #include "net/router.h"
 #include "net/streams.h"
@@ -16,9 +17,10 @@
 
 namespace tolvani {
 
-// Takes over a connection whose request asks for a WebSocket upgrade.
-using UpgradeHandler =
-    std::function<boost::asio::awaitable<void>(AnyStream stream, Request request, std::string client)>;
+// Takes over a connection whose request asks for a WebSocket upgrade; `unread` is what the peer sent
+// right behind the request.
+using UpgradeHandler = std::function<boost::asio::awaitable<void>(AnyStream stream, Request request,
+                                                                  std::string client, std::string unread)>;
 
 // Hears of every request the router answered: the index of its route (RequestContext::kNoRoute when
 // none matched), the status and how long the answer took. Runs on the connection's thread.
@@ -35,8 +37,9 @@ struct HttpLimits {
 
 // HTTP/1.1 with keep-alive. Each connection runs as one coroutine on a strand of its own; bodies over
 // 64 KiB are refused, every failure answers the JSON error object. Past its connection limits it
-// answers 503 and closes. With `tls` (else null) every connection speaks TLS, with the certificates'
-// context at the time it was accepted; the handshake gets the idle timeout.
+// answers 503 and closes; with `tls` (else null) it closes at once instead, as the answer would need a
+// handshake. Every connection then speaks TLS, with the certificates' context at the time it was
+// accepted; the handshake has 5 seconds. Connections count against the limits from accept on.
 class HttpServer {
   public:
     HttpServer(boost::asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits,
@@ -46,24 +49,39 @@ class HttpServer {
     void on_answered(AnswerObserver observer) { observer_ = std::move(observer); }
     // Binds and starts accepting; gives the bound port (useful with port 0).
     std::uint16_t listen(const std::string& address, std::uint16_t port);
-    void close();
     // Stops accepting; from now on every answer closes its connection, so kept-alive connections end
     // after their next request instead of being cut while one may be on its way.
     void drain();
+    // Closes the connections that have waited at least `idle_for` for a next request: a balancer's
+    // pool would hold a drain until its idle timeout. The wait keeps a request on its way from being cut.
+    void close_idle(std::chrono::milliseconds idle_for);
+    // Stops accepting and ends every connection, upgraded ones included, each on its own strand; their
+    // coroutines end soon after, so that the io_context runs out of their work.
+    void stop();
     bool draining() const { return draining_; }
     // Connections serving HTTP, upgraded ones left out.
     std::size_t open_connections() const { return open_http_; }
 
   private:
     boost::asio::awaitable<void> accept_loop();
-    boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket, ConnectionLimits::Ticket ticket);
+    void close_acceptor();
+    // Spawns the connection's coroutine bound to its cancellation signal; drops it when stopping.
+    void start_connection(boost::asio::ip::tcp::socket socket,
+                          std::optional<ConnectionLimits::Ticket> ticket);
+    boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket, ConnectionLimits::Ticket ticket,
+                                       OpenConnections::Connection& connection);
+    // Answers a plain connection past the limits with 503; TLS ones are closed before the handshake.
     boost::asio::awaitable<void> shed(boost::asio::ip::tcp::socket socket);
     // Runs `use` on the connection's stream: the socket itself, or TLS over it once the handshake is done.
     template <class Use>
-    boost::asio::awaitable<void> with_stream(boost::asio::ip::tcp::socket socket,
-                                             std::chrono::seconds handshake_timeout, Use use) const;
+    boost::asio::awaitable<void> with_stream(boost::asio::ip::tcp::socket socket, Use use) const;
     template <class Stream>
-    boost::asio::awaitable<void> converse(Stream stream, boost::asio::ip::address peer);
+    boost::asio::awaitable<void> converse(Stream stream, boost::asio::ip::address peer,
+                                          OpenConnections::Connection& connection);
+    // Reads the next request, marked meanwhile as waiting for it.
+    template <class Stream>
+    boost::asio::awaitable<ReadRequest> read_next(Stream& stream, boost::beast::flat_buffer& buffer,
+                                                  OpenConnections::Connection& connection) const;
     boost::asio::awaitable<Response> answer(const Request& request, const std::string& client) const;
 
     boost::asio::io_context& io_;
@@ -71,8 +89,9 @@ class HttpServer {
     UpgradeHandler upgrade_;
     AnswerObserver observer_;
     const TlsCertificates* tls_;
-    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::ip::tcp::acceptor acceptor_;  // on a strand of its own
     ConnectionLimits limits_;
+    OpenConnections connections_;
     std::chrono::steady_clock::time_point last_accept_warning_{};
     RequestReader reader_;
     std::chrono::seconds idle_timeout_;

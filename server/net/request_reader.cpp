@@ -1,5 +1,6 @@
 #include "net/request_reader.h"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/string.hpp>
@@ -32,14 +33,28 @@ ReadRequest unsupported_version() {
                   "Diese HTTP-Version wird nicht unterstützt.");
 }
 
-// The parser refuses every version but 1.x, and reports a bare line feed the same way; only the first
-// names a version.
+// A version as the request line writes it: digits, with at most one dot between digits.
+bool is_version_text(std::string_view text) {
+    std::size_t dot = text.find('.');
+    auto digits = [](std::string_view part) {
+        return !part.empty() &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dot == std::string_view::npos ? digits(text)
+                                         : digits(text.substr(0, dot)) && digits(text.substr(dot + 1));
+}
+
+// The parser refuses versions of more than one digit a part, and reports a bare line feed the same way;
+// only the first names a version.
 bool names_another_version(const beast::flat_buffer& buffer) {
     std::string_view received(static_cast<const char*>(buffer.data().data()), buffer.size());
     std::string_view first_line = received.substr(0, received.find_first_of("\r\n"));
     std::size_t version = first_line.rfind(" HTTP/");
-    return version != std::string_view::npos && version + 6 < first_line.size() &&
-           first_line[version + 6] != '1';
+    if (version == std::string_view::npos) {
+        return false;
+    }
+    std::string_view named = first_line.substr(version + 6);
+    return is_version_text(named) && named != "1.0" && named != "1.1";
 }
 
 // The answer to a failed read; none when the peer is gone or was idle too long.
@@ -60,6 +75,10 @@ ReadRequest refusal_for(const beast::error_code& error, const beast::flat_buffer
 
 // What the parser lets through but the server does not serve.
 std::optional<ReadRequest> refusal_for(const http::request_parser<http::string_body>::value_type& header) {
+    // The parser takes any single-digit version, HTTP/1.2 as well.
+    if (header.version() != 10 && header.version() != 11) {
+        return unsupported_version();
+    }
     if (static_cast<std::size_t>(std::distance(header.begin(), header.end())) >
         RequestReader::kMaxHeaderFields) {
         return refuse(http::status::request_header_fields_too_large, StatusCode::kInvalidArgument,

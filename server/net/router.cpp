@@ -1,6 +1,7 @@
 #include "net/router.h"
 
 #include <boost/algorithm/string/split.hpp>
+#include <boost/url/pct_string_view.hpp>
 
 #include "core/text.h"
 
@@ -13,21 +14,31 @@ std::vector<std::string> split_path(std::string_view path) {
     return segments;
 }
 
+// A segment matched by "{}" as handlers take it: percent-decoded, and clean text.
+std::string path_parameter(std::string_view segment) {
+    boost::system::result<boost::urls::pct_string_view> encoded = boost::urls::make_pct_string_view(segment);
+    std::string decoded = encoded ? encoded->decode() : std::string();
+    if (!encoded || !is_clean_text(decoded)) {
+        throw ApiError(StatusCode::kInvalidArgument, "Die Adresse der Anfrage ist ungültig.");
+    }
+    return decoded;
+}
+
 // Fills `parameters` with the segments matched by "{}"; false when the path does not match.
 bool matches(const std::vector<std::string>& pattern, const std::vector<std::string>& path,
              std::vector<std::string>& parameters) {
     if (pattern.size() != path.size()) {
         return false;
     }
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != "{}" && pattern[i] != path[i]) {
+            return false;
+        }
+    }
     parameters.clear();
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == "{}") {
-            if (!is_clean_text(path[i])) {
-                throw ApiError(StatusCode::kInvalidArgument, "Die Adresse der Anfrage ist ungültig.");
-            }
-            parameters.push_back(path[i]);
-        } else if (pattern[i] != path[i]) {
-            return false;
+            parameters.push_back(path_parameter(path[i]));
         }
     }
     return true;

@@ -15,6 +15,9 @@ class Bus {
 
     // Blocking, at start-up: gets ready to carry messages.
     virtual void start() = 0;
+    // Ends the work that waits for ever (listening, periodic clean-ups); thread-safe. Messages under way
+    // are still carried.
+    virtual void stop() {}
 
     // Inside the caller's database work: travels once the transaction commits, not at all on a rollback.
     virtual void publish(soci::session& session, const BusMessage& message) = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <charconv>
 
@@ -80,11 +80,17 @@ PostgresBus::PostgresBus(Database& database, asio::io_context& io, SocketRegistr
       listener_(
           io, std::move(conninfo), kChannel,
           [this](std::string payload) { return receive(std::move(payload)); }, [this] { return catch_up(); }),
+      prune_pause_(asio::make_strand(io)),
       seen_(kCommitLookBack) {}
 
 void PostgresBus::start() {
     listener_.start();
-    asio::co_spawn(io_, prune_loop(), asio::detached);
+    asio::co_spawn(prune_pause_.executor(), prune_loop(), asio::detached);
+}
+
+void PostgresBus::stop() {
+    listener_.stop();
+    prune_pause_.stop();
 }
 
 void PostgresBus::publish(soci::session&, const BusMessage& message) {
@@ -160,10 +166,12 @@ void PostgresBus::notify(soci::session& session, const std::string& messages) {
 }
 
 asio::awaitable<void> PostgresBus::prune_loop() {
-    asio::steady_timer timer(io_);
     for (;;) {
-        timer.expires_after(kPruneInterval);
-        co_await timer.async_wait(asio::use_awaitable);
+        // Not in the loop's condition: GCC 12 miscompiles a co_await there.
+        const bool pruning = co_await prune_pause_.wait(kPruneInterval);
+        if (!pruning) {
+            co_return;
+        }
         try {
             // Numbers follow the time of writing, so the old rows are the first ones by number.
             co_await database_.run([](soci::session& session) {

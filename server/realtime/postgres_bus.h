@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/loop_timer.h"
 #include "realtime/bus.h"
 #include "realtime/postgres_listener.h"
 #include "realtime/seen_deliveries.h"
@@ -35,6 +36,7 @@ class PostgresBus : public Bus {
 
     // Blocking: starts listening.
     void start() override;
+    void stop() override;
 
     // Travels after the commit, so that the caller's transaction does not wait for the bus.
     void publish(soci::session& session, const BusMessage& message) override;
@@ -59,6 +61,7 @@ class PostgresBus : public Bus {
     SocketRegistry& sockets_;
     std::string node_id_;
     PostgresListener listener_;
+    LoopTimer prune_pause_;
     // Only on the listener's receiving coroutine:
     SeenDeliveries seen_;
     bool caught_up_before_ = false;

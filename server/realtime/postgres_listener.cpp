@@ -3,7 +3,8 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <stdexcept>
 
@@ -21,12 +22,13 @@ constexpr auto kReconnectDelay = std::chrono::seconds(1);
 
 PostgresListener::PostgresListener(asio::io_context& io, std::string conninfo, std::string channel,
                                    Receiver receiver, Relistened relistened)
-    : io_(io),
-      conninfo_(std::move(conninfo)),
+    : conninfo_(std::move(conninfo)),
       channel_(std::move(channel)),
       receiver_(std::move(receiver)),
       relistened_(std::move(relistened)),
-      descriptor_(io) {}
+      strand_(asio::make_strand(io)),
+      descriptor_(strand_),
+      reconnect_pause_(strand_) {}
 
 PostgresListener::~PostgresListener() {
     connector_.join();
@@ -37,7 +39,16 @@ void PostgresListener::start() {
     if (!connect()) {
         throw std::runtime_error("cannot listen for deliveries of other nodes");
     }
-    asio::co_spawn(io_, receive_loop(), asio::detached);
+    asio::co_spawn(strand_, receive_loop(), asio::detached);
+}
+
+void PostgresListener::stop() {
+    reconnect_pause_.stop();
+    asio::post(strand_, [this] {
+        stopped_ = true;
+        boost::system::error_code not_open;  // while reconnecting
+        descriptor_.cancel(not_open);
+    });
 }
 
 bool PostgresListener::connect() {
@@ -73,7 +84,7 @@ void PostgresListener::disconnect() {
 
 asio::awaitable<void> PostgresListener::receive_loop() {
     co_await relistened_();
-    for (;;) {
+    while (!stopped_) {
         auto [error] = co_await descriptor_.async_wait(asio::posix::descriptor_base::wait_read,
                                                        asio::as_tuple(asio::use_awaitable));
         if (error == asio::error::operation_aborted) {
@@ -104,14 +115,15 @@ asio::awaitable<bool> PostgresListener::receive_pending() {
 
 asio::awaitable<void> PostgresListener::reconnect() {
     disconnect();
-    asio::steady_timer pause(io_);
     for (;;) {
         bool connected = co_await offload(connector_.get_executor(), [this] { return connect(); });
         if (connected) {
             break;
         }
-        pause.expires_after(kReconnectDelay);
-        co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
+        const bool retrying = co_await reconnect_pause_.wait(kReconnectDelay);
+        if (!retrying) {
+            co_return;
+        }
     }
     log::bus().info("listening again");
     co_await relistened_();

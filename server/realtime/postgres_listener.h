@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "core/loop_timer.h"
+
 namespace tolvani {
 
 // A connection of its own that LISTENs on one PostgreSQL notification channel and hands every payload,
@@ -27,6 +29,8 @@ class PostgresListener {
 
     // Blocking: connects and listens, or throws; then receives on the io_context.
     void start();
+    // Ends receiving, and reconnecting; thread-safe.
+    void stop();
 
   private:
     // Blocking; false with a logged reason on failure.
@@ -36,13 +40,15 @@ class PostgresListener {
     boost::asio::awaitable<void> reconnect();
     boost::asio::awaitable<bool> receive_pending();
 
-    boost::asio::io_context& io_;
     std::string conninfo_;
     std::string channel_;
     Receiver receiver_;
     Relistened relistened_;
     PGconn* connection_ = nullptr;
+    boost::asio::any_io_executor strand_;  // of the receiving, and of what follows
     boost::asio::posix::stream_descriptor descriptor_;
+    LoopTimer reconnect_pause_;
+    bool stopped_ = false;
     boost::asio::thread_pool connector_{1};
 };
 

@@ -1,8 +1,8 @@
 #include "realtime/presence_tracker.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/clock.h"
@@ -36,7 +36,11 @@ void store_changes(soci::session& session, const std::string& node_id,
 
 PresenceTracker::PresenceTracker(Database& database, asio::io_context& io, std::string node_id,
                                  std::chrono::seconds heartbeat)
-    : database_(database), io_(io), node_id_(std::move(node_id)), heartbeat_(heartbeat), timer_(io) {}
+    : database_(database),
+      io_(io),
+      node_id_(std::move(node_id)),
+      heartbeat_(heartbeat),
+      pause_(boost::asio::make_strand(io)) {}
 
 long long PresenceTracker::cutoff() const {
     return unix_seconds() - kBeatsBeforeStale * heartbeat_.count();
@@ -55,7 +59,11 @@ void PresenceTracker::start() {
         log::presence().warn("could not register this node, trying again at the next heartbeat: {}",
                              error.what());
     }
-    asio::co_spawn(io_, heartbeat_loop(), asio::detached);
+    asio::co_spawn(pause_.executor(), heartbeat_loop(), asio::detached);
+}
+
+void PresenceTracker::stop_beating() {
+    pause_.stop();
 }
 
 void PresenceTracker::stop() {
@@ -142,10 +150,10 @@ void PresenceTracker::keep_for_retry(const std::unordered_map<std::string, bool>
 }
 
 asio::awaitable<void> PresenceTracker::heartbeat_loop() {
+    // No co_await in a loop's condition: GCC 12 miscompiles it.
     for (;;) {
-        timer_.expires_after(heartbeat_);
-        auto [error] = co_await timer_.async_wait(asio::as_tuple(asio::use_awaitable));
-        if (error) {
+        const bool beating = co_await pause_.wait(heartbeat_);
+        if (!beating) {
             co_return;
         }
         co_await beat();

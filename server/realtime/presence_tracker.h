@@ -2,7 +2,6 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -11,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/loop_timer.h"
 #include "store/database.h"
 
 namespace tolvani {
@@ -29,6 +29,8 @@ class PresenceTracker {
 
     // Blocking: registers the node. Then beats on the io_context.
     void start();
+    // Ends the heartbeat after the beat under way; thread-safe.
+    void stop_beating();
     // Blocking, after the io_context has stopped: the node's users go offline at once.
     void stop();
 
@@ -49,7 +51,7 @@ class PresenceTracker {
     boost::asio::io_context& io_;
     std::string node_id_;
     std::chrono::seconds heartbeat_;
-    boost::asio::steady_timer timer_;
+    LoopTimer pause_;
 
     std::mutex mutex_;
     std::unordered_set<std::string> online_;

@@ -10,6 +10,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
+#include <sstream>
 
 #include "core/json.h"
 #include "core/log.h"
@@ -26,6 +27,9 @@ using namespace boost::asio::experimental::awaitable_operators;
 namespace {
 
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
+// For the close handshake and the connection's end after it: a peer that answers the close but leaves
+// its end open would otherwise hold the socket, and a draining node, for the opening's timeout.
+constexpr auto kCloseHandshakeTimeout = std::chrono::seconds(2);
 websocket::close_code close_code(CloseCode code) {
     return static_cast<websocket::close_code>(code);
 }
@@ -43,6 +47,17 @@ UpgradeTarget parse_target(std::string_view target) {
     }
     auto status = url->params().find("status");
     return {true, status != url->params().end() && (*status).value == "true"};
+}
+
+// The library reads an upgrade request, and what came after it, through a buffer of this size (its
+// private tcp_frame_size).
+constexpr std::size_t kUpgradeReadBuffer = 1536;
+
+// The upgrade request as sent, and what came after it.
+std::string upgrade_text(const Request& request, const std::string& unread) {
+    std::ostringstream head;
+    head << request.base();
+    return head.str() + unread;
 }
 
 bj::object error_envelope(const ApiError& error) {
@@ -100,20 +115,43 @@ void hold_writes(WebSocketOn<Stream>& stream, bool hold) {
 
 }  // namespace
 
-asio::awaitable<void> RealtimeGateway::serve(AnyStream stream, Request request, std::string client) {
+asio::awaitable<void> RealtimeGateway::serve(AnyStream stream, Request request, std::string client,
+                                             std::string unread) {
     co_await std::visit(
         [&](auto& plain_or_tls) {
-            return serve_on(std::move(plain_or_tls), std::move(request), std::move(client));
+            return serve_on(std::move(plain_or_tls), std::move(request), std::move(client),
+                            std::move(unread));
         },
         stream);
 }
 
 template <class Stream>
-asio::awaitable<void> RealtimeGateway::serve_on(Stream stream, Request request, std::string client) {
+asio::awaitable<beast::error_code> RealtimeGateway::accept(WebSocketOn<Stream>& stream,
+                                                           const Request& request,
+                                                           const std::string& unread) {
+    if (unread.empty()) {
+        auto [error] = co_await stream.async_accept(request, tuple_awaitable);
+        co_return error;
+    }
+    // The library keeps what follows a request only when it reads the request itself.
+    std::string received = upgrade_text(request, unread);
+    auto [error] = co_await stream.async_accept(asio::buffer(received), tuple_awaitable);
+    co_return error;
+}
+
+template <class Stream>
+asio::awaitable<void> RealtimeGateway::serve_on(Stream stream, Request request, std::string client,
+                                                std::string unread) {
     UpgradeTarget target = parse_target(request.target());
+    std::optional<ApiError> unservable;
     if (!target.known) {
-        Response response = error_response(
-            request, ApiError(StatusCode::kNotFound, "Diese Adresse gibt es auf dem Server nicht."));
+        unservable = ApiError(StatusCode::kNotFound, "Diese Adresse gibt es auf dem Server nicht.");
+    } else if (!unread.empty() && upgrade_text(request, unread).size() > kUpgradeReadBuffer) {
+        unservable = ApiError(StatusCode::kInvalidArgument,
+                              "Vor der Antwort auf den Verbindungsaufbau kamen zu viele Daten.");
+    }
+    if (unservable) {
+        Response response = error_response(request, *unservable);
         response.keep_alive(false);
         co_await http::async_write(stream, response, tuple_awaitable);
         co_return;
@@ -126,10 +164,12 @@ asio::awaitable<void> RealtimeGateway::serve_on(Stream stream, Request request, 
         // and never takes the refused socket for an open one (the socket sends small writes at once).
         hold_writes(websocket_stream, true);
     }
-    auto [accept_error] = co_await websocket_stream.async_accept(request, tuple_awaitable);
+    beast::error_code accept_error = co_await accept(websocket_stream, request, unread);
     if (accept_error) {
         co_return;
     }
+    websocket_stream.set_option(
+        websocket::stream_base::timeout{kCloseHandshakeTimeout, websocket::stream_base::none(), false});
     if (admission.refused) {
         co_await refuse(websocket_stream, *admission.refused);
         hold_writes(websocket_stream, false);

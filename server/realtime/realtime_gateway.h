@@ -28,7 +28,8 @@ class RealtimeGateway {
                     std::chrono::seconds session_check_interval);
 
     // The HTTP server's upgrade handler.
-    boost::asio::awaitable<void> serve(AnyStream stream, Request request, std::string client);
+    boost::asio::awaitable<void> serve(AnyStream stream, Request request, std::string client,
+                                       std::string unread);
 
   private:
     // Who the upgrade request's token names, or why it is refused.
@@ -38,7 +39,13 @@ class RealtimeGateway {
     };
 
     template <class Stream>
-    boost::asio::awaitable<void> serve_on(Stream stream, Request request, std::string client);
+    boost::asio::awaitable<void> serve_on(Stream stream, Request request, std::string client,
+                                          std::string unread);
+    // Completes the upgrade; what the peer sent past the request is kept for the socket's first reads.
+    template <class Stream>
+    static boost::asio::awaitable<boost::beast::error_code> accept(WebSocketOn<Stream>& stream,
+                                                                   const Request& request,
+                                                                   const std::string& unread);
     boost::asio::awaitable<Admission> admit(const Request& request);
     template <class Stream>
     static boost::asio::awaitable<void> refuse(WebSocketOn<Stream>& stream, const ApiError& error);

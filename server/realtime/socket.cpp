@@ -52,6 +52,14 @@ void Socket::close(websocket::close_code code, std::string reason, std::chrono::
     enqueue({nullptr, std::move(close), deadline});
 }
 
+void Socket::abort() {
+    asio::post(executor_, [self = shared_from_this()] {
+        self->closing_ = true;
+        self->close_deadline_.cancel();
+        self->drop_now();
+    });
+}
+
 void Socket::enqueue(Outgoing outgoing) {
     asio::post(executor_, [self = shared_from_this(), outgoing = std::move(outgoing)]() mutable {
         if (self->closing_) {
@@ -96,9 +104,13 @@ void Socket::start_closing(std::chrono::milliseconds deadline) {
     close_deadline_.expires_after(deadline);
     close_deadline_.async_wait([self = shared_from_this()](beast::error_code error) {
         if (!error) {
-            self->with_stream([](auto& stream) { beast::get_lowest_layer(stream).close(); });
+            self->drop_now();
         }
     });
+}
+
+void Socket::drop_now() {
+    with_stream([](auto& stream) { beast::get_lowest_layer(stream).close(); });
 }
 
 void Socket::write_next() {

@@ -47,6 +47,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
     // `deadline`: how long the peer gets to take the close before the connection is dropped.
     void close(boost::beast::websocket::close_code code, std::string reason,
                std::chrono::milliseconds deadline = kCloseDeadline);
+    // Drops the connection at once, without a close frame, as when the node stops.
+    void abort();
 
     // On the strand, from the handler.
     void join(const std::string& channel_id) { channels_.insert(channel_id); }
@@ -72,6 +74,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
     // Removes the messages from `first` on, counting the texts among them as dropped.
     void drop_from(std::deque<Outgoing>::iterator first);
     void start_closing(std::chrono::milliseconds deadline);
+    // Closes the connection beneath the WebSocket.
+    void drop_now();
     void write_next();
     boost::asio::awaitable<bool> read_message(std::string& text);
 

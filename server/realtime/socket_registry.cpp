@@ -24,6 +24,9 @@ bool SocketRegistry::add(const std::shared_ptr<Socket>& socket) {
     if (socket->shows_status() && ++user.showing_status == 1) {
         presence_.set_online(socket->caller().user_id, true);
     }
+    if (closed_with_) {
+        socket->close(closed_with_->code, closed_with_->reason);
+    }
     return true;
 }
 
@@ -45,9 +48,19 @@ void SocketRegistry::remove(const std::shared_ptr<Socket>& socket) {
 
 void SocketRegistry::close_all(websocket::close_code code, const std::string& reason) {
     std::lock_guard lock(mutex_);
+    closed_with_ = Closing{code, reason};
     for (const auto& [user_id, user] : users_) {
         for (const std::shared_ptr<Socket>& socket : user.sockets) {
             socket->close(code, reason);
+        }
+    }
+}
+
+void SocketRegistry::abort_all() {
+    std::lock_guard lock(mutex_);
+    for (const auto& [user_id, user] : users_) {
+        for (const std::shared_ptr<Socket>& socket : user.sockets) {
+            socket->abort();
         }
     }
 }

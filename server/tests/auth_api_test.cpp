@@ -9,6 +9,7 @@
 
 #include "auth/sign_in_throttle.h"
 #include "auth/token_service.h"
+#include "core/address_group.h"
 #include "core/clock.h"
 #include "support/test_server.h"
 
@@ -312,7 +313,7 @@ TEST_P(RegistrationLimits, RegistrationsAreLimitedPerAddressAndPerNode) {
         << "the node has made as many accounts as it makes in a minute";
 }
 
-TEST(SignInThrottleAddresses, IPv6CountsByItsSlash64) {
+TEST(AddressGroups, IPv6CountsByItsSlash64) {
     struct Case {
         const char* address;
         const char* group;
@@ -325,7 +326,7 @@ TEST(SignInThrottleAddresses, IPv6CountsByItsSlash64) {
         {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SignInThrottle::address_group(c.address), c.group) << c.address;
+        EXPECT_EQ(address_group(c.address), c.group) << c.address;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "net/connection_limits.h"
 #include "support/eventually.h"
 #include "support/test_server.h"
 #include "testing/socket_client.h"
@@ -89,6 +90,9 @@ TEST_P(HttpEdges, MalformedRequestsAreAnsweredBeforeTheConnectionCloses) {
         {"HTTP/0.9", "GET /healthz\r\n\r\n", 400},
         {"HTTP/2 preface", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 505},
         {"HTTP/3.0", "GET /healthz HTTP/3.0\r\nHost: x\r\n\r\n", 505},
+        {"HTTP/1.2", "GET /healthz HTTP/1.2\r\nHost: x\r\n\r\n", 505},
+        {"HTTP/1.9", "GET /healthz HTTP/1.9\r\nHost: x\r\n\r\n", 505},
+        {"HTTP/1.10", "GET /healthz HTTP/1.10\r\nHost: x\r\n\r\n", 505},
         {"gzip transfer coding",
          "POST /v1/auth/email HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\nabc", 501},
     };
@@ -162,6 +166,16 @@ class ConnectionLimitsTest : public ServerTest {
         return held;
     }
 };
+
+// One holder gets a whole IPv6 /64: its addresses share one address's places, as in the sign-in limits.
+TEST(ConnectionLimitsByAddress, AnIpv6Slash64CountsAsOneAddress) {
+    ConnectionLimits limits(100, 1);
+    std::optional<ConnectionLimits::Ticket> held = limits.admit("2001:db8:1:2::1");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(limits.admit("2001:db8:1:2:ffff:ffff:ffff:9")) << "an address of the same /64";
+    EXPECT_TRUE(limits.admit("2001:db8:1:3::1")) << "another /64";
+    EXPECT_TRUE(limits.admit("::ffff:10.0.0.2")) << "IPv4 counts by the whole address";
+}
 
 TEST_P(ConnectionLimitsTest, OneAddressIsRefusedPastItsShareAndOthersStillGetIn) {
     auto held = hold("127.0.0.2", 3);

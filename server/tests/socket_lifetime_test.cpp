@@ -7,6 +7,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/websocket.hpp>
 #include <future>
 
@@ -192,6 +193,61 @@ TEST_P(IdleSocket, ASilentPeerGetsACloseFrameNotABareDrop) {
     asio::io_context io;
     std::unique_ptr<RawSocket> socket = open_raw_socket(io, server_->port(), anna.token);
     EXPECT_EQ(raw_close_code(*socket), static_cast<std::uint16_t>(websocket::close_code::going_away));
+}
+
+// The text of the next data frame the server sends (unmasked, under 64 KiB); none when the read fails.
+std::optional<std::string> raw_text(asio::ip::tcp::socket& socket, beast::flat_buffer& buffer) {
+    auto take = [&](std::size_t bytes) -> std::optional<std::string> {
+        beast::error_code error;
+        if (buffer.size() < bytes) {
+            asio::read(socket, buffer.prepare(bytes - buffer.size()), error);
+            buffer.commit(error ? 0 : bytes - buffer.size());
+        }
+        if (buffer.size() < bytes) {
+            return std::nullopt;
+        }
+        std::string taken(static_cast<const char*>(buffer.data().data()), bytes);
+        buffer.consume(bytes);
+        return taken;
+    };
+    std::optional<std::string> header = take(2);
+    if (!header) {
+        return std::nullopt;
+    }
+    std::size_t length = static_cast<unsigned char>((*header)[1]) & 0x7f;
+    if (length == 126) {
+        std::optional<std::string> extended = take(2);
+        if (!extended) {
+            return std::nullopt;
+        }
+        length = static_cast<unsigned char>((*extended)[0]) << 8 | static_cast<unsigned char>((*extended)[1]);
+    }
+    return take(length);
+}
+
+TEST_P(SocketLifetime, AMessageSentRightBehindTheUpgradeRequestIsAnswered) {
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    socket.connect({asio::ip::make_address("127.0.0.1"), server_->port()});
+    timeval deadline{static_cast<time_t>(SocketClient::kDeadline.count()), 0};
+    setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &deadline, sizeof deadline);
+    const std::string message = R"({"type":"leave_chat","channel_id":"any","request_id":"behind"})";
+    // A client's frame is masked; a zero mask leaves the text as it is.
+    std::string frame = {static_cast<char>(0x81), static_cast<char>(0x80 | message.size()), 0, 0, 0, 0};
+    asio::write(socket, asio::buffer("GET /v1/socket HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                     "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                     "Sec-WebSocket-Version: 13\r\nAuthorization: " +
+                                     bearer(anna_.token) + "\r\n\r\n" + frame + message));
+
+    beast::flat_buffer buffer;
+    beast::http::response_parser<beast::http::empty_body> upgraded;
+    beast::http::read_header(socket, buffer, upgraded);
+    ASSERT_EQ(upgraded.get().result(), beast::http::status::switching_protocols);
+    std::optional<std::string> answer = raw_text(socket, buffer);
+    ASSERT_TRUE(answer) << "the message behind the upgrade request was lost";
+    bj::object reply = bj::parse(*answer).as_object();
+    EXPECT_EQ(reply.at("request_id"), "behind");
+    EXPECT_EQ(reply.at("type"), "result");
 }
 
 TOLVANI_ON_EVERY_BACKEND(SocketLifetime);

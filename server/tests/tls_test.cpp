@@ -209,24 +209,46 @@ TEST_F(TlsServer, SighupServesNewCertificatesToNewConnectionsAndKeepsOpenOnes) {
     EXPECT_TRUE(open_before.answers());
 }
 
-TEST_F(TlsServer, AnswersAConnectionPastTheLimitWithBusyOverTls) {
+std::size_t open_descriptors(pid_t pid) {
+    auto entries = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd");
+    return static_cast<std::size_t>(std::distance(fs::begin(entries), fs::end(entries)));
+}
+
+// Silent TCP connects from one address, as an outsider without an account can make them: past the
+// limits they must cost the server no handshake and no descriptor, so that others still get in.
+TEST_F(TlsServer, SilentConnectionsPastTheLimitsAreClosedAtOnceWithoutAHandshake) {
+    constexpr long kOpenFiles = 256;  // leaves 128 connections
+    constexpr int kSilent = 600;
+    raise_open_file_limit();
     std::vector<std::string> options = tls_options();
-    options.insert(options.end(), {"--connections-per-address", "1"});
-    ServerProcess server(folder_.path() / "data", options);
+    options.insert(options.end(), {"--connections-per-address", "8"});
+    ServerProcess server(folder_.path() / "data", options, kOpenFiles);
+    asio::io_context io;
+    std::vector<asio::ip::tcp::socket> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        asio::ip::tcp::socket& socket = silent.emplace_back(io);
+        socket.open(asio::ip::tcp::v4());
+        socket.bind({asio::ip::make_address("127.0.0.2"), 0});
+        socket.connect({asio::ip::make_address("127.0.0.1"), server.port()});
+    }
+
+    // Accepted after all of them: once it is answered, the server has dealt with every silent one.
     TlsClient client(server.port(), authority_file_);
-    // Earlier connections (the start-up probe) may hold the one place for a moment.
-    std::optional<TlsStream> held;
-    ASSERT_TRUE(eventually([&] {
-        try {
-            held.emplace(client.connect());
-            return TlsClient::exchange(*held, http::verb::get, "/healthz", "").result_int() == 200;
-        } catch (const boost::system::system_error&) {
-            return false;
-        }
-    }));
-    auto refused = client.send(http::verb::get, "/healthz", "");
-    EXPECT_EQ(refused.result_int(), 503u);
-    EXPECT_EQ(bj::parse(refused.body()).at("code"), 14) << refused.body();
+    EXPECT_EQ(client.send(http::verb::get, "/healthz", "").result_int(), 200u);
+    EXPECT_LT(open_descriptors(server.pid()), static_cast<std::size_t>(kOpenFiles / 2))
+        << "silent connections hold descriptors";
+
+    // One more from the full address gets no handshake (and so no answer) at all.
+    ssl::context context(ssl::context::tls_client);
+    TlsStream past_limit(io, context);
+    past_limit.next_layer().socket().open(asio::ip::tcp::v4());
+    past_limit.next_layer().socket().bind({asio::ip::make_address("127.0.0.2"), 0});
+    past_limit.next_layer().connect(
+        asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), server.port()));
+    past_limit.next_layer().expires_after(std::chrono::seconds(10));
+    boost::system::error_code error;
+    past_limit.handshake(ssl::stream_base::client, error);
+    EXPECT_TRUE(error) << "a connection past the limit got a handshake";
 }
 
 // A reload (systemctl reload) must not end a server that has nothing to reload.
