@@ -134,19 +134,7 @@ wait_machine_idle() {
   done
 }
 
-# Polls `COMMAND…` until it succeeds, for at most SECONDS.
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    if [ $SECONDS -ge $deadline ]; then
-      log "gave up waiting for $what"
-      return 1
-    fi
-    sleep 0.2
-  done
-}
+source "$root/scripts/wait_for.sh"
 
 # --- PostgreSQL under pg_auto_failover ------------------------------------------------------------
 

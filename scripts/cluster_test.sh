@@ -29,19 +29,7 @@ failures=0
 now_ms() { date +%s%3N; }
 load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 
-# Polls `COMMAND…` until it succeeds, for at most SECONDS.
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "gave up waiting for $what"
-      return 1
-    fi
-    sleep 0.2
-  done
-}
+source "$root/scripts/wait_for.sh"
 
 cleanup() {
   [ -z "${load_pid:-}" ] || kill "$load_pid" 2>/dev/null || true

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <thread>
 
-#include "auth/sign_in_throttle.h"
 #include "auth/token_service.h"
 #include "core/address_group.h"
 #include "core/clock.h"
