@@ -35,6 +35,9 @@ balancer_port=8080 # the packaged haproxy.cfg's
 # The key the load generators of bench/ send; the nodes are reached only inside these namespaces.
 server_key=defaultkey
 switch_namespace=tolvani-switch
+# The nodes' system user: not the package's `tolvani`, whose installation the package test checks on
+# this same machine.
+node_user=tolvani-cluster
 
 address_of() { echo "$subnet.${host_number[$1]}"; }
 namespace_of() { echo "tolvani-$1"; }
@@ -58,8 +61,8 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get update -q
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
-  if ! getent passwd tolvani >/dev/null; then
-    adduser --quiet --system --group --no-create-home --home /nonexistent tolvani
+  if ! getent passwd "$node_user" >/dev/null; then
+    adduser --quiet --system --group --no-create-home --home /nonexistent "$node_user"
   fi
 }
 
@@ -249,13 +252,13 @@ node_conninfo() {
 }
 
 create_node_machine() {
-  make_machine_folder "$1" tolvani
+  make_machine_folder "$1" "$node_user"
   start_node_machine "$1"
 }
 
 start_node_machine() {
   local machine=$1
-  start_process "$machine" tolvani "$cluster_dir/bin/tolvani-server" --listen 0.0.0.0 --port "$node_port" \
+  start_process "$machine" "$node_user" "$cluster_dir/bin/tolvani-server" --listen 0.0.0.0 --port "$node_port" \
     --server-key "$server_key" --database "$(node_conninfo)" --token-secret-file "$cluster_dir/token_secret" \
     --data-dir "$cluster_dir/$machine" --trusted-proxy "$(address_of lb)" --threads 2 --database-threads 8
 }
@@ -283,7 +286,7 @@ install_server_binary() {
   install -m 0755 "$build_dir/server/tolvani-server" "$cluster_dir/bin/"
   # One signing secret for all nodes, readable by the service alone.
   (umask 077 && od -An -tx1 -N32 /dev/urandom | tr -d ' \n' >"$cluster_dir/token_secret")
-  chown tolvani:tolvani "$cluster_dir/token_secret"
+  chown "$node_user:$node_user" "$cluster_dir/token_secret"
 }
 
 # --- the balancer --------------------------------------------------------------------------------
