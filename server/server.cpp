@@ -10,6 +10,7 @@
 #include "match/games/dice/dice_game.h"
 #include "match/games/duel/duel_game.h"
 #include "match/match_api.h"
+#include "metrics/build_info.h"
 #include "push/push_api.h"
 #include "realtime/local_bus.h"
 #include "realtime/postgres_bus.h"
@@ -187,6 +188,7 @@ boost::asio::awaitable<void> Server::close_session_sockets(std::string session_i
 }
 
 void Server::connect_metrics() {
+    add_build_info(metrics_.registry());
     http_.on_answered([this](std::size_t route, unsigned status, std::chrono::steady_clock::duration took) {
         requests_.observe(route, status, took);
     });

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "core/log.h"
+#include "core/version.h"
 
 #ifndef TOLVANI_DEFAULT_SERVER_KEY
 #define TOLVANI_DEFAULT_SERVER_KEY "defaultkey"
@@ -133,6 +134,7 @@ po::options_description describe_options(Config& config, Seconds& seconds, std::
     po::options_description options("tolvani-server options");
     options.add_options()                                                                        //
         ("help", "show this help")                                                               //
+        ("version", "show the version and commit of this build")                                 //
         ("config", po::value<std::string>(), "read further options from this file (key=value)")  //
         ("listen", po::value(&config.listen_address)->default_value(config.listen_address),
          "listen address")                                                                               //
@@ -234,6 +236,10 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
         po::store(po::parse_command_line(argc, argv, options), values);
         if (values.count("help")) {
             std::cout << options << "\n";
+            return std::nullopt;
+        }
+        if (values.count("version")) {
+            std::cout << version_line("tolvani-server") << "\n";
             return std::nullopt;
         }
         if (values.count("config")) {

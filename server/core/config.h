@@ -86,7 +86,7 @@ struct Config {
 };
 
 // Reads flags and, with --config FILE, a file of the same options as key=value lines; flags win.
-// Returns nothing after --help. Throws std::runtime_error with a text for the operator on bad options.
+// Returns nothing after --help and --version. Throws std::runtime_error with a text for the operator on bad options.
 std::optional<Config> parse_config(int argc, const char* const* argv);
 
 }  // namespace tolvani

@@ -2,6 +2,7 @@
 //
 //   tolvani-verify HISTORY.json
 //   TOLVANI_ACCESS_TOKEN=… tolvani-verify --server https://host:port --match MATCH_ID [--ca-file CA.pem]
+//   tolvani-verify --version
 //
 // The file holds get_match_history's MatchHistory, or the HTTP answer {"payload": "<its JSON text>"}.
 // The access token comes from the environment, so that it shows in no process list. Exit status 0
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "fairness/history_check.h"
 #include "verify/history_fetch.h"
 #include "verify/history_json.h"
@@ -51,7 +53,8 @@ std::invalid_argument usage() {
     return std::invalid_argument(
         "Aufruf: tolvani-verify VERLAUF.json\n"
         "        TOLVANI_ACCESS_TOKEN=… tolvani-verify --server https://host:port --match PARTIE "
-        "[--ca-file CA.pem]");
+        "[--ca-file CA.pem]\n"
+        "        tolvani-verify --version");
 }
 
 // Either one file, or the server, the match and optionally the authority to trust, in any order.
@@ -157,6 +160,10 @@ int report(const fairness::History& history) {
 int main(int argc, char** argv) {
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
+        if (arguments == std::vector<std::string>{"--version"}) {
+            std::cout << tolvani::version_line("tolvani-verify") << "\n";
+            return kAllMatch;
+        }
         boost::system::error_code error;
         boost::json::value json = boost::json::parse(history_text(source_of(arguments)), error);
         if (error) {
