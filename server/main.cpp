@@ -5,6 +5,7 @@
 #include "backup_command.h"
 #include "core/config.h"
 #include "core/log.h"
+#include "core/version.h"
 #include "server.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     spdlog::set_level(config->log_level);
+    try {
+        tolvani::log::configure_output(config->log_format, config->log_file);
+    } catch (const std::exception& error) {
+        std::cerr << "tolvani-server: " << error.what() << "\n";
+        return 1;
+    }
+    tolvani::log::with_fields(tolvani::log::server(), spdlog::level::info,
+                              {{"version", tolvani::kVersion}, {"commit", tolvani::kCommit}}, "{} starting",
+                              tolvani::version_line("tolvani-server"));
     try {
         tolvani::Server server(*config);
         server.start();

@@ -277,19 +277,30 @@ void Server::run_until_signalled() {
     });
     // Caught with or without TLS, so that a reload (systemctl reload) never ends the process.
     boost::asio::signal_set hangups(signals_io, SIGHUP);
-    reload_tls_on_hangup(hangups);
+    reload_on_hangup(hangups);
     signals_io.run();
     drain();
 }
 
-void Server::reload_tls_on_hangup(boost::asio::signal_set& hangups) {
+void Server::reload_on_hangup(boost::asio::signal_set& hangups) {
     hangups.async_wait([this, &hangups](const boost::system::error_code& error, int) {
         if (error) {
             return;
         }
+        reopen_log_file();
         reload_tls();
-        reload_tls_on_hangup(hangups);
+        reload_on_hangup(hangups);
     });
+}
+
+void Server::reopen_log_file() {
+    try {
+        if (log::reopen_file()) {
+            log::server().info("SIGHUP: log file opened again");
+        }
+    } catch (const std::exception& failure) {
+        log::server().error("SIGHUP: still writing to the log file opened before: {}", failure.what());
+    }
 }
 
 void Server::reload_tls() {

@@ -69,7 +69,8 @@ class Server {
     boost::asio::awaitable<void> close_session_sockets(std::string session_id);
     void warn_about_default_key() const;
     void connect_metrics();
-    void reload_tls_on_hangup(boost::asio::signal_set& hangups);
+    void reload_on_hangup(boost::asio::signal_set& hangups);
+    void reopen_log_file();
     void reload_tls();
 
     Config config_;

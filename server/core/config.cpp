@@ -129,6 +129,25 @@ auto set_log_level(Config& config) {
     };
 }
 
+auto set_log_format(Config& config) {
+    return [&config](const std::string& name) {
+        std::optional<log::Format> format = log::format_named(name);
+        if (!format) {
+            throw std::runtime_error("log-format " + name + " is not one of " +
+                                     std::string(log::kFormatNames));
+        }
+        config.log_format = *format;
+    };
+}
+
+void describe_log_options(po::options_description& options, Config& config, std::string& log_file) {
+    options.add_options()  //
+        ("log-format", po::value<std::string>()->default_value("plain")->notifier(set_log_format(config)),
+         "plain (for people) or json (one object a line, for a log system)")  //
+        ("log-file", po::value(&log_file),
+         "append the log to this file instead of standard output; opened afresh on SIGHUP");
+}
+
 po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,
                                          std::string& secret_file, std::string& push_credentials) {
     po::options_description options("tolvani-server options");
@@ -230,6 +249,8 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     std::string tls_certificate;
     std::string tls_key;
     describe_tls_options(options, tls_certificate, tls_key);
+    std::string log_file;
+    describe_log_options(options, config, log_file);
 
     po::variables_map values;
     try {
@@ -295,6 +316,7 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     config.push_credentials_file = push_credentials;
     config.tls_certificate_file = tls_certificate;
     config.tls_key_file = tls_key;
+    config.log_file = log_file;
     return config;
 }
 

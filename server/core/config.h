@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
+
 namespace tolvani {
 
 // The factory-default server key, a build setting.
@@ -46,6 +48,8 @@ struct Config {
     unsigned writes_per_minute_per_user = 300;
     unsigned costly_reads_per_minute_per_user = 300;
     spdlog::level::level_enum log_level = spdlog::level::info;
+    log::Format log_format = log::Format::kPlain;
+    std::filesystem::path log_file;  // empty: standard output
     // Realtime sockets: a peer silent for this long is dropped; it is pinged after half of it.
     std::chrono::seconds socket_idle_timeout{30};
     // A node renews its presence this often; other nodes stop counting its users after three missed beats.
@@ -86,7 +90,8 @@ struct Config {
 };
 
 // Reads flags and, with --config FILE, a file of the same options as key=value lines; flags win.
-// Returns nothing after --help and --version. Throws std::runtime_error with a text for the operator on bad options.
+// Returns nothing after --help and --version. Throws std::runtime_error with a text for the operator on bad
+// options.
 std::optional<Config> parse_config(int argc, const char* const* argv);
 
 }  // namespace tolvani

@@ -5,6 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "core/json_log_formatter.h"
+#include "core/log_file_sink.h"
+#include "core/one_line_message.h"
+
 namespace tolvani::log {
 namespace {
 
@@ -15,6 +19,9 @@ std::shared_ptr<spdlog::logger> make(const std::string& name) {
     spdlog::initialize_logger(logger);
     return logger;
 }
+
+// Set once by configure_output, before any other thread runs.
+std::shared_ptr<LogFileSink> log_file;
 
 }  // namespace
 
@@ -32,6 +39,43 @@ std::optional<spdlog::level::level_enum> level_named(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<Format> format_named(std::string_view name) {
+    if (boost::algorithm::iequals(name, "plain")) {
+        return Format::kPlain;
+    }
+    if (boost::algorithm::iequals(name, "json")) {
+        return Format::kJson;
+    }
+    return std::nullopt;
+}
+
+// The plain pattern is spdlog's default, with a message that stays on one line.
+std::unique_ptr<spdlog::formatter> make_formatter(Format format) {
+    if (format == Format::kJson) {
+        return std::make_unique<JsonLogFormatter>();
+    }
+    auto plain = std::make_unique<spdlog::pattern_formatter>();
+    plain->add_flag<OneLineMessage>('*').set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%n] [%^%l%$] %*");
+    return plain;
+}
+
+// The area loggers, made later, copy the default logger's sinks and take the registry's formatter.
+void configure_output(Format format, const std::filesystem::path& file) {
+    if (!file.empty()) {
+        log_file = std::make_shared<LogFileSink>(file);
+        spdlog::set_default_logger(std::make_shared<spdlog::logger>("", log_file));
+    }
+    spdlog::set_formatter(make_formatter(format));
+}
+
+bool reopen_file() {
+    if (!log_file) {
+        return false;
+    }
+    log_file->reopen();
+    return true;
 }
 
 // Made on first use, after main() has set the level.

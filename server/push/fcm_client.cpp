@@ -106,7 +106,8 @@ std::optional<std::string> FcmClient::access_token(HttpClient& http) {
     const bj::value* expires_in =
         !error && json.is_object() ? json.as_object().if_contains("expires_in") : nullptr;
     if (reply.status != 200 || !token || !token->is_string() || !expires_in || !expires_in->is_int64()) {
-        log::push().warn("the token endpoint refused the service account (HTTP {})", reply.status);
+        log::with_fields(log::push(), spdlog::level::warn, {{"status", reply.status}},
+                         "the token endpoint refused the service account (HTTP {})", reply.status);
         return std::nullopt;
     }
     access_token_ = std::string(token->as_string());
@@ -141,7 +142,8 @@ PushOutcome FcmClient::send(HttpClient& http, const std::string& device_token, c
     if (reports_token_gone(reply)) {
         return PushOutcome::kTokenGone;
     }
-    log::push().warn("delivery failed (HTTP {})", reply.status);
+    log::with_fields(log::push(), spdlog::level::warn, {{"status", reply.status}},
+                     "delivery failed (HTTP {})", reply.status);
     return PushOutcome::kFailed;
 }
 

@@ -177,7 +177,9 @@ asio::awaitable<void> RealtimeGateway::serve_on(Stream stream, Request request, 
     }
     auto socket = std::make_shared<Socket>(WebSocketStream(std::move(websocket_stream)), *admission.caller,
                                            target.shows_status, metrics_);
-    log::realtime().debug("user {} connected from {}", admission.caller->user_id, client);
+    log::with_fields(log::realtime(), spdlog::level::debug,
+                     {{"user_id", admission.caller->user_id}, {"client_address", client}},
+                     "user {} connected from {}", admission.caller->user_id, client);
     co_await run(socket);
 }
 
@@ -214,7 +216,8 @@ asio::awaitable<void> RealtimeGateway::run(std::shared_ptr<Socket> socket) {
         // The watches wait for ever; they are cancelled when the read loop ends.
         co_await (socket->read_loop(handler_) || watch_session(*socket) || socket->keep_alive(idle_timeout_));
     } catch (const std::exception& error) {
-        log::realtime().error("socket of user {} failed: {}", socket->caller().user_id, error.what());
+        log::with_fields(log::realtime(), spdlog::level::err, {{"user_id", socket->caller().user_id}},
+                         "socket of user {} failed: {}", socket->caller().user_id, error.what());
     }
     sockets_.remove(socket);
 }
@@ -254,7 +257,8 @@ asio::awaitable<void> RealtimeGateway::handle(Socket& socket, std::string text) 
     } catch (const ApiError& error) {
         reply = error_envelope(error);
     } catch (const std::exception& error) {
-        log::realtime().error("request of user {} failed: {}", socket.caller().user_id, error.what());
+        log::with_fields(log::realtime(), spdlog::level::err, {{"user_id", socket.caller().user_id}},
+                         "request of user {} failed: {}", socket.caller().user_id, error.what());
         reply = error_envelope(internal_error());
     }
     if (request_id) {

@@ -69,7 +69,8 @@ void Socket::enqueue(Outgoing outgoing) {
             return;
         }
         if (!outgoing.close && self->queue_.size() >= kMaxQueuedMessages) {
-            log::realtime().warn("closing a socket of user {} that does not read", self->caller_.user_id);
+            log::with_fields(log::realtime(), spdlog::level::warn, {{"user_id", self->caller_.user_id}},
+                             "closing a socket of user {} that does not read", self->caller_.user_id);
             self->drop_unsent();
             if (outgoing.text) {
                 self->metrics_.dropped.Increment();

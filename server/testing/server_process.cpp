@@ -55,9 +55,12 @@ ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<
                              long open_files, const std::filesystem::path& log_file)
     : port_(free_port()) {
     std::vector<std::string> arguments = {TOLVANI_SERVER_BINARY, "--data-dir", data_dir.string(), "--port",
-                                          std::to_string(port_), "--log-level", "warn",
+                                          std::to_string(port_),
                                           // A benchmark signs up all its users from one address.
                                           "--sign-in-attempts-per-address", "1000000"};
+    if (std::find(options.begin(), options.end(), "--log-level") == options.end()) {
+        arguments.insert(arguments.end(), {"--log-level", "warn"});
+    }
     // ... and opens all its connections from there.
     if (std::find(options.begin(), options.end(), "--connections-per-address") == options.end()) {
         arguments.insert(arguments.end(), {"--connections-per-address", "1000000"});

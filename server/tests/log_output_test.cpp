@@ -1,0 +1,116 @@
+// The log as an operator's tools take it: both formats keep one entry a line, JSON lines carry their
+// fields, and a log file moved away by logrotate is followed by a new one on SIGHUP.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <boost/json/parse.hpp>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "core/log.h"
+#include "support/eventually.h"
+#include "support/test_server.h"
+#include "testing/server_process.h"
+
+namespace tolvani::testing {
+namespace {
+
+namespace bj = boost::json;
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// What one line logged with the fields of a failed push, in `format`, comes out as.
+std::string logged(log::Format format, const std::string& message) {
+    std::ostringstream output;
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(output);
+    sink->set_formatter(log::make_formatter(format));
+    spdlog::logger logger("database", sink);
+    log::with_fields(logger, spdlog::level::err, {{"user_id", "u-17"}, {"status", 503}}, "{}", message);
+    return output.str();
+}
+
+// A database's error text, as PostgreSQL gives it.
+constexpr const char* kMultiLineError = "ERROR:  relation \"x\" does not exist\nLINE 1: SELECT 1 FROM x\n";
+
+TEST(LogFormat, AMultiLineMessageIsOneEntryInBothFormats) {
+    for (log::Format format : {log::Format::kPlain, log::Format::kJson}) {
+        std::vector<std::string> lines = lines_of(logged(format, kMultiLineError));
+        ASSERT_EQ(lines.size(), 1u) << logged(format, kMultiLineError);
+        EXPECT_NE(lines[0].find("does not exist"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("SELECT 1 FROM x"), std::string::npos) << lines[0];
+    }
+    EXPECT_NE(logged(log::Format::kPlain, kMultiLineError).find(R"(exist\nLINE 1)"), std::string::npos);
+}
+
+TEST(LogFormat, AJsonLineCarriesItsFieldsApartFromTheText) {
+    bj::object line = bj::parse(logged(log::Format::kJson, kMultiLineError)).as_object();
+    EXPECT_EQ(line["message"], "ERROR:  relation \"x\" does not exist\nLINE 1: SELECT 1 FROM x");
+    EXPECT_EQ(line["level"], "error");
+    EXPECT_EQ(line["area"], "database");
+    EXPECT_EQ(line["user_id"], "u-17");
+    EXPECT_EQ(line["status"], 503);
+    EXPECT_TRUE(std::regex_match(std::string(line["time"].as_string()),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)")))
+        << line["time"];
+    // The plain format keeps its values in the text only.
+    EXPECT_EQ(logged(log::Format::kPlain, "x").find("u-17"), std::string::npos);
+}
+
+TEST(LogFormat, EveryLineOfAServerInJsonIsAnObjectAndTheFirstNamesTheBuild) {
+    TempFolder folder;
+    const std::filesystem::path log_file = folder.path() / "server.log";
+    {
+        ServerProcess server(folder.path() / "data", {"--log-format", "json", "--log-level", "info"}, 0,
+                             log_file);
+    }
+    std::vector<std::string> lines = lines_of(file_text(log_file));
+    ASSERT_GE(lines.size(), 2u) << file_text(log_file);
+    for (const std::string& text : lines) {
+        bj::object line = bj::parse(text).as_object();
+        for (const char* key : {"time", "level", "area", "message"}) {
+            EXPECT_TRUE(line.contains(key)) << key << " in " << text;
+        }
+    }
+    bj::object first = bj::parse(lines.front()).as_object();
+    EXPECT_EQ(first["area"], "server");
+    EXPECT_TRUE(first["version"].is_string()) << lines.front();
+    EXPECT_TRUE(first["commit"].is_string()) << lines.front();
+}
+
+// logrotate moves the file and makes a new one (create), then sends SIGHUP.
+TEST(LogFile, SighupOpensTheLogFileAfreshAfterItWasMoved) {
+    TempFolder folder;
+    const std::filesystem::path log_file = folder.path() / "server.log";
+    const std::filesystem::path rotated = folder.path() / "server.log.1";
+    ServerProcess server(folder.path() / "data", {"--log-file", log_file.string(), "--log-level", "info"});
+    ASSERT_TRUE(eventually([&] { return file_text(log_file).find("starting") != std::string::npos; }));
+    EXPECT_EQ(std::filesystem::status(log_file).permissions() & std::filesystem::perms::others_all,
+              std::filesystem::perms::none);
+
+    std::filesystem::rename(log_file, rotated);
+    server.signal(SIGHUP);
+    EXPECT_TRUE(eventually([&] {
+        return file_text(log_file).find("log file opened again") != std::string::npos;
+    })) << file_text(rotated);
+    EXPECT_EQ(file_text(rotated).find("log file opened again"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tolvani::testing
