@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "core/status.h"
+#include "store/postgres_notices.h"
 #include "store/postgres_url.h"
 #include "store/read_only.h"
 
@@ -102,6 +103,7 @@ void Database::count_wait(std::chrono::steady_clock::time_point asked) const {
 void Database::open_connection(soci::session& session, const std::string& url) {
     if (dialect_ == Dialect::kPostgres) {
         session.open(soci::postgresql, postgres_conninfo(url));
+        log_postgres_notices(session);
         return;
     }
     std::filesystem::path path = *sqlite_file_of(url);

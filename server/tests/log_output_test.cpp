@@ -12,6 +12,7 @@
 
 #include "core/log.h"
 #include "support/eventually.h"
+#include "support/test_database.h"
 #include "support/test_server.h"
 #include "testing/server_process.h"
 
@@ -92,6 +93,30 @@ TEST(LogFormat, EveryLineOfAServerInJsonIsAnObjectAndTheFirstNamesTheBuild) {
     EXPECT_EQ(first["area"], "server");
     EXPECT_TRUE(first["version"].is_string()) << lines.front();
     EXPECT_TRUE(first["commit"].is_string()) << lines.front();
+}
+
+// Before, libpq wrote "NOTICE: relation "schema_migrations" already exists" raw to standard error at
+// every start after the first.
+TEST(LogFormat, PostgresNoticesBecomeDatabaseEntries) {
+    if (!TestDatabase::available(Backend::kPostgres)) {
+        GTEST_SKIP() << "needs TOLVANI_TEST_POSTGRES";
+    }
+    TempFolder folder;
+    TestDatabase database(Backend::kPostgres, folder.path());
+    const std::filesystem::path log_file = folder.path() / "server.log";
+    for (int start = 0; start < 2; ++start) {
+        ServerProcess server(folder.path() / "data",
+                             {"--database", database.url(), "--log-format", "json", "--log-level", "debug"},
+                             0, log_file);
+    }
+    bool notice_logged = false;
+    for (const std::string& text : lines_of(file_text(log_file))) {
+        bj::object line = bj::parse(text).as_object();
+        notice_logged =
+            notice_logged || (line["area"] == "database" &&
+                              line["message"].as_string().find("already exists") != bj::string::npos);
+    }
+    EXPECT_TRUE(notice_logged) << file_text(log_file);
 }
 
 // logrotate moves the file and makes a new one (create), then sends SIGHUP.
