@@ -26,5 +26,9 @@ sanitize_dir="${TOLVANI_SANITIZE_BUILD_DIR:-$root/build-asan}"
 TOLVANI_BUILD_DIR="$sanitize_dir" TOLVANI_TARGETS= "$root/scripts/build.sh" \
   -DTOLVANI_SANITIZE=address -DTOLVANI_BUILD_CLIENT=OFF -DTOLVANI_BUILD_BENCH=OFF
 cd "$sanitize_dir"
+# A sanitized node takes two to three times the processor time of a plain one, and the multi-node tests
+# wait on each other's heartbeats and reconnections: half as many tests at once keeps them in their time.
+sanitize_jobs=$(( $(nproc) / 2 ))
+if [ "$sanitize_jobs" -lt 2 ]; then sanitize_jobs=2; fi
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure --timeout 900 -j "$(nproc)"
+  ctest --output-on-failure --timeout 900 -j "$sanitize_jobs"
