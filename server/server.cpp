@@ -61,10 +61,11 @@ void wait_until(Done done, std::chrono::steady_clock::time_point deadline) {
     }
 }
 
-std::vector<RouteLabels> route_labels(const Router& router) {
+std::vector<RouteLabels> route_labels(const Router& router, const RpcRegistry& rpc) {
     std::vector<RouteLabels> labels;
     for (auto& [method, pattern] : router.route_names()) {
-        labels.push_back({std::move(method), std::move(pattern)});
+        std::vector<std::string> calls = pattern == kRpcRoutePattern ? rpc.ids() : std::vector<std::string>{};
+        labels.push_back({std::move(method), std::move(pattern), std::move(calls)});
     }
     return labels;
 }
@@ -119,7 +120,7 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
       authenticator_(sessions_),
       rpc_(remote_calls(extra_calls)),
       router_(routes()),
-      requests_(metrics_.registry(), route_labels(router_)),
+      requests_(metrics_.registry(), route_labels(router_, rpc_)),
       http_(
           io_, router_,
           [this](AnyStream stream, Request request, std::string client, std::string unread) {
@@ -187,9 +188,15 @@ boost::asio::awaitable<void> Server::close_session_sockets(std::string session_i
 }
 
 void Server::connect_metrics() {
-    http_.on_answered([this](std::size_t route, unsigned status, std::chrono::steady_clock::duration took) {
-        requests_.observe(route, status, took);
-    });
+    http_.on_answered(
+        [this](const RequestContext& context, unsigned status, std::chrono::steady_clock::duration took) {
+            // The route's one parameter, when it has one: for the remote calls' route, the call.
+            std::string_view call;
+            if (!context.path_parameters.empty()) {
+                call = context.path_parameters.front();
+            }
+            requests_.observe(context.route, call, status, took);
+        });
     metrics_.sample("tolvani_sockets_open", "Realtime sockets open on this node",
                     [this] { return static_cast<double>(sockets_.size()); });
     metrics_.sample("tolvani_password_hash_queue_length",

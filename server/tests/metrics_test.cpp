@@ -2,6 +2,7 @@
 // that follow what the node did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -71,8 +72,26 @@ TEST_P(Metrics, FollowWhatTheNodeDid) {
     ASSERT_TRUE(socket.take_push("notification"));
     ASSERT_TRUE(anna_->roll(created.data).ok());
     EXPECT_EQ(anna_->roll(created.data).code, static_cast<int>(StatusCode::kAborted));  // a stale move count
+    // A name from outside the registry must not add a series of its own.
+    EXPECT_EQ(server_->http().rpc(anna_->user().token, "no_such_call_4713", bj::object()).code,
+              static_cast<int>(StatusCode::kNotFound));
 
     Delta delta{std::move(before), scrape()};
+    const Labels rpc_route{{"method", "POST"}, {"route", "/v1/rpc/{}"}};
+    EXPECT_EQ(delta.of("tolvani_http_request_duration_seconds_count", with(rpc_route, "call", "submit_move")),
+              2);
+    EXPECT_EQ(
+        delta.of("tolvani_http_request_duration_seconds_count", with(rpc_route, "call", "create_match")), 1);
+    EXPECT_EQ(delta.of("tolvani_http_request_duration_seconds_count", with(rpc_route, "call", "unknown")), 1);
+    EXPECT_TRUE(delta.after.value("tolvani_http_request_duration_seconds_count",
+                                  with(rpc_route, "call", "list_matches")))
+        << "every registered call has its series from the start";
+    auto latency_series = [](const PrometheusText& text) {
+        return std::count_if(text.samples().begin(), text.samples().end(), [](const Sample& sample) {
+            return sample.name == "tolvani_http_request_duration_seconds_count";
+        });
+    };
+    EXPECT_EQ(latency_series(delta.after), latency_series(delta.before));
     EXPECT_EQ(delta.of("tolvani_http_requests_total", with(sign_in_route, "status", "200")), 1);
     EXPECT_EQ(delta.of("tolvani_http_requests_total", with(sign_in_route, "status", "401")), 1);
     EXPECT_EQ(delta.of("tolvani_http_requests_total", with(sign_in_route, "status", "404")), 1);
