@@ -77,6 +77,26 @@ std::unique_ptr<TlsCertificates> tls_certificates(const Config& config) {
     return std::make_unique<TlsCertificates>(config.tls_certificate_file, config.tls_key_file);
 }
 
+// Time enough to renew by hand when automatic renewal has stopped working.
+constexpr auto kCertificateExpiryWarning = std::chrono::days(14);
+
+double seconds_since_epoch(std::chrono::system_clock::time_point time) {
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+// Phones refuse an expired certificate, so a node that loads one (or one about to expire) says so.
+void warn_of_expiry(const TlsCertificates& tls) {
+    const auto left = tls.expires_at() - std::chrono::system_clock::now();
+    const std::string file = tls.certificate_file().string();
+    if (left <= std::chrono::seconds(0)) {
+        log::server().warn("the TLS certificate {} has expired: clients refuse it; renew it and send SIGHUP",
+                           file);
+    } else if (left < kCertificateExpiryWarning) {
+        log::server().warn("the TLS certificate {} expires in {:.1f} days: renew it and send SIGHUP", file,
+                           std::chrono::duration<double, std::ratio<86400>>(left).count());
+    }
+}
+
 GameRegistry offered_games() {
     GameRegistry games;
     games.add(std::make_unique<dice::DiceGame>());
@@ -202,6 +222,11 @@ void Server::connect_metrics() {
     metrics_.sample("tolvani_password_hash_queue_length",
                     "Argon2id hashes and checks waiting for a thread of their pool",
                     [this] { return static_cast<double>(hasher_.waiting()); });
+    if (tls_) {
+        metrics_.sample("tolvani_tls_certificate_expiry_timestamp_seconds",
+                        "When the TLS certificate in use expires, in seconds since the Unix epoch",
+                        [this] { return seconds_since_epoch(tls_->expires_at()); });
+    }
 }
 
 void Server::warn_about_default_key() const {
@@ -217,6 +242,9 @@ std::uint16_t Server::start() {
     presence_.start();
     bus_->start();
     warn_about_default_key();
+    if (tls_) {
+        warn_of_expiry(*tls_);
+    }
     std::uint16_t port = http_.listen(config_.listen_address, config_.port);
     if (!config_.metrics_listen.address.empty()) {
         metrics_port_ = metrics_endpoint_.listen(config_.metrics_listen);
@@ -305,6 +333,7 @@ void Server::reload_tls() {
     try {
         tls_->reload();
         log::server().info("SIGHUP: TLS certificate read again; new connections use it");
+        warn_of_expiry(*tls_);
     } catch (const std::exception& failure) {
         log::server().error("SIGHUP: keeping the TLS certificate in use: {}", failure.what());
     }

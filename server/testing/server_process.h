@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ class ServerProcess {
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
 };
+
+// The TCP ports the process listens on, from /proc: its sockets' inodes, looked up in the kernel's tables.
+std::set<std::uint16_t> listening_ports(pid_t pid);
 
 // Raises this process's open-file limit to its hard limit (children inherit it); gives the new limit.
 long raise_open_file_limit();

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "core/config.h"
 #include "support/eventually.h"
@@ -146,36 +143,6 @@ TEST_P(Metrics, ASocketGoneIsNoLongerOpen) {
 }
 
 TOLVANI_ON_EVERY_BACKEND(Metrics);
-
-// The TCP ports the process listens on, from /proc: its sockets' inodes, looked up in the kernel's tables.
-std::set<std::uint16_t> listening_ports(pid_t pid) {
-    std::set<std::string> inodes;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-        std::error_code error;
-        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (target.starts_with("socket:[")) {
-            inodes.insert(target.substr(8, target.size() - 9));
-        }
-    }
-    std::set<std::uint16_t> ports;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream lines(table);
-        std::string line;
-        std::getline(lines, line);  // the heading
-        while (std::getline(lines, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
-                inode;
-            constexpr const char* kListen = "0A";
-            if (state == kListen && inodes.contains(inode)) {
-                ports.insert(
-                    static_cast<std::uint16_t>(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
-            }
-        }
-    }
-    return ports;
-}
 
 class MetricsListener : public ::testing::Test {
   protected:

@@ -12,10 +12,12 @@
 #include <boost/json.hpp>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "net/streams.h"
 #include "support/eventually.h"
+#include "support/prometheus_text.h"
 #include "support/test_server.h"
 #include "testing/server_process.h"
 #include "testing/test_certificates.h"
@@ -207,6 +209,85 @@ TEST_F(TlsServer, SighupServesNewCertificatesToNewConnectionsAndKeepsOpenOnes) {
     }));
     EXPECT_EQ(client.certificate_shown(), renewed) << "a bad file keeps the certificate in use";
     EXPECT_TRUE(open_before.answers());
+}
+
+std::string text_of(const fs::path& file) {
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+// A TLS node with a metrics listener, logging to a file: what it says of its certificate's expiry. Its
+// warnings are in the log, as the node logs only those and worse.
+class ExpiryWatch {
+  public:
+    ExpiryWatch(const fs::path& data_dir, std::vector<std::string> options, fs::path log)
+        : log_(std::move(log)), server_(data_dir, with_metrics(std::move(options)), 0, log_) {}
+
+    ServerProcess& server() { return server_; }
+    std::string log_text() const { return text_of(log_); }
+
+    std::optional<double> expiry_metric() const {
+        HttpAnswer answer = HttpClient(metrics_port()).get("/metrics", "");
+        return PrometheusText(answer.body).value("tolvani_tls_certificate_expiry_timestamp_seconds");
+    }
+
+  private:
+    static std::vector<std::string> with_metrics(std::vector<std::string> options) {
+        options.insert(options.end(), {"--metrics-listen", "127.0.0.1:0"});
+        return options;
+    }
+
+    // The port besides the API's.
+    std::uint16_t metrics_port() const {
+        std::set<std::uint16_t> ports = listening_ports(server_.pid());
+        ports.erase(server_.port());
+        return ports.empty() ? 0 : *ports.begin();
+    }
+
+    fs::path log_;
+    ServerProcess server_;
+};
+
+double seconds_since_epoch_in(std::chrono::seconds from_now) {
+    return std::chrono::duration<double>((std::chrono::system_clock::now() + from_now).time_since_epoch())
+        .count();
+}
+
+TEST_F(TlsServer, TellsWhenTheCertificateExpiresAndWarnsWithinTwoWeeks) {
+    struct Case {
+        std::chrono::seconds valid_for;
+        std::string warning;  // empty: none
+    };
+    const std::vector<Case> cases = {
+        {std::chrono::hours(24), "expires in 1.0 days"},
+        {-std::chrono::hours(1), "has expired"},
+        {std::chrono::hours(24 * 15), ""},
+    };
+    for (const Case& expiring : cases) {
+        SCOPED_TRACE(expiring.valid_for.count());
+        authority_.issue("localhost", files_, expiring.valid_for);
+        const double expires_at = seconds_since_epoch_in(expiring.valid_for);
+        ExpiryWatch watch(folder_.path() / "data", tls_options(),
+                          folder_.path() / ("valid-" + std::to_string(expiring.valid_for.count()) + ".log"));
+        EXPECT_NEAR(watch.expiry_metric().value_or(0), expires_at, 5);
+        const std::string log = watch.log_text();
+        if (expiring.warning.empty()) {
+            EXPECT_EQ(log.find("TLS certificate " + files_.certificate.string()), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find(expiring.warning), std::string::npos) << log;
+        }
+    }
+}
+
+TEST_F(TlsServer, WarnsOfAReloadedCertificateThatExpiresTomorrow) {
+    ExpiryWatch watch(folder_.path() / "data", tls_options(), folder_.path() / "server.log");
+    authority_.issue("localhost", files_, std::chrono::hours(24));
+    const double expires_at = seconds_since_epoch_in(std::chrono::hours(24));
+    watch.server().signal(SIGHUP);
+    EXPECT_TRUE(eventually([&] { return watch.log_text().find("expires in 1.0 days") != std::string::npos; }))
+        << watch.log_text();
+    EXPECT_NEAR(watch.expiry_metric().value_or(0), expires_at, 5);
 }
 
 std::size_t open_descriptors(pid_t pid) {
