@@ -222,6 +222,11 @@ void Server::connect_metrics() {
     metrics_.sample("tolvani_password_hash_queue_length",
                     "Argon2id hashes and checks waiting for a thread of their pool",
                     [this] { return static_cast<double>(hasher_.waiting()); });
+    metrics_.sample("tolvani_database_connections_in_use",
+                    "Pooled database connections held by work now; at most tolvani_database_connections",
+                    [this] { return static_cast<double>(database_.connections_in_use()); });
+    metrics_.sample("tolvani_database_connections", "Connections in the database pool, one a database thread",
+                    [this] { return static_cast<double>(database_.connections()); });
     if (tls_) {
         metrics_.sample("tolvani_tls_certificate_expiry_timestamp_seconds",
                         "When the TLS certificate in use expires, in seconds since the Unix epoch",

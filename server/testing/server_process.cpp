@@ -193,4 +193,10 @@ std::set<std::uint16_t> listening_ports(pid_t pid) {
     return ports;
 }
 
+std::uint16_t metrics_port_of(const ServerProcess& server) {
+    std::set<std::uint16_t> ports = listening_ports(server.pid());
+    ports.erase(server.port());
+    return ports.empty() ? 0 : *ports.begin();
+}
+
 }  // namespace tolvani::testing

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <future>
 #include <set>
+#include <thread>
 
 #include "core/config.h"
 #include "support/eventually.h"
@@ -134,6 +137,20 @@ TEST_P(Metrics, FollowWhatTheNodeDid) {
     }
 }
 
+TEST_P(Metrics, CountPooledConnectionsWhileWorkHoldsThem) {
+    auto in_use = [this] { return scrape().value("tolvani_database_connections_in_use").value_or(-1); };
+    EXPECT_EQ(scrape().value("tolvani_database_connections"), server_->config().database_threads);
+    std::promise<void> release;
+    std::thread holder([&] {
+        auto hold = [&](soci::session&) { release.get_future().wait(); };
+        server_->server().database().with_session(hold);
+    });
+    EXPECT_TRUE(eventually([&] { return in_use() >= 1; }));
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(eventually([&] { return in_use() == 0; }));
+}
+
 TEST_P(Metrics, ASocketGoneIsNoLongerOpen) {
     {
         SocketClient socket(server_->port(), ben_->user().token);
@@ -157,16 +174,33 @@ TEST_F(MetricsListener, NothingListensWithoutTheOption) {
 
 TEST_F(MetricsListener, ServesOnlyMetricsOnAPortOfItsOwn) {
     ServerProcess server(data_dir_.path(), {"--metrics-listen", "127.0.0.1:0"});
-    std::set<std::uint16_t> ports = listening_ports(server.pid());
-    ASSERT_EQ(ports.size(), 2u);
-    ports.erase(server.port());
-    std::uint16_t metrics_port = *ports.begin();
+    ASSERT_EQ(listening_ports(server.pid()).size(), 2u);
+    std::uint16_t metrics_port = metrics_port_of(server);
 
     PrometheusText metrics = scrape(metrics_port);
     EXPECT_EQ(metrics.type_of("tolvani_http_requests_total"), "counter");
     EXPECT_EQ(HttpClient(metrics_port).get("/healthz", "").status, 404u);
     EXPECT_EQ(HttpClient(metrics_port).post("/metrics", bj::object(), "").status, 405u);
     EXPECT_EQ(HttpClient(server.port()).get("/metrics", "").status, 404u);
+}
+
+TEST_F(MetricsListener, TellTheProcessesOwnFigures) {
+    constexpr long kOpenFiles = 512;
+    const double started =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    ServerProcess server(data_dir_.path(), {"--metrics-listen", "127.0.0.1:0"}, kOpenFiles);
+    PrometheusText metrics = scrape(metrics_port_of(server));
+
+    EXPECT_EQ(metrics.value("process_max_fds"), kOpenFiles);
+    const auto open_now =
+        std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(server.pid()) + "/fd"),
+                      std::filesystem::directory_iterator());
+    EXPECT_NEAR(metrics.value("process_open_fds").value_or(0), open_now, 3);
+    const double resident = static_cast<double>(server.resident_kib()) * 1024;
+    EXPECT_NEAR(metrics.value("process_resident_memory_bytes").value_or(0), resident, resident / 4);
+    // /proc gives the boot time in whole seconds.
+    EXPECT_NEAR(metrics.value("process_start_time_seconds").value_or(0), started, 2);
+    EXPECT_EQ(metrics.type_of("process_cpu_seconds_total"), "counter");
 }
 
 TEST(MetricsListenOption, TakesAnAddressAndAPort) {

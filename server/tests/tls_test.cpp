@@ -12,7 +12,6 @@
 #include <boost/json.hpp>
 #include <cstdio>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "net/streams.h"
@@ -228,7 +227,7 @@ class ExpiryWatch {
     std::string log_text() const { return text_of(log_); }
 
     std::optional<double> expiry_metric() const {
-        HttpAnswer answer = HttpClient(metrics_port()).get("/metrics", "");
+        HttpAnswer answer = HttpClient(metrics_port_of(server_)).get("/metrics", "");
         return PrometheusText(answer.body).value("tolvani_tls_certificate_expiry_timestamp_seconds");
     }
 
@@ -236,13 +235,6 @@ class ExpiryWatch {
     static std::vector<std::string> with_metrics(std::vector<std::string> options) {
         options.insert(options.end(), {"--metrics-listen", "127.0.0.1:0"});
         return options;
-    }
-
-    // The port besides the API's.
-    std::uint16_t metrics_port() const {
-        std::set<std::uint16_t> ports = listening_ports(server_.pid());
-        ports.erase(server_.port());
-        return ports.empty() ? 0 : *ports.begin();
     }
 
     fs::path log_;
