@@ -9,6 +9,7 @@ server_packages=(
   libsoci-dev libsqlite3-dev libpq-dev postgresql-15 postgresql-client-15
   libsodium-dev libssl-dev libspdlog-dev libfmt-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev prometheus-cpp-dev lintian file
+  prometheus  # promtool, which checks the alerting rules
 )
 client_packages=(
   qt6-base-dev qt6-svg-dev qt6-websockets-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev libsodium-dev

@@ -88,6 +88,12 @@ expect_equal "tolvani is a system user without a shell" \
 expect_equal "data folder owner and mode" "$(stat -c '%U:%G %a' "$data_dir")" "tolvani:tolvani 700"
 expect_equal "server settings owner and mode" "$(stat -c '%U:%G %a' "$server_conf")" "root:tolvani 640"
 expect_equal "no server process after installing" "$(server_processes)" ""
+alert_rules=/usr/share/tolvani-server/prometheus/tolvani-alerts.yml
+[ -f "$alert_rules" ] || fail "the package has no $alert_rules"
+if command -v promtool >/dev/null; then
+  promtool check rules "$alert_rules" || fail "promtool refuses the installed $alert_rules"
+fi
+passed "the alerting rules are installed"
 if $systemd_runs; then
   expect_equal "unit not enabled" "$(systemctl is-enabled tolvani-server || true)" disabled
 fi

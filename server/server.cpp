@@ -62,10 +62,11 @@ void wait_until(Done done, std::chrono::steady_clock::time_point deadline) {
     }
 }
 
-std::vector<RouteLabels> route_labels(const Router& router) {
+std::vector<RouteLabels> route_labels(const Router& router, const RpcRegistry& rpc) {
     std::vector<RouteLabels> labels;
     for (auto& [method, pattern] : router.route_names()) {
-        labels.push_back({std::move(method), std::move(pattern)});
+        std::vector<std::string> calls = pattern == kRpcRoutePattern ? rpc.ids() : std::vector<std::string>{};
+        labels.push_back({std::move(method), std::move(pattern), std::move(calls)});
     }
     return labels;
 }
@@ -75,6 +76,26 @@ std::unique_ptr<TlsCertificates> tls_certificates(const Config& config) {
         return nullptr;
     }
     return std::make_unique<TlsCertificates>(config.tls_certificate_file, config.tls_key_file);
+}
+
+// Time enough to renew by hand when automatic renewal has stopped working.
+constexpr auto kCertificateExpiryWarning = std::chrono::days(14);
+
+double seconds_since_epoch(std::chrono::system_clock::time_point time) {
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+// Phones refuse an expired certificate, so a node that loads one (or one about to expire) says so.
+void warn_of_expiry(const TlsCertificates& tls) {
+    const auto left = tls.expires_at() - std::chrono::system_clock::now();
+    const std::string file = tls.certificate_file().string();
+    if (left <= std::chrono::seconds(0)) {
+        log::server().warn("the TLS certificate {} has expired: clients refuse it; renew it and send SIGHUP",
+                           file);
+    } else if (left < kCertificateExpiryWarning) {
+        log::server().warn("the TLS certificate {} expires in {:.1f} days: renew it and send SIGHUP", file,
+                           std::chrono::duration<double, std::ratio<86400>>(left).count());
+    }
 }
 
 GameRegistry offered_games() {
@@ -120,7 +141,7 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
       authenticator_(sessions_),
       rpc_(remote_calls(extra_calls)),
       router_(routes()),
-      requests_(metrics_.registry(), route_labels(router_)),
+      requests_(metrics_.registry(), route_labels(router_, rpc_)),
       http_(
           io_, router_,
           [this](AnyStream stream, Request request, std::string client, std::string unread) {
@@ -189,14 +210,30 @@ boost::asio::awaitable<void> Server::close_session_sockets(std::string session_i
 
 void Server::connect_metrics() {
     add_build_info(metrics_.registry());
-    http_.on_answered([this](std::size_t route, unsigned status, std::chrono::steady_clock::duration took) {
-        requests_.observe(route, status, took);
-    });
+    http_.on_answered(
+        [this](const RequestContext& context, unsigned status, std::chrono::steady_clock::duration took) {
+            // The route's one parameter, when it has one: for the remote calls' route, the call.
+            std::string_view call;
+            if (!context.path_parameters.empty()) {
+                call = context.path_parameters.front();
+            }
+            requests_.observe(context.route, call, status, took);
+        });
     metrics_.sample("tolvani_sockets_open", "Realtime sockets open on this node",
                     [this] { return static_cast<double>(sockets_.size()); });
     metrics_.sample("tolvani_password_hash_queue_length",
                     "Argon2id hashes and checks waiting for a thread of their pool",
                     [this] { return static_cast<double>(hasher_.waiting()); });
+    metrics_.sample("tolvani_database_connections_in_use",
+                    "Pooled database connections held by work now; at most tolvani_database_connections",
+                    [this] { return static_cast<double>(database_.connections_in_use()); });
+    metrics_.sample("tolvani_database_connections", "Connections in the database pool, one a database thread",
+                    [this] { return static_cast<double>(database_.connections()); });
+    if (tls_) {
+        metrics_.sample("tolvani_tls_certificate_expiry_timestamp_seconds",
+                        "When the TLS certificate in use expires, in seconds since the Unix epoch",
+                        [this] { return seconds_since_epoch(tls_->expires_at()); });
+    }
 }
 
 void Server::warn_about_default_key() const {
@@ -212,6 +249,9 @@ std::uint16_t Server::start() {
     presence_.start();
     bus_->start();
     warn_about_default_key();
+    if (tls_) {
+        warn_of_expiry(*tls_);
+    }
     std::uint16_t port = http_.listen(config_.listen_address, config_.port);
     if (!config_.metrics_listen.address.empty()) {
         metrics_port_ = metrics_endpoint_.listen(config_.metrics_listen);
@@ -311,6 +351,7 @@ void Server::reload_tls() {
     try {
         tls_->reload();
         log::server().info("SIGHUP: TLS certificate read again; new connections use it");
+        warn_of_expiry(*tls_);
     } catch (const std::exception& failure) {
         log::server().error("SIGHUP: keeping the TLS certificate in use: {}", failure.what());
     }

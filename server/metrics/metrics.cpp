@@ -74,7 +74,11 @@ std::string Metrics::scrape() {
     for (const Sampled& sampled : sampled_) {
         sampled.gauge.Set(sampled.read());
     }
-    return prometheus::TextSerializer().Serialize(registry_.Collect());
+    std::vector<prometheus::MetricFamily> families = registry_.Collect();
+    for (prometheus::MetricFamily& family : process_.Collect()) {
+        families.push_back(std::move(family));
+    }
+    return prometheus::TextSerializer().Serialize(families);
 }
 
 }  // namespace tolvani

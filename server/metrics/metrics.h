@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "metrics/counters_by_code.h"
+#include "metrics/process_metrics.h"
 
 namespace tolvani {
 
@@ -88,6 +89,7 @@ class Metrics {
     MoveMetrics moves_;
     SignInMetrics sign_ins_;
     std::vector<Sampled> sampled_;
+    ProcessMetrics process_;
 };
 
 }  // namespace tolvani

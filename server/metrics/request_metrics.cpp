@@ -7,7 +7,9 @@ namespace {
 
 // Every HTTP status is below this.
 constexpr unsigned kStatusRange = 600;
-const RouteLabels kUnmatched{"*", "unmatched"};
+const RouteLabels kUnmatched{"*", "unmatched", {}};
+// Call names from outside the registry share one value, so that they cannot add series.
+constexpr const char* kUnknownCall = "unknown";
 
 // From a fast read to the slowest answers the protocol allows before a client gives up.
 const prometheus::Histogram::BucketBoundaries kLatencyBuckets = {
@@ -30,16 +32,34 @@ RequestMetrics::RequestMetrics(prometheus::Registry& registry, const std::vector
     add(kUnmatched);
 }
 
-void RequestMetrics::add(const RouteLabels& labels) {
-    prometheus::Labels route{{"method", labels.method}, {"route", labels.pattern}};
-    routes_.push_back(
-        {CountersByCode(requests_, route, "status", kStatusRange), latency_.Add(route, kLatencyBuckets)});
+RequestMetrics::Series RequestMetrics::series(const prometheus::Labels& labels) {
+    return {CountersByCode(requests_, labels, "status", kStatusRange), latency_.Add(labels, kLatencyBuckets)};
 }
 
-void RequestMetrics::observe(std::size_t route, unsigned status, std::chrono::steady_clock::duration took) {
+void RequestMetrics::add(const RouteLabels& labels) {
+    prometheus::Labels route{{"method", labels.method}, {"route", labels.pattern}};
+    if (labels.calls.empty()) {
+        routes_.emplace_back(series(route));
+        return;
+    }
+    auto with_call = [&route](const std::string& call) {
+        prometheus::Labels labelled = route;
+        labelled["call"] = call;
+        return labelled;
+    };
+    Route& added = routes_.emplace_back(series(with_call(kUnknownCall)));
+    for (const std::string& call : labels.calls) {
+        added.calls.emplace(call, series(with_call(call)));
+    }
+}
+
+void RequestMetrics::observe(std::size_t route, std::string_view call, unsigned status,
+                             std::chrono::steady_clock::duration took) {
     Route& counted = route < routes_.size() - 1 ? routes_[route] : routes_.back();
-    counted.statuses.count(status);
-    counted.latency.Observe(std::chrono::duration<double>(took).count());
+    auto known = counted.calls.find(call);
+    Series& series = known == counted.calls.end() ? counted.other : known->second;
+    series.statuses.count(status);
+    series.latency.Observe(std::chrono::duration<double>(took).count());
 }
 
 }  // namespace tolvani

@@ -285,7 +285,7 @@ asio::awaitable<Response> HttpServer::answer(const Request& request, const std::
     }
     auto took = std::chrono::steady_clock::now() - started;
     if (observer_) {
-        observer_(context.route, response.result_int(), took);
+        observer_(context, response.result_int(), took);
     }
     log::http().debug("{} {} {} {} {} us", client, std::string(request.method_string()),
                       std::string(request.target()), response.result_int(),

@@ -22,10 +22,11 @@ namespace tolvani {
 using UpgradeHandler = std::function<boost::asio::awaitable<void>(AnyStream stream, Request request,
                                                                   std::string client, std::string unread)>;
 
-// Hears of every request the router answered: the index of its route (RequestContext::kNoRoute when
-// none matched), the status and how long the answer took. Runs on the connection's thread.
-using AnswerObserver =
-    std::function<void(std::size_t route, unsigned status, std::chrono::steady_clock::duration took)>;
+// Hears of every request the router answered: its context (with the index of its route, or
+// RequestContext::kNoRoute when none matched), the status and how long the answer took. Runs on the
+// connection's thread.
+using AnswerObserver = std::function<void(const RequestContext& context, unsigned status,
+                                          std::chrono::steady_clock::duration took)>;
 
 struct HttpLimits {
     std::size_t max_connections = 0;  // 0: as many as the open-file limit allows

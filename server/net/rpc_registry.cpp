@@ -13,6 +13,14 @@ void RpcCalls::add(std::string id, RpcHandler handler, Cost cost) {
     }
 }
 
+std::vector<std::string> RpcRegistry::ids() const {
+    std::vector<std::string> ids;
+    for (const auto& [id, call] : calls_) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 Cost RpcRegistry::cost_of(std::string_view id) const {
     auto call = calls_.find(id);
     return call == calls_.end() ? Cost::kRead : call->second.cost;
@@ -30,7 +38,7 @@ boost::asio::awaitable<std::string> RpcRegistry::call(const std::string& id, con
 }
 
 void add_rpc_route(Routes& routes, const RpcRegistry& registry, Authenticator& authenticator) {
-    routes.add(http::verb::post, "/v1/rpc/{}",
+    routes.add(http::verb::post, kRpcRoutePattern,
                [&registry, &authenticator](RequestContext& context) -> boost::asio::awaitable<Response> {
                    Caller caller = co_await authenticator.authenticate(
                        context, registry.cost_of(context.path_parameters.at(0)));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/caller.h"
 #include "net/authenticator.h"
@@ -37,6 +38,8 @@ class RpcRegistry {
   public:
     explicit RpcRegistry(RpcCalls calls) : calls_(std::move(calls.calls_)) {}
 
+    // The ids of every call, as metrics label them.
+    std::vector<std::string> ids() const;
     // What a call costs its caller; an unknown id costs a read (it is refused).
     Cost cost_of(std::string_view id) const;
 
@@ -47,6 +50,8 @@ class RpcRegistry {
   private:
     const std::map<std::string, RpcCalls::Call, std::less<>> calls_;
 };
+
+inline constexpr const char* kRpcRoutePattern = "/v1/rpc/{}";
 
 // POST /v1/rpc/<call id> with {"payload": text}, answered {"payload": text}.
 void add_rpc_route(Routes& routes, const RpcRegistry& registry, Authenticator& authenticator);

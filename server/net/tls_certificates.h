@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/ssl/context.hpp>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -16,16 +17,23 @@ class TlsCertificates {
     TlsCertificates(std::filesystem::path certificate_file, std::filesystem::path key_file);
 
     std::shared_ptr<boost::asio::ssl::context> current() const;
+    // When the certificate in use (the chain's first) stops being valid.
+    std::chrono::system_clock::time_point expires_at() const;
+    const std::filesystem::path& certificate_file() const { return certificate_file_; }
     // Keeps the context in use and throws, as the constructor does, when the files are bad.
     void reload();
 
   private:
-    std::shared_ptr<boost::asio::ssl::context> load() const;
+    struct Loaded {
+        std::shared_ptr<boost::asio::ssl::context> context;
+        std::chrono::system_clock::time_point expires_at;
+    };
+    Loaded load() const;
 
     std::filesystem::path certificate_file_;
     std::filesystem::path key_file_;
     mutable std::mutex mutex_;
-    std::shared_ptr<boost::asio::ssl::context> current_;
+    Loaded current_;
 };
 
 }  // namespace tolvani

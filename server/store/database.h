@@ -2,6 +2,7 @@
 
 #include <soci/soci.h>
 
+#include <atomic>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
@@ -37,6 +38,8 @@ class Database {
 
     Dialect dialect() const { return dialect_; }
     unsigned connections() const { return connections_; }
+    // Pooled connections that work holds now (SQLite's group commit has one of its own, not counted).
+    unsigned connections_in_use() const { return in_use_.load(std::memory_order_relaxed); }
 
     // Runs work(session) on a database thread.
     template <class Work>
@@ -67,6 +70,7 @@ class Database {
     template <class Work>
     auto with_session(Work& work) {
         soci::session session(pool_);
+        InUse in_use(in_use_);
         reconnect_if_lost(session);
         try {
             return work(session);
@@ -79,6 +83,7 @@ class Database {
     template <class Work>
     auto with_transaction(Work& work) {
         soci::session session(pool_);
+        InUse in_use(in_use_);
         reconnect_if_lost(session);
         try {
             return in_transaction(session, work);
@@ -201,6 +206,15 @@ class Database {
             std::move(initiation), boost::asio::use_awaitable, std::move(work));
     }
 
+    // Counts a pooled connection while it is held.
+    struct InUse {
+        explicit InUse(std::atomic<unsigned>& count) : count(count) { ++count; }
+        ~InUse() { --count; }
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+        std::atomic<unsigned>& count;
+    };
+
     void count_wait(std::chrono::steady_clock::time_point asked) const;
     void open_connection(soci::session& session, const std::string& url);
     // A PostgreSQL restart breaks pooled connections; the request that notices fails, the next ones
@@ -216,6 +230,7 @@ class Database {
     const DatabaseMetrics* metrics_;
     std::mutex sqlite_writer_;
     soci::connection_pool pool_;
+    std::atomic<unsigned> in_use_{0};
     soci::session group_session_;                  // SQLite: the connection of CommitGroup
     std::optional<CommitGroup> commit_group_;      // SQLite only
     std::optional<WalCheckpointer> checkpointer_;  // SQLite only

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ class ServerProcess {
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
 };
+
+// The TCP ports the process listens on, from /proc: its sockets' inodes, looked up in the kernel's tables.
+std::set<std::uint16_t> listening_ports(pid_t pid);
+// The port a server listens on besides its API's, as --metrics-listen with port 0 binds it; 0 for none.
+std::uint16_t metrics_port_of(const ServerProcess& server);
 
 // Raises this process's open-file limit to its hard limit (children inherit it); gives the new limit.
 long raise_open_file_limit();

@@ -7,6 +7,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tolvani::testing {
@@ -16,7 +17,7 @@ using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
 using File = std::unique_ptr<BIO, decltype(&BIO_free)>;
 
-constexpr long kValidSeconds = 24 * 60 * 60;
+constexpr std::chrono::seconds kAuthorityValidity = std::chrono::hours(24);
 
 void check(bool done, const char* what) {
     if (!done) {
@@ -31,7 +32,7 @@ Key new_key() {
 }
 
 // Unsigned: the issuer signs it once its extensions are in.
-Certificate new_certificate(EVP_PKEY* key, const std::string& common_name) {
+Certificate new_certificate(EVP_PKEY* key, const std::string& common_name, std::chrono::seconds valid_for) {
     Certificate certificate(X509_new(), X509_free);
     check(certificate && X509_set_version(certificate.get(), 2) == 1, "make a certificate");
     // Random serials: a renewed certificate must not look like the one it replaces.
@@ -39,8 +40,10 @@ Certificate new_certificate(EVP_PKEY* key, const std::string& common_name) {
     check(BN_rand(serial.get(), 63, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1 &&
               BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate.get())) != nullptr,
           "set a serial number");
-    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -60);
-    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), kValidSeconds);
+    // An expired one was valid before it expired.
+    const long valid_seconds = static_cast<long>(valid_for.count());
+    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), std::min(-60L, valid_seconds - 60));
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), valid_seconds);
     X509_NAME* name = X509_get_subject_name(certificate.get());
     check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
                                      reinterpret_cast<const unsigned char*>(common_name.c_str()), -1, -1,
@@ -97,7 +100,7 @@ struct TestAuthority::Keys {
 
 TestAuthority::TestAuthority(const std::string& name) : keys_(std::make_unique<Keys>()) {
     keys_->key = new_key();
-    keys_->certificate = new_certificate(keys_->key.get(), name);
+    keys_->certificate = new_certificate(keys_->key.get(), name, kAuthorityValidity);
     X509* self = keys_->certificate.get();
     add_extension(self, self, NID_basic_constraints, "critical,CA:TRUE");
     add_extension(self, self, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -111,9 +114,10 @@ void TestAuthority::write_certificate(const std::filesystem::path& file) const {
     write_certificate_file(keys_->certificate.get(), file);
 }
 
-void TestAuthority::issue(const std::string& host, const CertificateFiles& files) const {
+void TestAuthority::issue(const std::string& host, const CertificateFiles& files,
+                          std::chrono::seconds valid_for) const {
     Key key = new_key();
-    Certificate certificate = new_certificate(key.get(), host);
+    Certificate certificate = new_certificate(key.get(), host, valid_for);
     X509* issuer = keys_->certificate.get();
     add_extension(certificate.get(), issuer, NID_basic_constraints, "critical,CA:FALSE");
     add_extension(certificate.get(), issuer, NID_key_usage, "critical,digitalSignature");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,8 +25,13 @@ class TestAuthority {
     // The authority's certificate, for a client to trust.
     void write_certificate(const std::filesystem::path& file) const;
     // A server certificate for `host` (a DNS name or an IP address) with a key of its own, written over
-    // `files`. Throws std::runtime_error when OpenSSL fails.
-    void issue(const std::string& host, const CertificateFiles& files) const;
+    // `files`, that expires `valid_for` from now (a negative time: already expired). Throws
+    // std::runtime_error when OpenSSL fails.
+    void issue(const std::string& host, const CertificateFiles& files,
+               std::chrono::seconds valid_for = kServerValidity) const;
+
+    // As long as a public authority's certificates are valid, so that a server does not warn of it.
+    static constexpr std::chrono::seconds kServerValidity = std::chrono::hours(24 * 90);
 
   private:
     struct Keys;

@@ -2,10 +2,11 @@
 // that follow what the node did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <future>
 #include <set>
-#include <sstream>
+#include <thread>
 
 #include "core/config.h"
 #include "support/eventually.h"
@@ -71,8 +72,26 @@ TEST_P(Metrics, FollowWhatTheNodeDid) {
     ASSERT_TRUE(socket.take_push("notification"));
     ASSERT_TRUE(anna_->roll(created.data).ok());
     EXPECT_EQ(anna_->roll(created.data).code, static_cast<int>(StatusCode::kAborted));  // a stale move count
+    // A name from outside the registry must not add a series of its own.
+    EXPECT_EQ(server_->http().rpc(anna_->user().token, "no_such_call_4713", bj::object()).code,
+              static_cast<int>(StatusCode::kNotFound));
 
     Delta delta{std::move(before), scrape()};
+    const Labels rpc_route{{"method", "POST"}, {"route", "/v1/rpc/{}"}};
+    EXPECT_EQ(delta.of("tolvani_http_request_duration_seconds_count", with(rpc_route, "call", "submit_move")),
+              2);
+    EXPECT_EQ(
+        delta.of("tolvani_http_request_duration_seconds_count", with(rpc_route, "call", "create_match")), 1);
+    EXPECT_EQ(delta.of("tolvani_http_request_duration_seconds_count", with(rpc_route, "call", "unknown")), 1);
+    EXPECT_TRUE(delta.after.value("tolvani_http_request_duration_seconds_count",
+                                  with(rpc_route, "call", "list_matches")))
+        << "every registered call has its series from the start";
+    auto latency_series = [](const PrometheusText& text) {
+        return std::count_if(text.samples().begin(), text.samples().end(), [](const Sample& sample) {
+            return sample.name == "tolvani_http_request_duration_seconds_count";
+        });
+    };
+    EXPECT_EQ(latency_series(delta.after), latency_series(delta.before));
     EXPECT_EQ(delta.of("tolvani_http_requests_total", with(sign_in_route, "status", "200")), 1);
     EXPECT_EQ(delta.of("tolvani_http_requests_total", with(sign_in_route, "status", "401")), 1);
     EXPECT_EQ(delta.of("tolvani_http_requests_total", with(sign_in_route, "status", "404")), 1);
@@ -118,6 +137,20 @@ TEST_P(Metrics, FollowWhatTheNodeDid) {
     }
 }
 
+TEST_P(Metrics, CountPooledConnectionsWhileWorkHoldsThem) {
+    auto in_use = [this] { return scrape().value("tolvani_database_connections_in_use").value_or(-1); };
+    EXPECT_EQ(scrape().value("tolvani_database_connections"), server_->config().database_threads);
+    std::promise<void> release;
+    std::thread holder([&] {
+        auto hold = [&](soci::session&) { release.get_future().wait(); };
+        server_->server().database().with_session(hold);
+    });
+    EXPECT_TRUE(eventually([&] { return in_use() >= 1; }));
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(eventually([&] { return in_use() == 0; }));
+}
+
 TEST_P(Metrics, ASocketGoneIsNoLongerOpen) {
     {
         SocketClient socket(server_->port(), ben_->user().token);
@@ -127,36 +160,6 @@ TEST_P(Metrics, ASocketGoneIsNoLongerOpen) {
 }
 
 TOLVANI_ON_EVERY_BACKEND(Metrics);
-
-// The TCP ports the process listens on, from /proc: its sockets' inodes, looked up in the kernel's tables.
-std::set<std::uint16_t> listening_ports(pid_t pid) {
-    std::set<std::string> inodes;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-        std::error_code error;
-        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (target.starts_with("socket:[")) {
-            inodes.insert(target.substr(8, target.size() - 9));
-        }
-    }
-    std::set<std::uint16_t> ports;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream lines(table);
-        std::string line;
-        std::getline(lines, line);  // the heading
-        while (std::getline(lines, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
-                inode;
-            constexpr const char* kListen = "0A";
-            if (state == kListen && inodes.contains(inode)) {
-                ports.insert(
-                    static_cast<std::uint16_t>(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
-            }
-        }
-    }
-    return ports;
-}
 
 class MetricsListener : public ::testing::Test {
   protected:
@@ -171,16 +174,33 @@ TEST_F(MetricsListener, NothingListensWithoutTheOption) {
 
 TEST_F(MetricsListener, ServesOnlyMetricsOnAPortOfItsOwn) {
     ServerProcess server(data_dir_.path(), {"--metrics-listen", "127.0.0.1:0"});
-    std::set<std::uint16_t> ports = listening_ports(server.pid());
-    ASSERT_EQ(ports.size(), 2u);
-    ports.erase(server.port());
-    std::uint16_t metrics_port = *ports.begin();
+    ASSERT_EQ(listening_ports(server.pid()).size(), 2u);
+    std::uint16_t metrics_port = metrics_port_of(server);
 
     PrometheusText metrics = scrape(metrics_port);
     EXPECT_EQ(metrics.type_of("tolvani_http_requests_total"), "counter");
     EXPECT_EQ(HttpClient(metrics_port).get("/healthz", "").status, 404u);
     EXPECT_EQ(HttpClient(metrics_port).post("/metrics", bj::object(), "").status, 405u);
     EXPECT_EQ(HttpClient(server.port()).get("/metrics", "").status, 404u);
+}
+
+TEST_F(MetricsListener, TellTheProcessesOwnFigures) {
+    constexpr long kOpenFiles = 512;
+    const double started =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    ServerProcess server(data_dir_.path(), {"--metrics-listen", "127.0.0.1:0"}, kOpenFiles);
+    PrometheusText metrics = scrape(metrics_port_of(server));
+
+    EXPECT_EQ(metrics.value("process_max_fds"), kOpenFiles);
+    const auto open_now =
+        std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(server.pid()) + "/fd"),
+                      std::filesystem::directory_iterator());
+    EXPECT_NEAR(metrics.value("process_open_fds").value_or(0), open_now, 3);
+    const double resident = static_cast<double>(server.resident_kib()) * 1024;
+    EXPECT_NEAR(metrics.value("process_resident_memory_bytes").value_or(0), resident, resident / 4);
+    // /proc gives the boot time in whole seconds.
+    EXPECT_NEAR(metrics.value("process_start_time_seconds").value_or(0), started, 2);
+    EXPECT_EQ(metrics.type_of("process_cpu_seconds_total"), "counter");
 }
 
 TEST(MetricsListenOption, TakesAnAddressAndAPort) {

@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http.hpp>
@@ -12,10 +13,12 @@
 #include <boost/json.hpp>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "net/streams.h"
 #include "support/eventually.h"
+#include "support/prometheus_text.h"
 #include "support/test_server.h"
 #include "testing/server_process.h"
 #include "testing/test_certificates.h"
@@ -207,6 +210,119 @@ TEST_F(TlsServer, SighupServesNewCertificatesToNewConnectionsAndKeepsOpenOnes) {
     }));
     EXPECT_EQ(client.certificate_shown(), renewed) << "a bad file keeps the certificate in use";
     EXPECT_TRUE(open_before.answers());
+}
+
+std::string text_of(const fs::path& file) {
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+// A TLS node with a metrics listener, logging to a file. Its warnings are in the log, as the node logs
+// only those and worse.
+class ObservedNode {
+  public:
+    ObservedNode(const fs::path& data_dir, std::vector<std::string> options, fs::path log)
+        : log_(std::move(log)), server_(data_dir, with_metrics(std::move(options)), 0, log_) {}
+
+    ServerProcess& server() { return server_; }
+    std::string log_text() const { return text_of(log_); }
+
+    PrometheusText scrape() const {
+        return PrometheusText(HttpClient(metrics_port_of(server_)).get("/metrics", "").body);
+    }
+    std::optional<double> expiry_metric() const {
+        return scrape().value("tolvani_tls_certificate_expiry_timestamp_seconds");
+    }
+
+  private:
+    static std::vector<std::string> with_metrics(std::vector<std::string> options) {
+        options.insert(options.end(), {"--metrics-listen", "127.0.0.1:0"});
+        return options;
+    }
+
+    fs::path log_;
+    ServerProcess server_;
+};
+
+double seconds_since_epoch_in(std::chrono::seconds from_now) {
+    return std::chrono::duration<double>((std::chrono::system_clock::now() + from_now).time_since_epoch())
+        .count();
+}
+
+TEST_F(TlsServer, TellsWhenTheCertificateExpiresAndWarnsWithinTwoWeeks) {
+    struct Case {
+        std::chrono::seconds valid_for;
+        std::string warning;  // empty: none
+    };
+    const std::vector<Case> cases = {
+        {std::chrono::hours(24), "expires in 1.0 days"},
+        {-std::chrono::hours(1), "has expired"},
+        {std::chrono::hours(24 * 15), ""},
+    };
+    for (const Case& expiring : cases) {
+        SCOPED_TRACE(expiring.valid_for.count());
+        authority_.issue("localhost", files_, expiring.valid_for);
+        const double expires_at = seconds_since_epoch_in(expiring.valid_for);
+        ObservedNode watch(folder_.path() / "data", tls_options(),
+                           folder_.path() / ("valid-" + std::to_string(expiring.valid_for.count()) + ".log"));
+        EXPECT_NEAR(watch.expiry_metric().value_or(0), expires_at, 5);
+        const std::string log = watch.log_text();
+        if (expiring.warning.empty()) {
+            EXPECT_EQ(log.find("TLS certificate " + files_.certificate.string()), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find(expiring.warning), std::string::npos) << log;
+        }
+    }
+}
+
+TEST_F(TlsServer, WarnsOfAReloadedCertificateThatExpiresTomorrow) {
+    ObservedNode watch(folder_.path() / "data", tls_options(), folder_.path() / "server.log");
+    authority_.issue("localhost", files_, std::chrono::hours(24));
+    const double expires_at = seconds_since_epoch_in(std::chrono::hours(24));
+    watch.server().signal(SIGHUP);
+    EXPECT_TRUE(eventually([&] { return watch.log_text().find("expires in 1.0 days") != std::string::npos; }))
+        << watch.log_text();
+    EXPECT_NEAR(watch.expiry_metric().value_or(0), expires_at, 5);
+}
+
+// The shipped rules must name series a node serves, with the labels it gives them; Prometheus would
+// accept a renamed metric silently and the alert would never fire. A TLS node serves all of them.
+TEST_F(TlsServer, AlertRulesNameOnlySeriesTheNodeServes) {
+    ObservedNode node(folder_.path() / "data", tls_options(), folder_.path() / "server.log");
+    // A request count appears with its first request.
+    EXPECT_EQ(
+        TlsClient(node.server().port(), authority_file_).send(http::verb::get, "/healthz", "").result_int(),
+        200u);
+    const PrometheusText metrics = node.scrape();
+    const std::string rules = text_of(TOLVANI_ALERT_RULES);
+    const std::regex selector(R"re(\b((?:tolvani|process)_[a-z_]+)(\{[^}]*\})?)re");
+    const std::regex exact_label(R"re((\w+)="([^"]*)")re");
+    const std::regex histogram_part("_(bucket|count|sum)$");
+    int selectors = 0;
+    for (std::sregex_iterator found(rules.begin(), rules.end(), selector), end; found != end; ++found) {
+        ++selectors;
+        const std::string name = (*found)[1];
+        EXPECT_NE(metrics.type_of(std::regex_replace(name, histogram_part, "")), "") << name;
+        Labels labels;
+        const std::string matchers = (*found)[2];
+        for (std::sregex_iterator label(matchers.begin(), matchers.end(), exact_label); label != end;
+             ++label) {
+            if ((*label)[1] != "job") {  // Prometheus adds it
+                labels[(*label)[1]] = (*label)[2];
+            }
+        }
+        const auto& samples = metrics.samples();
+        EXPECT_TRUE(labels.empty() || std::any_of(samples.begin(), samples.end(),
+                                                  [&](const Sample& sample) {
+                                                      return sample.name == name &&
+                                                             std::includes(sample.labels.begin(),
+                                                                           sample.labels.end(),
+                                                                           labels.begin(), labels.end());
+                                                  }))
+            << (*found)[0];
+    }
+    EXPECT_GT(selectors, 0) << "no metric found in " << TOLVANI_ALERT_RULES;
 }
 
 std::size_t open_descriptors(pid_t pid) {
