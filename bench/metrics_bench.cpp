@@ -24,7 +24,7 @@ double nanoseconds_per_observation(tolvani::RequestMetrics& requests, unsigned t
     for (unsigned t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             for (long i = 0; i < per_thread; ++i) {
-                requests.observe((t + i) % kRoutes, kStatuses[i % 10],
+                requests.observe((t + i) % kRoutes, {}, kStatuses[i % 10],
                                  std::chrono::microseconds(300 + i % 700));
             }
         });
