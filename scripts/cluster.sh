@@ -280,7 +280,7 @@ balanced() { [ "$(balancer_view "$1")" = UP ]; }
 install_server_binary() {
   if [ ! -x "$build_dir/server/tolvani-server" ]; then
     "$root/scripts/install-deps.sh" server
-    TOLVANI_TARGETS=tolvani-server "$root/scripts/build.sh" -DTOLVANI_BUILD_CLIENT=OFF
+    TOLVANI_TARGETS=tolvani-server "$root/scripts/build.sh"
   fi
   install -d -m 0755 "$cluster_dir/bin"
   install -m 0755 "$build_dir/server/tolvani-server" "$cluster_dir/bin/"

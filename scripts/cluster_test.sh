@@ -245,7 +245,7 @@ run_rolling_restart() {
 # --- main --------------------------------------------------------------------------------------------
 
 "$root/scripts/install-deps.sh" server >/dev/null
-TOLVANI_TARGETS="tolvani-server bench_cluster_load" "$root/scripts/build.sh" -DTOLVANI_BUILD_CLIENT=OFF >/dev/null
+TOLVANI_TARGETS="tolvani-server bench_cluster_load" "$root/scripts/build.sh" >/dev/null
 trap cleanup EXIT
 trap 'echo "cluster test: stopped at line $LINENO"' ERR
 "${cluster[@]}" down >/dev/null
