@@ -79,6 +79,28 @@ QString name_of(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
 }
 
+// A button with an action to offer (not one that reads as text), or a field.
+bool is_control(QWidget* widget) {
+    if (qobject_cast<QLineEdit*>(widget)) {
+        return true;
+    }
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(widget)->actionInterface();
+    return qobject_cast<QAbstractButton*>(widget) && actions && !actions->actionNames().isEmpty();
+}
+
+// Buttons and fields that a tap reaches but Tab does not.
+QStringList controls_outside_the_tab_order(QWidget* scope) {
+    const QList<QWidget*> stops = Accessibility::reading_order(scope);
+    QStringList missed;
+    for (QWidget* control : scope->findChildren<QWidget*>()) {
+        const bool pressable = is_control(control);
+        if (pressable && control->isVisible() && control->isEnabled() && !stops.contains(control)) {
+            missed.append(name_of(control));
+        }
+    }
+    return missed;
+}
+
 // Also in what screen readers read of painted widgets.
 bool shows(QWidget* root, const QString& text) {
     if (page_texts(root).join('\n').contains(text)) {
@@ -412,7 +434,8 @@ void TestAccessibility::every_screen_names_its_controls_data() {
         << Open([](TestAccessibility*, AppShell* shell) { shell->push(new DeleteAccountPage); }) << "";
 }
 
-// Each screen as a screen reader walks it through the desktop's accessibility interface.
+// Each screen as a screen reader walks it through the desktop's accessibility interface, and as a
+// keyboard reaches it: every button and field is a Tab stop.
 void TestAccessibility::every_screen_names_its_controls() {
     using Open = std::function<void(TestAccessibility*, AppShell*)>;
     QFETCH(Open, open);
@@ -428,6 +451,8 @@ void TestAccessibility::every_screen_names_its_controls() {
     _settle();
     const QStringList unnamed = unnamed_controls(window);
     QVERIFY2(unnamed.isEmpty(), qPrintable("unnamed: " + unnamed.join("; ")));
+    const QStringList untabbable = controls_outside_the_tab_order(Accessibility::focus_scope(window));
+    QVERIFY2(untabbable.isEmpty(), qPrintable("not reached by Tab: " + untabbable.join("; ")));
 }
 
 // With key events only: Tab to a tab button and Space selects it; Enter on a game tile pushes its
