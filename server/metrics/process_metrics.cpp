@@ -81,11 +81,18 @@ prometheus::MetricFamily family(const char* name, const char* help, prometheus::
     return {name, help, type, {metric}};
 }
 
+double clock_ticks_per_second() {
+    return static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 }  // namespace
+
+ProcessMetrics::ProcessMetrics()
+    : start_time_seconds_(boot_time() + read_stat().start_ticks / clock_ticks_per_second()) {}
 
 std::vector<prometheus::MetricFamily> ProcessMetrics::Collect() const {
     using prometheus::MetricType;
-    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double ticks = clock_ticks_per_second();
     const double page_bytes = static_cast<double>(sysconf(_SC_PAGESIZE));
     const ProcessStat stat = read_stat();
     return {
@@ -97,7 +104,7 @@ std::vector<prometheus::MetricFamily> ProcessMetrics::Collect() const {
         family("process_max_fds", "Maximum number of open file descriptors", MetricType::Gauge,
                descriptor_limit()),
         family("process_start_time_seconds", "Start time of the process since the Unix epoch in seconds",
-               MetricType::Gauge, boot_time() + stat.start_ticks / ticks),
+               MetricType::Gauge, start_time_seconds_),
     };
 }
 

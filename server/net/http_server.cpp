@@ -92,7 +92,6 @@ HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandle
       acceptor_(asio::make_strand(io)),
       limits_(ConnectionLimits::descriptor_budget(limits.max_connections), limits.connections_per_address),
       reader_(limits.idle_timeout),
-      idle_timeout_(limits.idle_timeout),
       trusted_proxies_(std::move(limits.trusted_proxies)) {}
 
 std::uint16_t HttpServer::listen(const std::string& address, std::uint16_t port) {

@@ -95,7 +95,6 @@ class HttpServer {
     OpenConnections connections_;
     std::chrono::steady_clock::time_point last_accept_warning_{};
     RequestReader reader_;
-    std::chrono::seconds idle_timeout_;
     TrustedProxies trusted_proxies_;
     std::atomic<bool> draining_{false};
     std::atomic<std::size_t> open_http_{0};
