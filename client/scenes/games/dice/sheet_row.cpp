@@ -1,9 +1,9 @@
 #include "scenes/games/dice/sheet_row.h"
 
-#include <QAccessibleWidget>
 #include <QHash>
 #include <QPainter>
 
+#include "ui/accessibility.h"
 #include "ui/palette.h"
 #include "ui/svg_image.h"
 #include "ui/theme_builder.h"
@@ -23,15 +23,8 @@ QPixmap face_image(int face) {
     return *found;
 }
 
-// Qt would read every row as a button, being one.
-QAccessibleInterface* totals_line_interface(const QString& class_name, QObject* object) {
-    auto* row = class_name == QLatin1String("SheetRow") ? qobject_cast<SheetRow*>(object) : nullptr;
-    return row && row->is_totals_line() ? new QAccessibleWidget(row, QAccessible::StaticText) : nullptr;
-}
-
 }  // namespace
 
-// The interface is made while the row is built, by the first change that Qt reports to readers.
 SheetRow::SheetRow(const QString& key, const Leading& leading, const QList<SheetCell>& cells,
                    int column_width, int height, Mode mode, QWidget* parent)
     : QAbstractButton(parent),
@@ -40,11 +33,6 @@ SheetRow::SheetRow(const QString& key, const Leading& leading, const QList<Sheet
       _cells(cells),
       _column_width(column_width),
       _mode(mode) {
-    static bool interface_installed = false;
-    if (!interface_installed) {
-        interface_installed = true;
-        QAccessible::installFactory(totals_line_interface);
-    }
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // Enabled lines of totals, so that readers do not call their text unavailable; without a tap
@@ -52,6 +40,10 @@ SheetRow::SheetRow(const QString& key, const Leading& leading, const QList<Sheet
     setEnabled(mode != Mode::Closed);
     // Tab reaches a selectable row; a tap leaves the focus where it was.
     setFocusPolicy(mode == Mode::Totals ? Qt::NoFocus : Qt::TabFocus);
+    if (mode == Mode::Totals) {
+        // Qt would read every row as a button, being one.
+        Accessibility::set_role(this, QAccessible::StaticText);
+    }
     if (leading.face > 0) {
         _face = face_image(leading.face);
     }

@@ -34,7 +34,6 @@ class SheetRow : public QAbstractButton {
              int height, Mode mode, QWidget* parent = nullptr);
 
     const QString& key() const { return _key; }
-    bool is_totals_line() const { return _mode == Mode::Totals; }
     bool selectable() const { return _mode == Mode::Selectable || _mode == Mode::Selected; }
     bool selected() const { return _mode == Mode::Selected; }
     const QList<SheetCell>& cells() const { return _cells; }
