@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "scenes/pages/avatar_choice_button.h"
@@ -103,6 +105,9 @@ void AvatarPickerPage::_refresh() {
     Avatar* avatar = Avatar::create(Services::backend().me().value_or(UserRecord{}), PREVIEW_DIAMETER);
     avatar->set_avatar_url(Avatars::make_url(_motif, _color_index));
     _preview->set(avatar);
+    // Showing the choice in the groups is no new choice.
+    const QSignalBlocker colours_quiet(_colours);
+    const QSignalBlocker motifs_quiet(_motifs);
     _colours->button(_color_index)->setChecked(true);
     for (int index = 0; index < Avatars::MOTIFS.size(); ++index) {
         if (Avatars::MOTIFS[index].first == _motif) {
