@@ -7,6 +7,7 @@
 #include "auth/token_secret.h"
 #include "core/ids.h"
 #include "core/log.h"
+#include "match/games/connect_four/connect_four_game.h"
 #include "match/games/dice/dice_game.h"
 #include "match/games/duel/duel_game.h"
 #include "match/match_api.h"
@@ -102,6 +103,7 @@ GameRegistry offered_games() {
     GameRegistry games;
     games.add(std::make_unique<dice::DiceGame>());
     games.add(std::make_unique<duel::DuelGame>());
+    games.add(std::make_unique<connect_four::ConnectFourGame>());
     return games;
 }
 
