@@ -137,14 +137,12 @@ void TestFriendPage::chat_and_challenge() {
     const UserRecord stranger = *anna.backend().me();
     FriendPage* page = _open(stranger);
 
+    // Two games for several players: the user picks one on the games tab.
     tap(_button(page, "Herausfordern"));
-    QCOMPARE(_shell()->stack().size(), 2);
-    auto* new_match = qobject_cast<NewMatchPage*>(_shell()->stack().last());
-    QVERIFY(new_match);
-    QCOMPARE(new_match->game_id, QString("dice"));
-    QCOMPARE(new_match->preselected, QStringList({anna.id()}));
+    QCOMPARE(_shell()->stack().size(), 0);
+    QCOMPARE(_shell()->current_tab(), AppShell::TAB_GAMES);
 
-    _shell()->pop();
+    page = _open(stranger);
     tap(_button(page, "Nachricht schreiben"));
     QCOMPARE(_shell()->stack().size(), 2);
     QVERIFY(!qobject_cast<NewMatchPage*>(_shell()->stack().last()));

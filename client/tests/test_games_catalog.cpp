@@ -9,25 +9,52 @@ class TestGamesCatalog : public QObject {
 
   private slots:
     void cleanup() { Palette::apply(false); }
-    void dice_is_the_one_game();
+    void ids_follow_the_table();
+    void table_entries_data();
+    void table_entries();
     void unknown_ids_get_the_fallback_data();
     void unknown_ids_get_the_fallback();
     void fallback_colour_follows_the_appearance();
     void game_icons_are_images();
 };
 
-void TestGamesCatalog::dice_is_the_one_game() {
-    QCOMPARE(GamesCatalog::ids(), QStringList{"dice"});
-    const GameInfo dice = GamesCatalog::get_game("dice");
-    QCOMPARE(dice.name, "Dice");
-    QCOMPARE(dice.tagline, "Fünf Würfel, drei Würfe, dreizehn Runden.");
-    QCOMPARE(dice.color, Palette::ORANGE);
-    QCOMPARE(dice.icon, ":/assets/images/dice-5.svg");
-    QCOMPARE(dice.min_players, 1);
-    QCOMPARE(dice.max_players, 4);
-    QCOMPARE(dice.scene, GamesCatalog::DICE_SCENE);
+void TestGamesCatalog::ids_follow_the_table() {
+    QCOMPARE(GamesCatalog::ids(), QStringList({"dice", "connect_four"}));
+}
+
+void TestGamesCatalog::table_entries_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tagline");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<int>("min_players");
+    QTest::addColumn<int>("max_players");
+    QTest::addColumn<QString>("scene");
+    QTest::newRow("dice") << "dice"
+                          << "Dice"
+                          << "Fünf Würfel, drei Würfe, dreizehn Runden." << QColor(Palette::ORANGE)
+                          << ":/assets/images/dice-5.svg" << 1 << 4 << GamesCatalog::DICE_SCENE;
+    QTest::newRow("connect four") << "connect_four"
+                                  << "Vier gewinnt"
+                                  << "Vier in einer Reihe gewinnt." << QColor(Palette::PURPLE)
+                                  << ":/assets/images/connect-four.svg" << 2 << 2
+                                  << GamesCatalog::CONNECT_FOUR_SCENE;
+}
+
+// A game's colour is the same in both appearances.
+void TestGamesCatalog::table_entries() {
+    QFETCH(QString, id);
+    const GameInfo game = GamesCatalog::get_game(id);
+    QTEST(game.name, "name");
+    QTEST(game.tagline, "tagline");
+    QTEST(game.color, "color");
+    QTEST(game.icon, "icon");
+    QTEST(game.min_players, "min_players");
+    QTEST(game.max_players, "max_players");
+    QTEST(game.scene, "scene");
     Palette::apply(true);
-    QCOMPARE(GamesCatalog::get_game("dice").color, Palette::ORANGE);
+    QTEST(GamesCatalog::get_game(id).color, "color");
 }
 
 void TestGamesCatalog::unknown_ids_get_the_fallback_data() {

@@ -42,6 +42,7 @@ void TestGamesPages::players_text_data() {
     QTest::newRow("alone only") << 1 << 1 << "allein";
     QTest::newRow("alone or with others") << 1 << 4 << "allein oder bis 4 Spieler";
     QTest::newRow("never alone") << 2 << 4 << "2–4 Spieler";
+    QTest::newRow("a fixed number") << 2 << 2 << "2 Spieler";
 }
 
 void TestGamesPages::players_text() {
@@ -51,7 +52,7 @@ void TestGamesPages::players_text() {
     QTEST(tile.players_label()->text(), "text");
 }
 
-// The dice tile in its column, its press look, the tap; and the screenshots of the tab.
+// The two tiles in their columns, its press look, the tap; and the screenshots of the tab.
 void TestGamesPages::one_tile_per_game_and_a_tap_opens_its_new_match_page() {
     SignedInApp app(_server.config_path());
     app.shell()->show_tab(AppShell::TAB_GAMES);
@@ -59,17 +60,21 @@ void TestGamesPages::one_tile_per_game_and_a_tap_opens_its_new_match_page() {
     QVERIFY(games);
     QCOMPARE(app.shell()->findChild<QLabel*>("HeaderTitle")->text(), QString("Spiele"));
     QVERIFY(app.shell()->findChild<QWidget*>("HeaderAction")->findChildren<QWidget*>().isEmpty());
-    QCOMPARE(page_texts(games),
-             QStringList({"Dice", "allein oder bis 4 Spieler", "Weitere Spiele sind in Arbeit."}));
+    QCOMPARE(page_texts(games), QStringList({"Dice", "allein oder bis 4 Spieler", "Vier gewinnt", "2 Spieler",
+                                             "Weitere Spiele sind in Arbeit."}));
 
     const QList<GameTile*> tiles = games->findChildren<GameTile*>();
-    QCOMPARE(tiles.size(), 1);
+    QCOMPARE(tiles.size(), 2);
     GameTile* dice = tiles[0];
     QTRY_VERIFY(dice->height() >= GameTile::MIN_HEIGHT);
     // One of two equal columns.
     QVERIFY(qAbs(dice->width() * 2 - dice->parentWidget()->width()) <= 2 * 16);
     const QPoint edge(8, dice->height() / 2);
     QCOMPARE(picture(dice).pixelColor(edge), Palette::ORANGE);
+    // The second game in the other column, in its own colour.
+    QCOMPARE(tiles[1]->y(), dice->y());
+    QVERIFY(tiles[1]->x() > dice->x());
+    QCOMPARE(picture(tiles[1]).pixelColor(edge), Palette::PURPLE);
     dice->setDown(true);
     const QColor pressed = picture(dice).pixelColor(edge);
     QCOMPARE(pressed, QColor(qRound(Palette::ORANGE.red() * 0.88), qRound(Palette::ORANGE.green() * 0.88),
@@ -83,6 +88,10 @@ void TestGamesPages::one_tile_per_game_and_a_tap_opens_its_new_match_page() {
     QVERIFY(opened);
     QCOMPARE(opened->game_id, QString("dice"));
     QVERIFY(opened->preselected.isEmpty());
+    app.shell()->pop();
+    tap(tiles[1]);
+    QTRY_COMPARE(app.shell()->stack().size(), 1);
+    QCOMPARE(qobject_cast<NewMatchPage*>(app.shell()->stack()[0])->game_id, QString("connect_four"));
 
     app.set_dark(true);
     app.shell()->show_tab(AppShell::TAB_GAMES);

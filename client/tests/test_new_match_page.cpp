@@ -77,6 +77,7 @@ class TestNewMatchPage : public QObject {
     void leaderboard_highlights_the_user();
     void empty_board_and_failed_loads();
     void a_game_for_one_has_no_friends_section();
+    void a_game_for_two_takes_one_friend();
 
   private:
     std::unique_ptr<User> _friend_of(SignedInApp& app, const QString& name);
@@ -384,6 +385,27 @@ void TestNewMatchPage::a_game_for_one_has_no_friends_section() {
     QVERIFY(!page->_friends_area);
     QCOMPARE(page_texts(_list(page)), QStringList({"", "[Allein spielen]", "BESTENLISTE ALLEIN",
                                                    "Noch keine Ergebnisse. Sei die oder der Erste!"}));
+}
+
+// Neither a solo start nor a solo leaderboard, and a second pick refused.
+void TestNewMatchPage::a_game_for_two_takes_one_friend() {
+    SignedInApp app(_server.config_path());
+    const auto ben = _friend_of(app, "Ben");
+    const auto anna = _friend_of(app, "Anna");
+    auto* page = new NewMatchPage;
+    page->game_id = "connect_four";
+    app.shell()->push(page);
+    QTRY_VERIFY(!_friend_rows(page).isEmpty());
+    QCOMPARE(page_texts(_list(page)), QStringList({"Vier in einer Reihe gewinnt.", "MIT FREUNDEN (BIS ZU 1)",
+                                                   "Anna | @" + username_of(*anna),
+                                                   "Ben | @" + username_of(*ben), "[Freunde auswählen]"}));
+    const QList<Row*> rows = _friend_rows(page);
+    settle();
+    tap(rows[0]);
+    QCOMPARE(page->_start_button->text(), QString("Partie mit 1 Freund starten"));
+    tap(rows[1]);
+    QCOMPARE(app_support::toast_text(app.shell()), QString("Höchstens 1 Mitspieler."));
+    QVERIFY(!rows[1]->isChecked());
 }
 
 QTEST_MAIN(TestNewMatchPage)

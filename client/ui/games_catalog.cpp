@@ -13,6 +13,14 @@ const QList<std::pair<QString, GameInfo>> GamesCatalog::GAMES = {
       .min_players = 1,
       .max_players = 4,
       .scene = DICE_SCENE}},
+    {"connect_four",
+     {.name = "Vier gewinnt",
+      .tagline = "Vier in einer Reihe gewinnt.",
+      .color = Palette::PURPLE,
+      .icon = ":/assets/images/connect-four.svg",
+      .min_players = 2,
+      .max_players = 2,
+      .scene = CONNECT_FOUR_SCENE}},
 };
 
 GameInfo GamesCatalog::get_game(const QString& game_id) {

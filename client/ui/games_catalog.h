@@ -23,6 +23,7 @@ class GamesCatalog {
   public:
     // Inline, so that it is initialised before the table of match pages that another file keys by it.
     static inline const QString DICE_SCENE = "scenes/games/dice/dice_game";
+    static inline const QString CONNECT_FOUR_SCENE = "scenes/games/connect_four/connect_four_page";
     static const QList<std::pair<QString, GameInfo>> GAMES;
 
     // Never fails: an id the table lacks gets a neutral entry, so its matches can still be shown.

@@ -57,6 +57,9 @@ QString GameTile::_players_text(const GameInfo& game) {
     if (game.min_players == 1) {
         return QString("allein oder bis %1 Spieler").arg(game.max_players);
     }
+    if (game.min_players == game.max_players) {
+        return QString("%1 Spieler").arg(game.min_players);
+    }
     return QString("%1–%2 Spieler").arg(game.min_players).arg(game.max_players);
 }
 
