@@ -160,10 +160,7 @@ QCoro::Task<> ConnectFourPage::_load() {
 QCoro::Task<> ConnectFourPage::_set_match(QJsonObject match) {
     const int old_move_count = _match.isEmpty() ? -1 : _match.value("moveCount").toInt(-1);
     _match = match;
-    QStringList ids;
-    for (const QJsonValue& id : _match.value("players").toArray()) {
-        ids.append(id.toString());
-    }
+    const QStringList ids = _players();
     const bool user_missing =
         std::any_of(ids.begin(), ids.end(), [this](const QString& id) { return !_users.contains(id); });
     if (Services::backend().forget_deleted_player(_match) || user_missing) {
@@ -196,9 +193,7 @@ QCoro::Task<> ConnectFourPage::_drop(int column) {
     }
     _busy = true;
     _board->select_column(column);
-    const QStringList players{_match.value("players").toArray().at(0).toString(),
-                              _match.value("players").toArray().at(1).toString()};
-    _board->start_drop(column, DiscColours::of(players, _users).value(_my_id()));
+    _board->start_drop(column, DiscColours::of(_players(), _users).value(_my_id()));
     _show();
     const QPointer<Page> self(this);
     QElapsedTimer falling;
@@ -289,16 +284,12 @@ void ConnectFourPage::_show() {
         _error->deleteLater();
     }
     const QString status = _match.value("status").toString();
-    QStringList players;
-    for (const QJsonValue& id : _match.value("players").toArray()) {
-        players.append(id.toString());
-    }
     _show_strip();
     _status->setText(_status_text());
     _last_drop->setText(_last_drop_sentence());
     _last_drop->setVisible(!_last_drop->text().isEmpty());
     if (!_busy) {
-        _board->set_view(_view(), DiscColours::of(players, _users));
+        _board->set_view(_view(), DiscColours::of(_players(), _users));
     }
     const bool playable = status == "active" && _match.value("isMyTurn").toBool() && !_busy;
     if (!playable) {
@@ -344,8 +335,8 @@ void ConnectFourPage::_show_strip() {
     auto* items = static_cast<QHBoxLayout*>(_strip->layout());
     items->addStretch(1);
     const QString current = _match.value("currentPlayer").toString();
-    for (const QJsonValue& value : _match.value("players").toArray()) {
-        const QString id = value.toString();
+    const QHash<QString, QColor> colours = DiscColours::of(_players(), _users);
+    for (const QString& id : _players()) {
         auto* item = new QWidget;
         item->setObjectName("StripItem");
         auto* line = new QHBoxLayout(item);
@@ -353,13 +344,16 @@ void ConnectFourPage::_show_strip() {
         line->setSpacing(STRIP_NAME_GAP);
         line->addWidget(Avatar::create(_users.value(id, UserRecord{.id = id}), STRIP_AVATAR));
         const QString name = id == _my_id() ? _name(id) + " (du)" : _name(id);
-        auto* label = new QLabel(name);
+        // The player's disc before the name, since two avatars may share a colour that two discs may not.
+        // Rich text rather than a style sheet of its own, which would cost a style per label.
+        const QString disc =
+            QString("<span style=\"color: %1\">\u25CF</span> ").arg(colours.value(id).name());
+        const QString shown = id == current ? QString("<span style=\"color: %1\">%2</span>")
+                                                  .arg(Palette::PRIMARY.name(), name.toHtmlEscaped())
+                                            : name.toHtmlEscaped();
+        auto* label = new QLabel(disc + shown);
+        label->setTextFormat(Qt::RichText);
         UI::set_variant(label, id == current ? "HeadingLabel" : "MutedLabel");
-        if (id == current) {
-            // Rich text rather than a style sheet of its own, which would cost a style per label.
-            label->setText(QString("<span style=\"color: %1\">%2</span>")
-                               .arg(Palette::PRIMARY.name(), name.toHtmlEscaped()));
-        }
         line->addWidget(label);
         item->setAccessibleName(id == current ? name + ", am Zug" : name);
         items->addWidget(item);
@@ -425,6 +419,14 @@ QString ConnectFourPage::_board_reading() const {
         rows.append(QString("Reihe %1: %2.").arg(row + 1).arg(cells.join(", ")));
     }
     return rows.join(' ');
+}
+
+QStringList ConnectFourPage::_players() const {
+    QStringList players;
+    for (const QJsonValue& id : _match.value("players").toArray()) {
+        players.append(id.toString());
+    }
+    return players;
 }
 
 QJsonObject ConnectFourPage::_view() const {

@@ -55,6 +55,7 @@ class ConnectFourPage : public Page, public MatchHost {
     QString _last_drop_sentence() const;
     QString _board_reading() const;
 
+    QStringList _players() const;
     QJsonObject _view() const;
     QString _my_id() const;
     QString _name(const QString& user_id) const;
