@@ -73,6 +73,7 @@ class TestConnectFourPage : public QObject {
     void states_data();
     void states();
     void a_tapped_column_falls_busy_until_the_answer();
+    void an_answer_during_the_fall_shows_after_it();
     void keys_choose_and_drop_and_the_moves_are_announced();
     void the_board_reads_row_by_row();
     void history_lists_every_drop_and_rematch_picks_the_other();
@@ -224,6 +225,23 @@ void TestConnectFourPage::a_tapped_column_falls_busy_until_the_answer() {
     QCOMPARE(log.count(SUBMIT_REQUEST), 1);
     QCOMPARE(columns(page)[3]->accessibleName(), QString("Spalte 4, noch 5 frei"));
     QCOMPARE(announced(page), QString("Du hast in Spalte 4 geworfen."));
+}
+
+// Bo answers while the disc still falls: his drop shows once it has landed.
+void TestConnectFourPage::an_answer_during_the_fall_shows_after_it() {
+    _played({});
+    ConnectFourPage* page = _open();
+    QVERIFY(page);
+    QTRY_VERIFY(columns(page)[3]->isEnabled());
+    tap(columns(page)[3]);
+    QJsonObject match;
+    QTRY_VERIFY((match = test_users::call(_me(), MatchCalls::GET_MATCH, {{MatchCalls::MATCH_ID, _match_id}}))
+                    .value("moveCount")
+                    .toInt() == 1);
+    QVERIFY2(page_texts(page).contains("Dein Stein fällt …"), "the server answered after the fall: no case");
+    test_users::move(_bo->backend(), match, drop(3));
+    QTRY_VERIFY(page_texts(page).contains("Bo hat in Spalte 4 geworfen."));
+    QVERIFY(page_texts(page).contains("Du bist am Zug"));
 }
 
 // Arrows choose, Enter and Space drop into the choice, digits drop directly; a full column is no

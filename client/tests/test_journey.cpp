@@ -126,6 +126,7 @@ class TestJourney : public QObject {
     void _chat(Person& anna, Person& ben);
     void _play_match(Person& anna, Person& ben);
     void _look_back(Person& anna, Person& ben);
+    void _four_in_a_row(Person& anna, Person& ben);
     void _rematch(Person& anna, Person& ben);
     void _restart_mid_turn(Person& anna, Person& ben);
     void _profile(Person& anna, Person& ben);
@@ -217,7 +218,10 @@ void TestJourney::_play_match(Person& anna, Person& ben) {
     STEP(anna, tap(ben.username()));
     STEP(anna, wait("Herausfordern"));
     STEP(anna, shot("friend"));
+    // With two games for two, the challenge asks which one.
     STEP(anna, tap("Herausfordern"));
+    STEP(anna, tap("Dice"));
+    STEP(anna, tap(ben.username()));
     STEP(anna, wait("Partie mit 1 Freund starten"));
     STEP(anna, shot("new_match"));
     STEP(anna, tap("Partie mit 1 Freund starten"));
@@ -270,6 +274,28 @@ void TestJourney::_look_back(Person& anna, Person& ben) {
         STEP(*me, wait(QString("Dice · %1 | %2 %3:%4").arg(other->username(), word).arg(mine).arg(theirs)));
         STEP(*me, shot("home_played"));
     }
+}
+
+// Anna starts four-in-a-row from the games tab and wins along the bottom row; each drops by a tap
+// on a column once the other's drop has come in.
+void TestJourney::_four_in_a_row(Person& anna, Person& ben) {
+    STEP(anna, tap("Spiele"));
+    STEP(anna, tap("Vier gewinnt"));
+    STEP(anna, tap(ben.username()));
+    STEP(anna, tap("Partie mit 1 Freund starten"));
+    STEP(anna, wait("Du bist am Zug"));
+    STEP(anna, tap("Spalte 1, noch 6 frei"));
+    STEP(ben, tap("Vier gewinnt · " + anna.username()));
+    for (int column = 1; column <= 3; ++column) {
+        STEP(ben, tap(QString("Spalte %1, noch 5 frei").arg(column)));
+        STEP(anna, tap(QString("Spalte %1, noch 6 frei").arg(column + 1)));
+    }
+    STEP(anna, wait("Gewonnen!"));
+    STEP(anna, shot("four_in_a_row_won"));
+    STEP(ben, wait("Verloren"));
+    STEP(ben, shot("four_in_a_row_lost"));
+    STEP(anna, go_home());
+    STEP(ben, go_home());
 }
 
 void TestJourney::_rematch(Person& anna, Person& ben) {
@@ -375,10 +401,10 @@ void TestJourney::two_friends_chat_and_play_a_match_to_the_end() {
     Person anna("Anna", _server.config_path(), false);
     Person ben("Ben", _server.config_path(), true);
     ben.set_dark(true);
-    for (auto step :
-         {&TestJourney::_register_both, &TestJourney::_befriend, &TestJourney::_chat,
-          &TestJourney::_play_match, &TestJourney::_look_back, &TestJourney::_rematch,
-          &TestJourney::_restart_mid_turn, &TestJourney::_profile, &TestJourney::_delete_account}) {
+    for (auto step : {&TestJourney::_register_both, &TestJourney::_befriend, &TestJourney::_chat,
+                      &TestJourney::_play_match, &TestJourney::_look_back, &TestJourney::_four_in_a_row,
+                      &TestJourney::_rematch, &TestJourney::_restart_mid_turn, &TestJourney::_profile,
+                      &TestJourney::_delete_account}) {
         (this->*step)(anna, ben);
         if (QTest::currentTestFailed()) {
             return;

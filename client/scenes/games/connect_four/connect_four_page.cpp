@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "scenes/games/connect_four/board_column.h"
 #include "scenes/games/connect_four/connect_four_board.h"
@@ -136,10 +137,12 @@ void ConnectFourPage::toast(const QString& text) {
     shell()->toast(text);
 }
 
-// A drop under way renders its own answer, so loads wait; an answer is dropped when a newer load or
-// a drop has started since, or when the drop is still awaited.
+// A drop under way renders its own answer, so a load asked for meanwhile comes after it: the other
+// player may answer before the disc has landed. An answer is dropped when a newer load or a drop has
+// started since, or when the drop is still awaited.
 QCoro::Task<> ConnectFourPage::_load() {
     if (_busy) {
+        _load_after_drop = true;
         co_return;
     }
     const int load = ++_load_id;
@@ -223,6 +226,9 @@ QCoro::Task<> ConnectFourPage::_drop(int column) {
         co_return;
     }
     co_await _set_match(result.data.value_or(QJsonValue()).toObject());
+    if (!is_gone(self) && std::exchange(_load_after_drop, false)) {
+        _load();
+    }
 }
 
 // Shortcuts, because a focused button would take the arrows to pass the focus on and the scroll area

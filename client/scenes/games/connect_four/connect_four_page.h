@@ -64,6 +64,7 @@ class ConnectFourPage : public Page, public MatchHost {
     QJsonObject _match;
     QHash<QString, UserRecord> _users;
     bool _busy = false;
+    bool _load_after_drop = false;
     int _load_id = 0;
     bool _shown_before = false;
     // The focus was on a column that a rendering disabled; it goes back there once it can.
