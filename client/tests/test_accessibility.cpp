@@ -282,6 +282,8 @@ class TestAccessibility : public QObject {
     std::unique_ptr<test_users::User> _anna;
     std::unique_ptr<SignedInApp> _signed_in;
     QString _match_id;
+    // Of four-in-a-row, with Anna on turn, so that the home tab's badge counts nothing.
+    QString _four_in_a_row_id;
 };
 
 void TestAccessibility::initTestCase() {
@@ -303,6 +305,7 @@ SignedInApp& TestAccessibility::_app() {
         Backend& me = _signed_in->backend();
         test_users::befriend(me, _anna->backend());
         _match_id = test_users::create_match(_anna->backend(), {me.user_id()});
+        _four_in_a_row_id = test_users::create_match(_anna->backend(), {me.user_id()}, "connect_four");
         test_users::send_messages(_anna->backend(), me.user_id(), {"Hallo!"});
         _signed_in->wait_for_socket();
     }
@@ -408,6 +411,12 @@ void TestAccessibility::every_screen_names_its_controls_data() {
     QTest::newRow("dice match") << Open([](TestAccessibility* test, AppShell* shell) {
         shell->open_match(test->_match_id, "dice");
     }) << "Anna";
+    QTest::newRow("four-in-a-row match") << Open([](TestAccessibility* test, AppShell* shell) {
+        shell->open_match(test->_four_in_a_row_id, "connect_four");
+    }) << "Anna ist am Zug";
+    QTest::newRow("four-in-a-row history") << Open([](TestAccessibility* test, AppShell* shell) {
+        shell->open_history(test->_four_in_a_row_id, "connect_four");
+    }) << "Noch kein Stein gefallen.";
     QTest::newRow("game without a board") << Open([](TestAccessibility* test, AppShell* shell) {
         shell->open_match(test->_match_id, "word_guess");
     }) << "";

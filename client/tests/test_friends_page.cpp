@@ -14,7 +14,6 @@
 #include "scenes/pages/add_friend_page.h"
 #include "scenes/pages/friend_page.h"
 #include "scenes/pages/friends_page.h"
-#include "scenes/pages/new_match_page.h"
 #include "server_fixture.h"
 #include "signed_in_app.h"
 #include "test_users.h"
@@ -178,12 +177,10 @@ void TestFriendsPage::requests_friends_and_sent_requests() {
     QVERIFY(friend_page->friend_user.online);
 
     _shell()->show_tab(AppShell::TAB_FRIENDS);
+    // Two games for several players: the challenge asks for the game on the games tab.
     _tap([&] { return _row("Dora")->findChildren<QAbstractButton*>().last(); });
-    QCOMPARE(_shell()->stack().size(), 1);
-    auto* new_match = qobject_cast<NewMatchPage*>(_shell()->stack().last());
-    QVERIFY(new_match);
-    QCOMPARE(new_match->game_id, QString("dice"));
-    QCOMPARE(new_match->preselected, QStringList({dora.id()}));
+    QCOMPARE(_shell()->stack().size(), 0);
+    QCOMPARE(_shell()->current_tab(), AppShell::TAB_GAMES);
 }
 
 // The request reaches the app as a notification, which reloads the tab.

@@ -161,6 +161,7 @@ TEST_P(ConnectFourMatch, RefusedMovesChangeNothing) {
         {"a column as text", *anna_, bj::object{{"type", "drop"}, {"column", "2"}}, 6, 3},
         {"a column left of the board", *anna_, drop(-1), 6, 3},
         {"a column right of the board", *anna_, drop(7), 6, 3},
+        {"a fraction of a column", *anna_, bj::object{{"type", "drop"}, {"column", 2.5}}, 6, 3},
         {"malformed even out of turn", *ben_, drop(7), 6, 3},
         {"a full column", *anna_, drop(0), 6, 9},
         {"out of turn", *ben_, drop(2), 6, 9},

@@ -304,7 +304,6 @@ void ConnectFourPage::_show() {
     _board->set_playable(playable);
     if (playable && _focus_parked && QApplication::focusWidget() == this) {
         _focus_parked = false;
-        _board->select_column(_board->selected_column());
         if (BoardColumn* column = _board->column_control(_board->selected_column()); column->isEnabled()) {
             column->setFocus(Qt::OtherFocusReason);
         }
