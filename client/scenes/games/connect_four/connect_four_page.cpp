@@ -218,6 +218,7 @@ QCoro::Task<> ConnectFourPage::_drop(int column) {
         }
     }
     _busy = false;
+    const bool load_asked_for = std::exchange(_load_after_drop, false);
     if (!result.ok) {
         _board->stop_drop();
         toast(result.error);
@@ -226,7 +227,7 @@ QCoro::Task<> ConnectFourPage::_drop(int column) {
         co_return;
     }
     co_await _set_match(result.data.value_or(QJsonValue()).toObject());
-    if (!is_gone(self) && std::exchange(_load_after_drop, false)) {
+    if (load_asked_for && !is_gone(self)) {
         _load();
     }
 }
