@@ -122,6 +122,12 @@ TEST_P(ConnectFourMatch, TheBoardAndTheHistoryShowEveryDrop) {
     EXPECT_EQ(history.data.at("history"), bj::parse(R"({"drops": [{"player": ")" + anna_->id() +
                                                     R"(", "column": 3, "row": 0}, {"player": ")" +
                                                     ben_->id() + R"(", "column": 3, "row": 1}]})"));
+
+    RpcResult cancelled = ben_->cancel(match_id_of(view));
+    ASSERT_TRUE(cancelled.ok()) << cancelled.message;
+    EXPECT_EQ(cancelled.data.at("view").at("turn"), nullptr);
+    EXPECT_EQ(cancelled.data.at("view").at("board"), view.at("view").at("board")) << "the board stays";
+    EXPECT_EQ(cancelled.data.at("view").at("draw"), false);
 }
 
 TEST_P(ConnectFourMatch, AFullBoardWithoutALineIsADraw) {
