@@ -75,6 +75,7 @@ Database::Database(const std::string& url, unsigned connections, const DatabaseM
     : dialect_(dialect_of(url)),
       connections_(connections),
       metrics_(metrics),
+      outage_(log::database(), "the database"),
       pool_(connections),
       threads_(connections) {
     if (dialect_ == Dialect::kSqlite) {
@@ -130,12 +131,16 @@ void Database::reconnect_if_lost(soci::session& session) {
     if (is_connected(session)) {
         return;
     }
-    log::database().warn("connection lost, reconnecting");
+    log::database().debug("connection lost, reconnecting");
     try {
         session.reconnect();
     } catch (const soci::soci_error& error) {
-        log::database().error("cannot reconnect: {}", error.what());
+        outage_.failed(error.what());
         throw database_unavailable();
+    }
+    // A new connection: its notices would go raw to standard error again.
+    if (dialect_ == Dialect::kPostgres) {
+        log_postgres_notices(session);
     }
 }
 
@@ -143,7 +148,7 @@ bool Database::connection_lost(soci::session& session) {
     if (is_connected(session)) {
         return false;
     }
-    log::database().warn("connection lost before the commit; once more on a fresh connection");
+    log::database().debug("connection lost before the commit; once more on a fresh connection");
     return true;
 }
 
@@ -154,7 +159,7 @@ void Database::refuse_if_unavailable(soci::session& session, const soci::soci_er
         throw database_unavailable();
     }
     if (is_sqlite_busy(error) || !is_connected(session)) {
-        log::database().warn("unavailable: {}", error.what());
+        outage_.failed(error.what());
         throw database_unavailable();
     }
 }

@@ -4,7 +4,8 @@
 #include <signal.h>
 #include <spdlog/sinks/ostream_sink.h>
 
-#include <boost/json/parse.hpp>
+#include <algorithm>
+#include <boost/json.hpp>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,6 +15,7 @@
 #include "support/eventually.h"
 #include "support/test_database.h"
 #include "support/test_server.h"
+#include "testing/http_client.h"
 #include "testing/server_process.h"
 
 namespace tolvani::testing {
@@ -117,6 +119,70 @@ TEST(LogFormat, PostgresNoticesBecomeDatabaseEntries) {
                               line["message"].as_string().find("already exists") != bj::string::npos);
     }
     EXPECT_TRUE(notice_logged) << file_text(log_file);
+}
+
+std::vector<bj::object> json_lines_of(const std::filesystem::path& log_file) {
+    std::vector<bj::object> lines;
+    for (const std::string& text : lines_of(file_text(log_file))) {
+        lines.push_back(bj::parse(text).as_object());
+    }
+    return lines;
+}
+
+bool says(const bj::object& line, std::string_view area, std::string_view text) {
+    return line.at("area").as_string() == area &&
+           line.at("message").as_string().find(text) != bj::string::npos;
+}
+
+// Before, every pooled connection and the bus logged each failed reconnect: some nine lines a second.
+TEST(LogFormat, ADatabaseOutageIsALineWhenItBeginsAndOneWithItsCountWhenItEnds) {
+    if (!TestDatabase::available(Backend::kPostgres)) {
+        GTEST_SKIP() << "needs TOLVANI_TEST_POSTGRES";
+    }
+    TempFolder folder;
+    TestDatabase database(Backend::kPostgres, folder.path());
+    const std::filesystem::path log_file = folder.path() / "server.log";
+    auto database_failures = [&] {
+        auto lines = json_lines_of(log_file);
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const bj::object& line) { return says(line, "database", "out of reach"); });
+    };
+    {
+        ServerProcess server(folder.path() / "data",
+                             {"--database", database.url(), "--log-format", "json", "--log-level", "debug"},
+                             0, log_file);
+        HttpClient http(server.port());
+        database.set_reachable(false);
+        // Each look of /readyz at the database fails once more.
+        ASSERT_TRUE(eventually([&] {
+            http.get("/readyz", "");
+            return database_failures() >= 4;
+        })) << file_text(log_file);
+        database.set_reachable(true);
+        ASSERT_TRUE(eventually([&] { return http.get("/readyz", "").status == 200; }));
+    }
+    std::vector<bj::object> lines = json_lines_of(log_file);
+    std::vector<bj::object> began, ended, still;
+    for (const bj::object& line : lines) {
+        if (says(line, "database", "is out of reach")) {
+            began.push_back(line);
+        } else if (says(line, "database", "still out of reach")) {
+            still.push_back(line);
+        } else if (says(line, "database", "reachable again")) {
+            ended.push_back(line);
+        }
+        const bool about_connections = line.at("area") == "database" || line.at("area") == "bus";
+        if (about_connections && line.at("level") != "debug" && line.at("level") != "info") {
+            EXPECT_TRUE(says(line, "database", "is out of reach") || says(line, "bus", "is out of reach"))
+                << "a warning besides the outage's first line: " << bj::serialize(line);
+        }
+    }
+    ASSERT_EQ(began.size(), 1u) << file_text(log_file);
+    EXPECT_EQ(began[0].at("level"), "warning");
+    ASSERT_EQ(ended.size(), 1u) << file_text(log_file);
+    EXPECT_EQ(ended[0].at("level"), "info");
+    EXPECT_EQ(ended[0].at("failures"), static_cast<std::int64_t>(1 + still.size()));
+    EXPECT_GT(ended[0].at("outage_ms").as_int64(), 0);
 }
 
 // logrotate moves the file and makes a new one (create), then sends SIGHUP.
