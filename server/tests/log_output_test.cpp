@@ -185,6 +185,96 @@ TEST(LogFormat, ADatabaseOutageIsALineWhenItBeginsAndOneWithItsCountWhenItEnds) 
     EXPECT_GT(ended[0].at("outage_ms").as_int64(), 0);
 }
 
+class AccessLog : public ::testing::TestWithParam<log::Format> {};
+
+// Whatever a request carries besides its route must stay out: tokens (also refused ones), passwords,
+// query strings.
+TEST_P(AccessLog, NamesRouteStatusDurationAndUserButNoTokenPasswordOrQuery) {
+    const bool json = GetParam() == log::Format::kJson;
+    TempFolder folder;
+    const std::filesystem::path log_file = folder.path() / "server.log";
+    const std::string password = "geheim-passwort-4711";
+    const std::string query_value = "query-value-0815";
+    const std::string forged_token = "forged.token.abcdef";
+    std::string token;
+    {
+        ServerProcess server(folder.path() / "data",
+                             {"--access-log", "--log-level", "info", "--log-format", json ? "json" : "plain"},
+                             0, log_file);
+        HttpClient http(server.port());
+        HttpAnswer signed_up = http.post_with_key(
+            "/v1/auth/email",
+            bj::object{{"email", "anna@example.org"}, {"password", password}, {"create", true}});
+        ASSERT_EQ(signed_up.status, 200u) << signed_up.body;
+        token = std::string(signed_up.json.at("token").as_string());
+        EXPECT_EQ(http.get("/v1/account?note=" + query_value, token).status, 200u);
+        EXPECT_EQ(http.get("/v1/account", forged_token).status, 401u);
+        EXPECT_EQ(http.rpc(token, "list_matches", {}).code, 0);
+        EXPECT_EQ(http.get("/nowhere?x=" + query_value, "").status, 404u);
+    }
+    const std::string text = file_text(log_file);
+    const std::string signature = token.substr(token.rfind('.') + 1);
+    for (const std::string& secret : {password, token, signature, query_value, forged_token}) {
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in\n" << text;
+    }
+    struct Expected {
+        std::string method, route;
+        unsigned status;
+        bool signed_in;
+    };
+    const std::vector<Expected> expected = {{"POST", "/v1/auth/email", 200, false},
+                                            {"GET", "/v1/account", 200, true},
+                                            {"GET", "/v1/account", 401, false},
+                                            {"POST", "/v1/rpc/{}", 200, true},
+                                            {"GET", "unmatched", 404, false}};
+    std::vector<std::string> access_lines;
+    for (const std::string& line : lines_of(text)) {
+        // The start's own health probes come first.
+        const bool probe = line.find("/healthz") != std::string::npos;
+        if (!probe && line.find(json ? "\"area\":\"http\"" : "[http] [info]") != std::string::npos) {
+            access_lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(access_lines.size(), expected.size()) << text;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(access_lines[i]);
+        const Expected& want = expected[i];
+        if (!json) {
+            EXPECT_NE(
+                access_lines[i].find(want.method + " " + want.route + " " + std::to_string(want.status)),
+                std::string::npos);
+            EXPECT_NE(access_lines[i].find(" ms user "), std::string::npos);
+            continue;
+        }
+        bj::object line = bj::parse(access_lines[i]).as_object();
+        EXPECT_EQ(line.at("level"), "info");
+        EXPECT_EQ(line.at("method").as_string(), want.method);
+        EXPECT_EQ(line.at("route").as_string(), want.route);
+        EXPECT_EQ(line.at("status").as_int64(), want.status);
+        EXPECT_GE(line.at("duration_us").as_int64(), 0);
+        EXPECT_EQ(line.at("client_address"), "127.0.0.1");
+        EXPECT_EQ(line.contains("user_id"), want.signed_in);
+        if (want.signed_in) {
+            EXPECT_EQ(line.at("user_id"), token_claims(token).at("sub"));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, AccessLog, ::testing::Values(log::Format::kPlain, log::Format::kJson),
+                         [](const auto& info) {
+                             return info.param == log::Format::kJson ? "Json" : "Plain";
+                         });
+
+TEST(AccessLogOption, WithoutItRequestsAreNoInfoLines) {
+    TempFolder folder;
+    const std::filesystem::path log_file = folder.path() / "server.log";
+    {
+        ServerProcess server(folder.path() / "data", {"--log-level", "info"}, 0, log_file);
+        EXPECT_EQ(HttpClient(server.port()).get("/healthz", "").status, 200u);
+    }
+    EXPECT_EQ(file_text(log_file).find("[http]"), std::string::npos) << file_text(log_file);
+}
+
 // logrotate moves the file and makes a new one (create), then sends SIGHUP.
 TEST(LogFile, SighupOpensTheLogFileAfreshAfterItWasMoved) {
     TempFolder folder;
