@@ -141,6 +141,12 @@ start_server() {
 # Without systemd the maintainer scripts stop the server they find: it must have drained and exited 0.
 expect_stopped_by_package() { # what
   if ! $systemd_runs; then
+    # By its command line: an ended child stays a zombie until waited for, without one.
+    for _ in $(seq 300); do
+      if ! pgrep -u tolvani -f -x "${command[*]}" >/dev/null; then break; fi
+      sleep 0.1
+    done
+    if pgrep -u tolvani -f -x "${command[*]}" >/dev/null; then fail "$1: tolvani-server still runs"; fi
     wait "$server_pid" || fail "$1: tolvani-server did not exit cleanly"
     server_pid=""
     grep -q "draining" "$log" || fail "$1: the server was not drained"
@@ -225,8 +231,9 @@ passed "purging refused while a process of tolvani ran, and kept the data and th
 kill "$other_pid" && wait "$other_pid" 2>/dev/null || true
 other_pid=""
 
-# Purging leaves nothing the deleted user could own, and says what it gave to root.
-purge_output="$(DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "${packages[@]}" 2>&1)" ||
+# Purging leaves nothing the deleted user could own, and says what it gave to root. The app went with
+# the refused purge already.
+purge_output="$(DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tolvani-server 2>&1)" ||
   { echo "$purge_output"; fail "purging failed"; }
 installed=false
 grep -q "kept the backups in $backups" <<<"$purge_output" ||
