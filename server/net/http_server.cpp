@@ -27,6 +27,7 @@ constexpr auto kAcceptWarningInterval = std::chrono::seconds(10);
 std::string path_of(std::string_view target) {
     return std::string(target.substr(0, target.find('?')));
 }
+
 // A shed connection gets this long to take its answer.
 constexpr auto kShedTimeout = std::chrono::seconds(5);
 // A TLS handshake holds a connection's place: it gets a short time of its own, not the idle timeout.
