@@ -1,5 +1,6 @@
 #include "backup_command.h"
 
+#include <algorithm>
 #include <boost/program_options.hpp>
 #include <iostream>
 #include <string>
@@ -34,9 +35,17 @@ std::optional<BackupRequest> parse(int argc, const char* const* argv) {
     for (const std::string& argument : rest) {
         server_argv.push_back(argument.c_str());
     }
+    if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+        // The server's own options follow, from parse_config: --config, --data-dir and --database choose
+        // the database.
+        std::cout
+            << "usage: tolvani-server backup --to FILE [--config FILE | --data-dir DIR | --database URL]\n\n"
+            << own
+            << "\nand the server's options, of which config, data-dir and database choose the "
+               "database:\n\n";
+    }
     std::optional<Config> config = parse_config(static_cast<int>(server_argv.size()), server_argv.data());
     if (!config) {
-        std::cout << own << "\n";
         return std::nullopt;
     }
     if (!values.count("to") || values["to"].as<std::string>().empty()) {
@@ -61,7 +70,8 @@ int run_backup_command(int argc, const char* const* argv) {
     std::optional<std::filesystem::path> source = sqlite_file_of(request->config.database_url());
     if (!source) {
         std::cerr << "tolvani-server backup: copies SQLite databases only; back up PostgreSQL with pg_dump "
-                     "and restore it with pg_restore (see docs/operations.md)\n";
+                     "and restore it with pg_restore (see man tolvani-server, BACKUP, or "
+                     "/usr/share/doc/tolvani-server/operations.md)\n";
         return kBadUsage;
     }
     try {

@@ -159,6 +159,9 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
         [this](std::string session_id) { return close_session_sockets(std::move(session_id)); });
     // Chat messages notify on their own; push hears them there.
     notifications_.on_sent([this](const Notification& notification) { push_.send({notification}); });
+    if (config_.access_log) {
+        http_.log_every_answer();
+    }
     connect_metrics();
 }
 

@@ -145,7 +145,9 @@ void describe_log_options(po::options_description& options, Config& config, std:
         ("log-format", po::value<std::string>()->default_value("plain")->notifier(set_log_format(config)),
          "plain (for people) or json (one object a line, for a log system)")  //
         ("log-file", po::value(&log_file),
-         "append the log to this file instead of standard output; opened afresh on SIGHUP");
+         "append the log to this file instead of standard output; opened afresh on SIGHUP")  //
+        ("access-log", po::bool_switch(&config.access_log),
+         "log every answered request at info: method, route, status, duration, user");
 }
 
 po::options_description describe_options(Config& config, Seconds& seconds, std::string& data_dir,

@@ -50,6 +50,7 @@ struct Config {
     spdlog::level::level_enum log_level = spdlog::level::info;
     log::Format log_format = log::Format::kPlain;
     std::filesystem::path log_file;  // empty: standard output
+    bool access_log = false;         // a line per answered request at info
     // Realtime sockets: a peer silent for this long is dropped; it is pinged after half of it.
     std::chrono::seconds socket_idle_timeout{30};
     // A node renews its presence this often; other nodes stop counting its users after three missed beats.

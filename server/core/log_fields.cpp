@@ -11,8 +11,11 @@ std::span<const Field> current_fields() {
     return current;
 }
 
-FieldScope::FieldScope(std::initializer_list<Field> fields) : outer_(current) {
-    current = std::span<const Field>(fields.begin(), fields.size());
+FieldScope::FieldScope(std::initializer_list<Field> fields)
+    : FieldScope(std::span<const Field>(fields.begin(), fields.size())) {}
+
+FieldScope::FieldScope(std::span<const Field> fields) : outer_(current) {
+    current = fields;
 }
 
 FieldScope::~FieldScope() {

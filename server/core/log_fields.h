@@ -26,6 +26,7 @@ std::span<const Field> current_fields();
 class FieldScope {
   public:
     explicit FieldScope(std::initializer_list<Field> fields);
+    explicit FieldScope(std::span<const Field> fields);
     ~FieldScope();
     FieldScope(const FieldScope&) = delete;
     FieldScope& operator=(const FieldScope&) = delete;

@@ -23,6 +23,7 @@ struct RequestContext {
     // The index of the route that answers in the router's table; kNoRoute while none matched.
     static constexpr std::size_t kNoRoute = static_cast<std::size_t>(-1);
     std::size_t route = kNoRoute;
+    std::string user_id;  // the signed-in user, once the session is found live
 
     // The values of a query parameter given (possibly several times) as name=value.
     std::vector<std::string> query_values(std::string_view name) const;

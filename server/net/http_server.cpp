@@ -23,6 +23,11 @@ namespace {
 
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 constexpr auto kAcceptWarningInterval = std::chrono::seconds(10);
+
+std::string path_of(std::string_view target) {
+    return std::string(target.substr(0, target.find('?')));
+}
+
 // A shed connection gets this long to take its answer.
 constexpr auto kShedTimeout = std::chrono::seconds(5);
 // A TLS handshake holds a connection's place: it gets a short time of its own, not the idle timeout.
@@ -88,6 +93,7 @@ HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandle
     : io_(io),
       router_(router),
       upgrade_(std::move(upgrade)),
+      access_log_(router),
       tls_(tls),
       acceptor_(asio::make_strand(io)),
       limits_(ConnectionLimits::descriptor_budget(limits.max_connections), limits.connections_per_address),
@@ -278,7 +284,8 @@ asio::awaitable<Response> HttpServer::answer(const Request& request, const std::
     } catch (const ApiError& error) {
         response = error_response(request, error);
     } catch (const std::exception& error) {
-        log::http().error("{} {}: {}", std::string(request.method_string()), std::string(request.target()),
+        // The path without its query string, which may carry what the log must not hold.
+        log::http().error("{} {}: {}", std::string(request.method_string()), path_of(request.target()),
                           error.what());
         response = error_response(request, internal_error());
     }
@@ -286,9 +293,7 @@ asio::awaitable<Response> HttpServer::answer(const Request& request, const std::
     if (observer_) {
         observer_(context, response.result_int(), took);
     }
-    log::http().debug("{} {} {} {} {} us", client, std::string(request.method_string()),
-                      std::string(request.target()), response.result_int(),
-                      std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+    access_log_.record(context, response.result_int(), took);
     co_return response;
 }
 

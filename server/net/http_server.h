@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "net/access_log.h"
 #include "net/connection_limits.h"
 #include "net/open_connections.h"
 #include "net/request_reader.h"
@@ -48,6 +49,8 @@ class HttpServer {
 
     // Before listen.
     void on_answered(AnswerObserver observer) { observer_ = std::move(observer); }
+    // Before listen: every answer's access line at info (--access-log) instead of debug.
+    void log_every_answer() { access_log_.set_level(spdlog::level::info); }
     // Binds and starts accepting; gives the bound port (useful with port 0).
     std::uint16_t listen(const std::string& address, std::uint16_t port);
     // Stops accepting; from now on every answer closes its connection, so kept-alive connections end
@@ -89,6 +92,7 @@ class HttpServer {
     const Router& router_;
     UpgradeHandler upgrade_;
     AnswerObserver observer_;
+    AccessLog access_log_;
     const TlsCertificates* tls_;
     boost::asio::ip::tcp::acceptor acceptor_;  // on a strand of its own
     ConnectionLimits limits_;

@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "core/offload.h"
+#include "store/postgres_notices.h"
 
 namespace tolvani {
 namespace asio = boost::asio;
@@ -28,7 +29,8 @@ PostgresListener::PostgresListener(asio::io_context& io, std::string conninfo, s
       relistened_(std::move(relistened)),
       strand_(asio::make_strand(io)),
       descriptor_(strand_),
-      reconnect_pause_(strand_) {}
+      reconnect_pause_(strand_),
+      outage_(log::bus(), "the bus's listening connection") {}
 
 PostgresListener::~PostgresListener() {
     connector_.join();
@@ -54,7 +56,7 @@ void PostgresListener::stop() {
 bool PostgresListener::connect() {
     PGconn* connection = PQconnectdb(conninfo_.c_str());
     if (PQstatus(connection) != CONNECTION_OK) {
-        log::bus().warn("cannot connect to PostgreSQL: {}", PQerrorMessage(connection));
+        outage_.failed(PQerrorMessage(connection));
         PQfinish(connection);
         return false;
     }
@@ -63,10 +65,11 @@ bool PostgresListener::connect() {
     bool listening = PQresultStatus(result) == PGRES_COMMAND_OK;
     PQclear(result);
     if (!listening || PQsetnonblocking(connection, 1) != 0) {
-        log::bus().warn("cannot listen: {}", PQerrorMessage(connection));
+        outage_.failed(PQerrorMessage(connection));
         PQfinish(connection);
         return false;
     }
+    log_postgres_notices(connection);
     connection_ = connection;
     descriptor_.assign(PQsocket(connection_));
     return true;
@@ -95,7 +98,7 @@ asio::awaitable<void> PostgresListener::receive_loop() {
             connected = co_await receive_pending();
         }
         if (!connected) {
-            log::bus().warn("lost the connection to PostgreSQL; reconnecting");
+            outage_.failed("the connection ended");
             co_await reconnect();
         }
     }
@@ -125,7 +128,7 @@ asio::awaitable<void> PostgresListener::reconnect() {
             co_return;
         }
     }
-    log::bus().info("listening again");
+    outage_.reached();
     co_await relistened_();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/loop_timer.h"
+#include "core/outage_log.h"
 
 namespace tolvani {
 
@@ -33,7 +34,7 @@ class PostgresListener {
     void stop();
 
   private:
-    // Blocking; false with a logged reason on failure.
+    // Blocking; false on failure, which outage_ logs.
     bool connect();
     void disconnect();
     boost::asio::awaitable<void> receive_loop();
@@ -48,6 +49,7 @@ class PostgresListener {
     boost::asio::any_io_executor strand_;  // of the receiving, and of what follows
     boost::asio::posix::stream_descriptor descriptor_;
     LoopTimer reconnect_pause_;
+    OutageLog outage_;
     bool stopped_ = false;
     boost::asio::thread_pool connector_{1};
 };

@@ -1,12 +1,17 @@
 #include "store/database.h"
 
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 
 #include "core/log.h"
 #include "core/status.h"
@@ -57,6 +62,30 @@ bool is_connected(soci::session& session) {
     return PQstatus(connection) == CONNECTION_OK;
 }
 
+// SQLite says only "unable to open database file": the operator needs the path and the cause. The
+// folder must take the -wal and -shm files beside the database.
+std::runtime_error sqlite_open_failure(const std::filesystem::path& path, const soci::soci_error& error) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::string cause;
+    if (::access(folder.c_str(), W_OK) != 0) {
+        const int folder_error = errno;
+        cause = "its folder " + folder.string() + " is not writable (" + std::strerror(folder_error) + ")";
+        if (folder_error == EROFS) {
+            cause +=
+                "; a systemd unit with ProtectSystem=strict writes only below its StateDirectory and "
+                "ReadWritePaths=";
+        }
+    } else if (int file = ::open(path.c_str(), O_RDWR | O_CLOEXEC); file < 0 && errno != ENOENT) {
+        cause = std::strerror(errno);
+    } else {
+        if (file >= 0) {
+            ::close(file);
+        }
+        cause = error.what();
+    }
+    return std::runtime_error("cannot open the SQLite database " + path.string() + ": " + cause);
+}
+
 void disable_sqlite_memory_statistics() {
     static std::once_flag once;
     std::call_once(once, [] { sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
@@ -75,6 +104,7 @@ Database::Database(const std::string& url, unsigned connections, const DatabaseM
     : dialect_(dialect_of(url)),
       connections_(connections),
       metrics_(metrics),
+      outage_(log::database(), "the database"),
       pool_(connections),
       threads_(connections) {
     if (dialect_ == Dialect::kSqlite) {
@@ -110,11 +140,15 @@ void Database::open_connection(soci::session& session, const std::string& url) {
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path());
     }
-    // The path is quoted so that spaces in it survive SOCI's connect-string parsing.
-    // Writers of this process queue before SQLite sees them, so the busy timeout only waits for another
-    // process; past it the request fails with 14 instead of hanging.
-    session.open(soci::sqlite3, "db=\"" + path.string() + "\" timeout=5 synchronous=full");
-    session << "PRAGMA journal_mode=WAL";
+    try {
+        // The path is quoted so that spaces in it survive SOCI's connect-string parsing.
+        // Writers of this process queue before SQLite sees them, so the busy timeout only waits for
+        // another process; past it the request fails with 14 instead of hanging.
+        session.open(soci::sqlite3, "db=\"" + path.string() + "\" timeout=5 synchronous=full");
+        session << "PRAGMA journal_mode=WAL";
+    } catch (const soci::soci_error& error) {
+        throw sqlite_open_failure(path, error);
+    }
     // The WalCheckpointer copies the log into the database, so that no commit has to.
     session << "PRAGMA wal_autocheckpoint=0";
     // A log that a checkpoint restarts is cut back to this size instead of keeping its largest.
@@ -130,12 +164,16 @@ void Database::reconnect_if_lost(soci::session& session) {
     if (is_connected(session)) {
         return;
     }
-    log::database().warn("connection lost, reconnecting");
+    log::database().debug("connection lost, reconnecting");
     try {
         session.reconnect();
     } catch (const soci::soci_error& error) {
-        log::database().error("cannot reconnect: {}", error.what());
+        outage_.failed(error.what());
         throw database_unavailable();
+    }
+    // A new connection: its notices would go raw to standard error again.
+    if (dialect_ == Dialect::kPostgres) {
+        log_postgres_notices(session);
     }
 }
 
@@ -143,7 +181,7 @@ bool Database::connection_lost(soci::session& session) {
     if (is_connected(session)) {
         return false;
     }
-    log::database().warn("connection lost before the commit; once more on a fresh connection");
+    log::database().debug("connection lost before the commit; once more on a fresh connection");
     return true;
 }
 
@@ -154,7 +192,7 @@ void Database::refuse_if_unavailable(soci::session& session, const soci::soci_er
         throw database_unavailable();
     }
     if (is_sqlite_busy(error) || !is_connected(session)) {
-        log::database().warn("unavailable: {}", error.what());
+        outage_.failed(error.what());
         throw database_unavailable();
     }
 }

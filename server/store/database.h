@@ -6,6 +6,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/offload.h"
+#include "core/outage_log.h"
 #include "metrics/metrics.h"
 #include "store/commit_group.h"
 #include "store/dialect.h"
@@ -73,6 +75,7 @@ class Database {
         InUse in_use(in_use_);
         reconnect_if_lost(session);
         try {
+            ReachedOnReturn reached(outage_);
             return work(session);
         } catch (const soci::soci_error& error) {
             refuse_if_unavailable(session, error);
@@ -86,6 +89,7 @@ class Database {
         InUse in_use(in_use_);
         reconnect_if_lost(session);
         try {
+            ReachedOnReturn reached(outage_);
             return in_transaction(session, work);
         } catch (const soci::soci_error& error) {
             refuse_if_unavailable(session, error);
@@ -215,19 +219,35 @@ class Database {
         std::atomic<unsigned>& count;
     };
 
+    // Ends a logged outage once a piece of work returns: a throw, even a refusal of the request's own,
+    // proves nothing about the database.
+    struct ReachedOnReturn {
+        explicit ReachedOnReturn(OutageLog& outage) : outage(outage) {}
+        ~ReachedOnReturn() {
+            if (std::uncaught_exceptions() == exceptions) {
+                outage.reached();
+            }
+        }
+        ReachedOnReturn(const ReachedOnReturn&) = delete;
+        ReachedOnReturn& operator=(const ReachedOnReturn&) = delete;
+        OutageLog& outage;
+        int exceptions = std::uncaught_exceptions();
+    };
+
     void count_wait(std::chrono::steady_clock::time_point asked) const;
     void open_connection(soci::session& session, const std::string& url);
     // A PostgreSQL restart breaks pooled connections; the request that notices fails, the next ones
     // get a fresh connection. Throws ApiError 14 while the database cannot be reached.
-    static void reconnect_if_lost(soci::session& session);
+    void reconnect_if_lost(soci::session& session);
     static bool connection_lost(soci::session& session);
     // Throws ApiError 14 when `error` means that the database is out of reach for now (connection lost,
     // SQLite locked by another process) rather than a fault of the request.
-    static void refuse_if_unavailable(soci::session& session, const soci::soci_error& error);
+    void refuse_if_unavailable(soci::session& session, const soci::soci_error& error);
 
     Dialect dialect_;
     unsigned connections_;
     const DatabaseMetrics* metrics_;
+    OutageLog outage_;
     std::mutex sqlite_writer_;
     soci::connection_pool pool_;
     std::atomic<unsigned> in_use_{0};

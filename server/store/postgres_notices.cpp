@@ -21,8 +21,11 @@ void log_notice(void*, const PGresult* notice) {
 }  // namespace
 
 void log_postgres_notices(soci::session& session) {
-    auto* backend = static_cast<soci::postgresql_session_backend*>(session.get_backend());
-    PQsetNoticeReceiver(backend->conn_, log_notice, nullptr);
+    log_postgres_notices(static_cast<soci::postgresql_session_backend*>(session.get_backend())->conn_);
+}
+
+void log_postgres_notices(PGconn* connection) {
+    PQsetNoticeReceiver(connection, log_notice, nullptr);
 }
 
 }  // namespace tolvani

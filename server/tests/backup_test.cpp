@@ -227,7 +227,11 @@ TEST_F(Backup, RefusesWhatItCannotDoAndLeavesNoPartialFile) {
     };
     const std::vector<Case> cases = {
         {"--database sqlite:" + database_path(), 2, "--to"},
-        {"--database postgresql://tolvani@127.0.0.1:1/tolvani --to " + target.string(), 2, "pg_dump"},
+        {"--database postgresql://tolvani@127.0.0.1:1/tolvani --to " + target.string(), 2,
+         "pg_dump and restore it with pg_restore (see man tolvani-server"},
+        // Its own option, then the server's that choose the database.
+        {"--help", 0, "--to arg"},
+        {"--help", 0, "choose the database:\n\ntolvani-server options:\n  --help"},
         {"--data-dir " + (folder_.path() / "empty").string() + " --to " + target.string(), 1, "no database"},
         {"--database sqlite:" + database_path() + " --to " +
              (folder_.path() / "missing" / "copy.db").string(),
@@ -297,9 +301,11 @@ TEST(PostgresBackup, ADumpRestoredIntoAnEmptyDatabaseServesANewNode) {
     TempFolder folder;
     fs::path dump = folder.path() / "tolvani.dump";
     CommandResult dumped =
-        run_command("pg_dump --format=custom --no-unlogged-table-data --file=" + dump.string() + " " +
-                    original.database().url());
+        run_command("umask 077; pg_dump --format=custom --no-unlogged-table-data --file=" + dump.string() +
+                    " " + original.database().url());
     ASSERT_EQ(dumped.status, 0) << dumped.output;
+    EXPECT_EQ(fs::status(dump).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "the dump holds every account and chat";
     TestDatabase restored(Backend::kPostgres, folder.path());
     CommandResult loaded =
         run_command("pg_restore --no-owner --dbname=" + restored.url() + " " + dump.string());

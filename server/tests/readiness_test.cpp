@@ -17,14 +17,18 @@
 namespace tolvani::testing {
 namespace {
 
-// The reason /readyz gives, or "ready".
+// The reason /readyz gives, or "ready". Its bodies are byte for byte the documented ones, which
+// monitors match as text.
 std::string readiness(TestServer& server) {
     HttpAnswer answer = server.http().get("/readyz", "");
     if (answer.status == 200) {
+        EXPECT_EQ(answer.body, R"({"status":"ready"})");
         return "ready";
     }
     EXPECT_EQ(answer.status, 503u) << answer.body;
-    return text(answer.json.at("reason"));
+    std::string reason = text(answer.json.at("reason"));
+    EXPECT_EQ(answer.body, R"({"status":"not ready","reason":")" + reason + R"("})");
+    return reason;
 }
 
 bool becomes(TestServer& server, const std::string& reason) {

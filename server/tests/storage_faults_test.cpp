@@ -9,6 +9,7 @@
 #include <cstring>
 #include <future>
 
+#include "store/database.h"
 #include "support/eventually.h"
 #include "support/match_client.h"
 #include "support/test_server.h"
@@ -138,6 +139,21 @@ TEST_P(StorageFaults, TheWriteAheadLogIsEmptiedWhenWritesPause) {
     std::filesystem::path log = database_file() + "-wal";
     EXPECT_TRUE(eventually([&] { return std::filesystem::file_size(log) == 0; }))
         << std::filesystem::file_size(log) << " bytes left in the log";
+}
+
+// SQLite itself says only "unable to open database file".
+TEST(SqliteOpen, AFailureNamesThePathAndTheCause) {
+    TempFolder folder;
+    const std::filesystem::path path = folder.path() / "tolvani.db";
+    std::filesystem::create_directory(path);  // a restore that copied into the wrong place
+    try {
+        Database database("sqlite:" + path.string(), 1);
+        ADD_FAILURE() << "opened a folder as the database";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(std::strerror(EISDIR)), std::string::npos) << message;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, StorageFaults, ::testing::Values(Backend::kSqlite), backend_test_name);
