@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
     tolvani::log::with_fields(tolvani::log::server(), spdlog::level::info,
                               {{"version", tolvani::kVersion}, {"commit", tolvani::kCommit}}, "{} starting",
                               tolvani::version_line("tolvani-server"));
+    for (const std::string& name : config->retired_options_given) {
+        tolvani::log::server().warn(
+            "option {} is retired and does nothing: each match has its own time per turn", name);
+    }
     try {
         tolvani::Server server(*config);
         server.start();

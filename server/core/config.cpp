@@ -1,5 +1,6 @@
 #include "core/config.h"
 
+#include <array>
 #include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/program_options.hpp>
@@ -103,6 +104,18 @@ void describe_connection_options(po::options_description& options, Config& confi
          "seconds that requests in flight and socket closes get on SIGTERM or SIGINT")  //
         ("metrics-listen", po::value(&config.metrics_listen)->value_name("ADDRESS:PORT"),
          "serve GET /metrics (Prometheus text format, no authentication) there; keep it private");
+}
+
+// Options of earlier versions stay accepted, so that an upgrade does not stop a node whose config file
+// still names them; they do nothing and the start warns of each.
+constexpr std::array<const char*, 2> kRetiredOptions = {"turn-timeout", "turn-reminder"};
+
+po::options_description describe_retired_options() {
+    po::options_description retired;
+    for (const char* name : kRetiredOptions) {
+        retired.add_options()(name, po::value<std::string>());
+    }
+    return retired;
 }
 
 void describe_tls_options(po::options_description& options, std::string& certificate, std::string& key) {
@@ -248,9 +261,12 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     std::string log_file;
     describe_log_options(options, config, log_file);
 
+    po::options_description accepted;
+    accepted.add(options).add(describe_retired_options());
+
     po::variables_map values;
     try {
-        po::store(po::parse_command_line(argc, argv, options), values);
+        po::store(po::parse_command_line(argc, argv, accepted), values);
         if (values.count("help")) {
             std::cout << options << "\n";
             return std::nullopt;
@@ -265,7 +281,7 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
             if (!file) {
                 throw std::runtime_error("cannot read config file " + path);
             }
-            po::store(po::parse_config_file(file, options), values);
+            po::store(po::parse_config_file(file, accepted), values);
         }
         po::notify(values);
     } catch (const po::error& error) {
@@ -309,6 +325,11 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     config.tls_certificate_file = tls_certificate;
     config.tls_key_file = tls_key;
     config.log_file = log_file;
+    for (const char* name : kRetiredOptions) {
+        if (values.count(name)) {
+            config.retired_options_given.emplace_back(name);
+        }
+    }
     return config;
 }
 

@@ -49,8 +49,9 @@ struct Config {
     unsigned costly_reads_per_minute_per_user = 300;
     spdlog::level::level_enum log_level = spdlog::level::info;
     log::Format log_format = log::Format::kPlain;
-    std::filesystem::path log_file;  // empty: standard output
-    bool access_log = false;         // a line per answered request at info
+    std::filesystem::path log_file;                  // empty: standard output
+    std::vector<std::string> retired_options_given;  // accepted and ignored; the start warns of each
+    bool access_log = false;                         // a line per answered request at info
     // Realtime sockets: a peer silent for this long is dropped; it is pinged after half of it.
     std::chrono::seconds socket_idle_timeout{30};
     // A node renews its presence this often; other nodes stop counting its users after three missed beats.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/log.h"
 #include "support/command_line.h"
 #include "support/test_server.h"
@@ -37,6 +39,21 @@ TEST(LogLevelOption, AnUnknownLevelStopsTheStartWithExit2AndTheLevels) {
         EXPECT_EQ(started.status, 2) << name << "\n" << started.output;
         EXPECT_NE(started.output.find(log::kLevelNames), std::string::npos) << name << "\n" << started.output;
     }
+}
+
+// A config file from before each match had its own turn time must not stop a node after the upgrade.
+TEST(RetiredOptions, AreAcceptedFromTheCommandLineAndTheConfigFileAndListed) {
+    TempFolder folder;
+    std::filesystem::path file = folder.path() / "server.conf";
+    std::ofstream(file) << "turn-reminder=86400\n";
+    std::string file_text = file.string();
+    const char* argv[] = {"tolvani-server", "--turn-timeout", "604800", "--config", file_text.c_str()};
+    std::optional<Config> config = parse_config(5, argv);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->retired_options_given, (std::vector<std::string>{"turn-timeout", "turn-reminder"}));
+
+    const char* plain[] = {"tolvani-server"};
+    EXPECT_TRUE(parse_config(1, plain)->retired_options_given.empty());
 }
 
 }  // namespace
