@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "scenes/pages/avatar_choice_button.h"

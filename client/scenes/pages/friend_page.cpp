@@ -67,7 +67,8 @@ QWidget* FriendPage::_profile() {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->addWidget(Avatar::create(friend_user, AVATAR_DIAMETER), 0, Qt::AlignHCenter);
     lines->addWidget(centred_label(Backend::name_of(friend_user), "TitleLabel"));
-    const QString online = friend_user.online ? QStringLiteral(" · online") : QString();
+    const QString online =
+        Services::backend().shows_online(friend_user) ? QStringLiteral(" · online") : QString();
     lines->addWidget(centred_label(QString("@%1%2").arg(friend_user.username, online), "MutedLabel"));
     return profile;
 }

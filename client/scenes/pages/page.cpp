@@ -1,5 +1,7 @@
 #include "scenes/pages/page.h"
 
+#include "scenes/pages/navigator.h"
+#include "services/services.h"
 #include "ui/ui.h"
 
 Page::Page(QWidget* parent) : QWidget(parent) {
@@ -15,4 +17,15 @@ void Page::_build_once() {
         _built = true;
         build();
     }
+}
+
+bool Page::keep_after_failure(bool has_content, const QString& error) {
+    _load_missed = true;
+    if (!has_content) {
+        return false;
+    }
+    if (!Services::backend().connection_down() && isVisible() && _shell) {
+        _shell->toast(error);
+    }
+    return true;
 }

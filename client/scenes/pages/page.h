@@ -29,6 +29,8 @@ class Page : public QWidget {
 
     // Whether an answer that arrives now is moot: the page is destroyed or has been popped.
     static bool is_gone(const QPointer<Page>& page) { return !page || page->_popped; }
+    // The page's last load failed; the shell loads it again once the connection is back.
+    bool load_missed() const { return _load_missed; }
 
   signals:
     // The count for the page's tab badge.
@@ -37,6 +39,11 @@ class Page : public QWidget {
   protected:
     // Makes the page's widgets; runs once, with `shell` and the input fields already set.
     virtual void build() {}
+    // After a failed load. A page with content keeps it (true): the connection banner says why, or,
+    // while the connection is up, a toast on a visible page. Without content (false) the page shows
+    // its own error state.
+    bool keep_after_failure(bool has_content, const QString& error);
+    void note_loaded() { _load_missed = false; }
 
   private:
     friend class AppShell;
@@ -46,4 +53,5 @@ class Page : public QWidget {
     Navigator* _shell = nullptr;  // the shell, which owns the page, so it outlives it
     bool _built = false;
     bool _popped = false;
+    bool _load_missed = false;
 };
