@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "scenes/pages/avatar_choice_button.h"
