@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class Navigator;
+class QLayout;
 struct ServerNotification;
 
 // Every screen that the shell shows, tab pages and pushed pages alike. The opener constructs the
@@ -13,6 +16,9 @@ struct ServerNotification;
 class Page : public QWidget {
     Q_OBJECT
   public:
+    // On a wider window the page's content keeps this width, centred; backgrounds and bars span it all.
+    static constexpr int MAX_CONTENT_WIDTH = 720;
+
     explicit Page(QWidget* parent = nullptr);
 
     Navigator* shell() const { return _shell; }
@@ -44,14 +50,18 @@ class Page : public QWidget {
     // its own error state.
     bool keep_after_failure(bool has_content, const QString& error);
     void note_loaded() { _load_missed = false; }
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     friend class AppShell;
 
     void _build_once();
+    void _centre_content();
 
     Navigator* _shell = nullptr;  // the shell, which owns the page, so it outlives it
     bool _built = false;
     bool _popped = false;
     bool _load_missed = false;
+    // The margins that nested layouts of the page had before centring added to them.
+    QHash<QLayout*, QMargins> _own_margins;
 };
