@@ -97,7 +97,7 @@ QWidget* AppShell::_build_connection_banner() {
     banner->setStyleSheet(QString("#ConnectionBanner { background-color: %1; color: %2; font-size: %3px;"
                                   " padding: %4px; }")
                               .arg(rgba(Palette::INK, TOAST_FILL_OPACITY), Palette::BACKGROUND.name())
-                              .arg(ThemeBuilder::SIZE_SMALL)
+                              .arg(ThemeBuilder::text_size(ThemeBuilder::SIZE_SMALL))
                               .arg(BANNER_PADDING));
     Accessibility::set_alert(banner, CONNECTION_LOST);
     _connection_banner = banner;
@@ -175,7 +175,7 @@ void AppShell::_build_toast() {
                               .arg(rgba(Palette::INK, TOAST_FILL_OPACITY))
                               .arg(ThemeBuilder::RADIUS)
                               .arg(Palette::BACKGROUND.name())
-                              .arg(ThemeBuilder::SIZE_SMALL));
+                              .arg(ThemeBuilder::text_size(ThemeBuilder::SIZE_SMALL)));
     auto* inset = new QVBoxLayout(_toast);
     inset->setContentsMargins(TOAST_INSET_X, TOAST_INSET_Y, TOAST_INSET_X, TOAST_INSET_Y);
     _toast_label = new QLabel;
