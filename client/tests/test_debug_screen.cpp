@@ -127,8 +127,10 @@ void TestDebugScreen::lines_show_their_text_literally_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("red");
-    QTest::newRow("plain") << "Tom & Jerry <3"
-                           << "Tom & Jerry <3" << false;
+    QTest::newRow("ampersand") << "Tom & Jerry"
+                               << "Tom & Jerry" << false;
+    QTest::newRow("angle bracket") << "1 < 2"
+                                   << "1 < 2" << false;
     QTest::newRow("red") << "[color=red]A & B <c>[/color]"
                          << "A & B <c>" << true;
 }
