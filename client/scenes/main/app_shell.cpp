@@ -79,7 +79,6 @@ void AppShell::_add_tab_pages() {
         page->set_shell(this);
         page->hide();
         _tab_content->layout()->addWidget(page);
-        page->_build_once();
         _pages.append(page);
         connect(page, &Page::badge_changed, this, [this, tab](int count) { _set_badge(tab, count); });
     }
@@ -113,6 +112,7 @@ QCoro::Task<> AppShell::_start() {
     show_tab(_start_tab);
     for (const int tab : BADGE_TABS) {
         if (tab != _start_tab) {
+            _pages[tab]->_build_once();
             _pages[tab]->on_shown();
         }
     }
@@ -136,6 +136,7 @@ void AppShell::_select_tab(int tab) {
     }
     _current_tab = tab;
     Page* page = _pages[tab];
+    page->_build_once();
     page->show();
     _tab_buttons[tab]->setChecked(true);
     _header_title->setText(page->page_title());

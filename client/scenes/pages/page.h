@@ -30,7 +30,8 @@ class Page : public QWidget {
     virtual QWidget* header_action() { return nullptr; }
     // Each time the page becomes, or is again confirmed as, the visible page; pages load here.
     virtual void on_shown() {}
-    // Every server notification, for as long as the page exists, visible or not.
+    // Every server notification, for as long as the page exists, visible or not, also before a tab
+    // page that start-up does not show has been built.
     virtual void on_notification(const ServerNotification& notification);
 
     // Whether an answer that arrives now is moot: the page is destroyed or has been popped.
