@@ -36,8 +36,11 @@ QSslConfiguration ServerConfig::tls_configuration() const {
     return tls;
 }
 
-GameClient::GameClient(ServerConfig config, QObject* parent)
-    : QObject(parent), _config(std::move(config)), _tls(_config.tls_configuration()) {}
+GameClient::GameClient(ServerConfig config, QObject* parent) : QObject(parent), _config(std::move(config)) {
+    if (_config.uses_tls()) {
+        _tls = _config.tls_configuration();
+    }
+}
 
 QByteArray GameClient::_server_key_header() const {
     return "Basic " + (_config.key + ":").toUtf8().toBase64();
@@ -57,7 +60,9 @@ QCoro::Task<ClientResult<QJsonObject>> GameClient::_send(Request request) {
 
     QNetworkRequest http(url);
     http.setTransferTimeout(REQUEST_TIMEOUT_MS);
-    http.setSslConfiguration(_tls);
+    if (_tls) {
+        http.setSslConfiguration(*_tls);
+    }
     http.setRawHeader("Authorization", request.authorization);
     QByteArray payload;
     if (request.body) {

@@ -23,7 +23,9 @@ struct ServerConfig {
     // Trusted beside the system's certificate authorities, never instead of them (a test authority).
     QList<QSslCertificate> extra_ca_certificates;
 
-    // What https and wss connections verify the server against.
+    bool uses_tls() const { return scheme == "https"; }
+    // What https and wss connections verify the server against. Making it loads the TLS library,
+    // which a plain http server never needs.
     QSslConfiguration tls_configuration() const;
 };
 
@@ -110,6 +112,6 @@ class GameClient : public QObject {
     QCoro::Task<ClientResult<Session>> _session_from(Request request);
 
     ServerConfig _config;
-    QSslConfiguration _tls;
+    std::optional<QSslConfiguration> _tls;  // only for https
     QNetworkAccessManager _network;
 };

@@ -27,7 +27,9 @@ ChannelMessage ChannelMessage::from_json(const QJsonObject& message) {
 
 RealtimeSocket::RealtimeSocket(ServerConfig config, QObject* parent)
     : QObject(parent), _config(std::move(config)) {
-    _socket.setSslConfiguration(_config.tls_configuration());
+    if (_config.uses_tls()) {
+        _socket.setSslConfiguration(_config.tls_configuration());
+    }
     connect(&_socket, &QWebSocket::textMessageReceived, this, &RealtimeSocket::_on_text);
     connect(&_socket, &QWebSocket::disconnected, this, &RealtimeSocket::_on_disconnected);
 }

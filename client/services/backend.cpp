@@ -154,6 +154,7 @@ void Backend::_stop_realtime() {
         _socket->close();
         _socket.reset();
     }
+    _set_connection_down(false);
 }
 
 QCoro::Task<> Backend::_load_session() {

@@ -74,8 +74,11 @@ class Backend : public QObject {
     QCoro::Task<CallResult> update_account(std::optional<QString> username = std::nullopt,
                                            std::optional<QString> display_name = std::nullopt,
                                            std::optional<QString> avatar_url = std::nullopt);
-    // Never fails: ids the service does not know answer a placeholder "Gelöschtes Konto".
+    // Never fails: ids the service does not know answer a placeholder "Gelöschtes Konto", and so do
+    // ids whose lookup failed, which stay unknown.
     QCoro::Task<QHash<QString, UserRecord>> get_users(QStringList ids);
+    // Whether the user's record, or the service's word that the account is gone, is cached.
+    bool knows_user(const QString& id) const { return _users.contains(id); }
     // A match cancelled because a player deleted the account names that player: from then on the
     // player shows as the placeholder, since nothing renews the cached record of someone who is no
     // longer anybody's friend. True when a cached name changed.
@@ -90,6 +93,11 @@ class Backend : public QObject {
     // The wait before the next reconnection: tests read its delay here and may end it early.
     QTimer& reconnect_timer() { return _reconnecting; }
     double reconnect_delay() const { return _reconnect_delay; }
+    // The kept connection was lost, or could not be made, and is not back yet. Presence is unknown
+    // meanwhile.
+    bool connection_down() const { return _connection_down; }
+    // Whether the user's online dot shows: never for the signed-in user, nor while nobody can know.
+    bool shows_online(const UserRecord& user) const;
 
     // Direct chats over the realtime connection; the history comes over HTTP.
     QCoro::Task<CallResult> join_direct_chat(QString user_id);
@@ -117,6 +125,8 @@ class Backend : public QObject {
     void chat_message_received(const ChannelMessage& message);
     // After every successful connection, the first and each later one.
     void socket_connected();
+    // connection_down changed.
+    void connection_changed();
 
   private:
     static ServerConfig _read_server_config(const QString& path, bool development);
@@ -135,6 +145,7 @@ class Backend : public QObject {
     std::shared_ptr<RealtimeSocket> _new_socket();
     void _on_socket_closed(const RealtimeSocket* closed);
     void _schedule_reconnect();
+    void _set_connection_down(bool down);
     void _on_reconnect_wait_over();
     void _on_foreground();
     static QString _normalized_username(const QString& typed);
@@ -161,6 +172,7 @@ class Backend : public QObject {
     std::shared_ptr<RealtimeSocket> _socket;
     // The app wants the connection; cleared when local state is forgotten, so that no close reconnects.
     bool _keep_socket = false;
+    bool _connection_down = false;
     double _reconnect_delay = 2.0;  // seconds
     // Runs while a reconnection wait is running; only one runs at a time.
     QTimer _reconnecting;

@@ -82,8 +82,8 @@ bool Backend::forget_deleted_player(const QJsonObject& match) {
     return true;
 }
 
-// Silent: a failing session check or lookup leaves the ids uncached. The service answers at most
-// 100 ids per request.
+// Silent: a failing session check or lookup leaves the ids uncached, to be asked for again. The service
+// answers at most 100 ids per request.
 QCoro::Task<> Backend::_fetch_users(QStringList ids) {
     constexpr qsizetype IDS_PER_REQUEST = 100;
     const bool checked = co_await _ensure_session();
@@ -100,6 +100,12 @@ QCoro::Task<> Backend::_fetch_users(QStringList ids) {
         for (const QJsonValue& user : answer.value) {
             const UserRecord record = _user_dict(user.toObject());
             _users.insert(record.id, record);
+        }
+        // An id the service answered without is a deleted account for good.
+        for (const QString& id : batch) {
+            if (!_users.contains(id)) {
+                _users.insert(id, _placeholder(id));
+            }
         }
     }
 }

@@ -24,6 +24,7 @@ QCoro::Task<bool> Backend::connect_socket() {
         co_return false;
     }
     if (!checked) {
+        _set_connection_down(true);
         _schedule_reconnect();
         co_return false;
     }
@@ -36,10 +37,12 @@ QCoro::Task<bool> Backend::connect_socket() {
     if (!opened.ok()) {
         qCWarning(lcRealtime).noquote() << "Socket: " + opened.error->message;
         _socket.reset();
+        _set_connection_down(true);
         _schedule_reconnect();
         co_return false;
     }
     _reconnect_delay = FIRST_RECONNECT_DELAY_S;
+    _set_connection_down(false);
     emit socket_connected();
     co_return true;
 }
@@ -59,7 +62,21 @@ void Backend::_on_socket_closed(const RealtimeSocket* closed) {
         return;
     }
     _socket.reset();
+    _set_connection_down(true);
     _schedule_reconnect();
+}
+
+// Only while the connection is wanted: a closed one after sign-out is no loss.
+void Backend::_set_connection_down(bool down) {
+    down = down && _keep_socket;
+    if (down != _connection_down) {
+        _connection_down = down;
+        emit connection_changed();
+    }
+}
+
+bool Backend::shows_online(const UserRecord& user) const {
+    return user.online && !_connection_down && user.id != user_id();
 }
 
 void Backend::_schedule_reconnect() {

@@ -27,6 +27,7 @@ class ServerFixture {
     bool start();
     // Stops the server: later calls find no answer until it starts again.
     void stop();
+    bool running() const { return _process.state() != QProcess::NotRunning; }
     int port() const { return _port; }
     // A server.cfg for this server.
     QString config_path() const { return _dir.filePath("server.cfg"); }

@@ -862,9 +862,10 @@ void TestAccessibility::a_failed_load_is_said_data() {
     // Opens the screen once the server has gone.
     using Open = std::function<QWidget*(AppShell*)>;
     QTest::addColumn<Open>("open");
-    QTest::newRow("friends tab") << Open([](AppShell* shell) -> QWidget* {
-        shell->show_tab(AppShell::TAB_FRIENDS);
-        return shell->tab_pages()[AppShell::TAB_FRIENDS];
+    // Pages with nothing loaded yet: a page that has content keeps it under the connection banner.
+    QTest::newRow("match page") << Open([](AppShell* shell) -> QWidget* {
+        shell->open_match("gone", "dice");
+        return shell->stack().last();
     });
     QTest::newRow("move history") << Open([](AppShell* shell) -> QWidget* {
         auto* page = new DiceHistoryPage;

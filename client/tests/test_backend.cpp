@@ -202,9 +202,9 @@ void TestBackend::get_users_asks_once_per_id() {
     QCOMPARE(QCoro::waitFor(backend.get_users({other_id, backend.user_id()})).size(), 2);
     QCOMPARE(lookups(), 1);  // both cached: the other user and the signed-in one
     QCoro::waitFor(backend.get_users({"no-such-user"}));
-    QCOMPARE(lookups(), 2);  // the placeholder is not cached
+    QCOMPARE(lookups(), 1);  // the service's word that it is gone is cached too
     QVERIFY(QCoro::waitFor(backend.get_users({})).isEmpty());
-    QCOMPARE(lookups(), 2);
+    QCOMPARE(lookups(), 1);
 }
 
 void TestBackend::get_users_asks_at_most_100_per_request() {

@@ -70,6 +70,7 @@ class TestChatPage : public QObject {
     void first_message_replaces_the_empty_line();
     void one_heading_per_day_and_screenshots();
     void input_rules_and_a_failed_send();
+    void a_failed_send_keeps_what_was_typed_meanwhile();
     void bubble_widths_data();
     void bubble_widths();
     void read_while_a_friend_page_covers_the_chat();
@@ -261,6 +262,22 @@ void TestChatPage::input_rules_and_a_failed_send() {
     QTRY_COMPARE(page->_input->text(), QString("Bist du noch da?"));
     QCOMPARE(_toast()->text(), QString("Keine Verbindung zum Chat."));
     QVERIFY(_toast()->isVisible());
+    QVERIFY(_server.start());
+    _reconnect_after_restart();
+}
+
+// The server goes while the text is on its way; until the loss is noticed the user types on.
+void TestChatPage::a_failed_send_keeps_what_was_typed_meanwhile() {
+    _sign_in();
+    ChatPage* page = _open_chat(*_anna);
+    QTRY_VERIFY(_opened(page));
+    _server.stop();
+    _type_and_send(page, "Bist du noch da?");
+    QCOMPARE(page->_input->text(), QString());
+    QTest::keyClicks(page->_input, "Hallo?");
+
+    QTRY_VERIFY(_toast()->isVisible());
+    QCOMPARE(page->_input->text(), QString("Bist du noch da? Hallo?"));
     QVERIFY(_server.start());
     _reconnect_after_restart();
 }

@@ -41,6 +41,8 @@ class TestDebugScreen : public QObject {
     void init();
     void cleanup();
     void roll_or_score_without_a_match_calls_nothing();
+    void lines_show_their_text_literally_data();
+    void lines_show_their_text_literally();
     void loading_the_session_data();
     void loading_the_session();
     void score_before_rolling_asks_for_a_roll();
@@ -119,6 +121,29 @@ void TestDebugScreen::roll_or_score_without_a_match_calls_nothing() {
     _press(SCORE);
     QCOMPARE(_lines(), QStringList({NO_MATCH, NO_MATCH}));
     QCOMPARE(log.count(ANY_CALL), 0);
+}
+
+void TestDebugScreen::lines_show_their_text_literally_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("ampersand") << "Tom & Jerry"
+                               << "Tom & Jerry" << false;
+    QTest::newRow("angle bracket") << "1 < 2"
+                                   << "1 < 2" << false;
+    QTest::newRow("red") << "[color=red]A & B <c>[/color]"
+                         << "A & B <c>" << true;
+}
+
+// Server texts can hold what rich text would read as markup.
+void TestDebugScreen::lines_show_their_text_literally() {
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    QFETCH(bool, red);
+    _screen->_write_error("davor");
+    _screen->_write(line);
+    QCOMPARE(_lines(), QStringList({"davor", shown}));
+    QCOMPARE(_last_line_format().foreground().color() == QColor(Qt::red), red);
 }
 
 void TestDebugScreen::loading_the_session_data() {

@@ -14,6 +14,7 @@
 #include "signed_in_app.h"
 #include "test_users.h"
 #include "ui/avatar.h"
+#include "ui/elided_label.h"
 #include "ui/palette.h"
 
 using kit_support::tap;
@@ -37,6 +38,7 @@ class TestFriendPage : public QObject {
     void chat_and_challenge();
     void removal_takes_two_taps();
     void a_failed_removal_stays_armed();
+    void the_longest_name_is_cut_to_the_page();
 
   private:
     void _sign_in(ServerFixture& server);
@@ -196,6 +198,22 @@ void TestFriendPage::a_failed_removal_stays_armed() {
         QCOMPARE(log.count(REMOVAL_REQUEST), attempt);
     }
     QCOMPARE(_shell()->stack().last(), page);
+}
+
+// A display name of the most characters the server allows, in wide letters.
+void TestFriendPage::the_longest_name_is_cut_to_the_page() {
+    _sign_in(_server);
+    const QString name(32, QChar('W'));
+    User wide(_server.config_path(), "Weit");
+    QVERIFY(QCoro::waitFor(wide.backend().update_account(std::nullopt, name)).ok);
+    test_users::befriend(_app->backend(), wide.backend());
+    FriendPage* page = _open(_listed(wide));
+    QCOMPARE(page->width(), _app->window().width());
+    const QList<QWidget*> shown = widgets_showing(page, name);
+    QCOMPARE(shown.size(), 1);
+    auto* label = qobject_cast<ElidedLabel*>(shown.first());
+    QVERIFY(label);
+    QVERIFY2(label->shown_text().endsWith("…"), qPrintable(label->shown_text()));
 }
 
 QTEST_MAIN(TestFriendPage)

@@ -269,10 +269,16 @@ void TestFriendsPage::a_failed_load_keeps_the_card_and_the_badge() {
     const QSignalSpy badge(_page(), &Page::badge_changed);
     server.stop();
 
+    // What was shown stays, with its badge; the connection banner says why.
+    const QStringList shown = _texts();
     QCoro::waitFor(_page()->refresh());
-    QCOMPARE(_texts(), _card_texts() + QStringList({Backend::UNREACHABLE, "[Erneut versuchen]"}));
+    QCOMPARE(_texts(), shown);
     QCOMPARE(badge.count(), 0);
     QCOMPARE(_tab_badge()->text(), QString("1"));
+
+    // A friends tab with nothing to show yet, as the rebuilt main screen has, shows the card and the error.
+    _app->set_dark(true);
+    QTRY_COMPARE(_texts(), _card_texts() + QStringList({Backend::UNREACHABLE, "[Erneut versuchen]"}));
 
     // The button loads again: still unreachable, a new error panel takes the old one's place.
     QPointer<QWidget> retry;

@@ -56,7 +56,7 @@ class TestHomePage : public QObject {
     void notification_codes_data();
     void notification_codes();
     void only_the_latest_load_shows();
-    void a_failed_call_shows_only_its_error();
+    void a_failed_call_keeps_the_lists_or_shows_only_its_error();
 
   private:
     // Signs a new user in on that server and opens the main screen on the home tab.
@@ -351,9 +351,9 @@ void TestHomePage::only_the_latest_load_shows() {
     QCOMPARE(_texts(), shown);
 }
 
-// The server goes away: the page shows the error and the retry button, nothing else, and the
-// badge stays as it was.
-void TestHomePage::a_failed_call_shows_only_its_error() {
+// The server goes away: the page keeps its lists and badge; without lists it shows the error and
+// the retry button, nothing else.
+void TestHomePage::a_failed_call_keeps_the_lists_or_shows_only_its_error() {
     ServerFixture server;
     QVERIFY(server.start());
     _sign_in(server);
@@ -365,10 +365,15 @@ void TestHomePage::a_failed_call_shows_only_its_error() {
     const QSignalSpy badge(_home(), &Page::badge_changed);
     server.stop();
 
+    // The lists already shown stay, with their badge; the connection banner says why.
     QCoro::waitFor(_home()->refresh());
-    QCOMPARE(_texts(), QStringList({Backend::UNREACHABLE, "[Erneut versuchen]"}));
+    QCOMPARE(_texts(), QStringList({"DU BIST DRAN (1)", "Dice · allein | Du bist dran · gerade eben"}));
     QCOMPARE(badge.count(), 0);
     QCOMPARE(_tab_badge()->text(), QString("1"));
+
+    // A home tab with nothing to show yet, as the rebuilt main screen has, shows the error alone.
+    _app->set_dark(true);
+    QTRY_COMPARE(_texts(), QStringList({Backend::UNREACHABLE, "[Erneut versuchen]"}));
 
     const int loads = _home()->_load_id;
     _tap([&] { return _home()->_content->findChild<QPushButton*>(); });

@@ -28,7 +28,6 @@ using test_users::User;
 
 namespace {
 
-const QString NOT_MUTUAL = "Du kannst nur Freunde einladen, mit denen du gegenseitig befreundet bist.";
 constexpr int SOLO_PLAYERS = 37;
 
 QString username_of(User& user) {
@@ -68,8 +67,8 @@ class TestNewMatchPage : public QObject {
   private slots:
     void initTestCase();
     void start_button_follows_the_picks();
-    void a_refused_start_keeps_the_picks_data();
-    void a_refused_start_keeps_the_picks();
+    void picks_that_are_no_friends_go_and_are_said_data();
+    void picks_that_are_no_friends_go_and_are_said();
     void no_mutual_friends_leaves_the_solo_start();
     void a_start_opens_the_match_above_the_page_below_data();
     void a_start_opens_the_match_above_the_page_below();
@@ -172,41 +171,53 @@ void TestNewMatchPage::start_button_follows_the_picks() {
     QCOMPARE(page->_selected, QStringList({anna->id(), cem->id()}));
 }
 
-void TestNewMatchPage::a_refused_start_keeps_the_picks_data() {
-    QTest::addColumn<bool>("stranger");
-    QTest::newRow("friendship ended meanwhile") << false;
-    QTest::newRow("preselected stranger") << true;
+void TestNewMatchPage::picks_that_are_no_friends_go_and_are_said_data() {
+    // Who besides Anna is preselected: nobody, a stranger or a deleted account.
+    QTest::addColumn<QString>("other");
+    QTest::newRow("friendship ended meanwhile") << QString();
+    QTest::newRow("preselected stranger") << "stranger";
+    QTest::newRow("preselected deleted account") << "deleted";
 }
 
-// A preselection counts from the first moment, also an id without a row; the server's refusal shows
-// as a toast and the page stays as it was.
-void TestNewMatchPage::a_refused_start_keeps_the_picks() {
-    QFETCH(bool, stranger);
+// A rematch or challenge may preselect someone who is no (longer a) friend: the pick goes once the
+// friends list shows it, with a toast, and the start button waits for that. A friendship that ends
+// after the list loaded is found by the server's refusal, and the list is read again.
+void TestNewMatchPage::picks_that_are_no_friends_go_and_are_said() {
+    QFETCH(QString, other);
+    const QString ONE_DROPPED = "1 Mitspieler ist nicht mehr dein Freund und wurde abgewählt.";
     SignedInApp app(_server.config_path());
     const auto anna = _friend_of(app, "Anna");
-    User other(_server.config_path(), "Zoe");
-    const QStringList picks = stranger ? QStringList{anna->id(), other.id()} : QStringList{anna->id()};
-    const QString text = stranger ? "Partie mit 2 Freunden starten" : "Partie mit 1 Freund starten";
+    QStringList picks = {anna->id()};
+    std::optional<User> zoe;
+    if (!other.isEmpty()) {
+        zoe.emplace(_server.config_path(), "Zoe");
+        picks.append(zoe->id());
+        if (other == "deleted") {
+            QVERIFY(QCoro::waitFor(zoe->backend().delete_account()).ok);
+        }
+    }
 
     NewMatchPage* page = _open(app, picks);
-    QCOMPARE(page->_start_button->text(), text);
-    QVERIFY(page->_start_button->isEnabled());
+    QVERIFY(!page->_start_button->isEnabled());
     QTRY_VERIFY(_loaded(page));
     QCOMPARE(_friend_rows(page).size(), 1);
     QVERIFY(_friend_rows(page)[0]->isChecked());
-    if (!stranger) {
-        QVERIFY(QCoro::waitFor(anna->backend().remove_friend(app.backend().user_id())).ok);
+    QCOMPARE(page->_selected, QStringList({anna->id()}));
+    QCOMPARE(page->_start_button->text(), QString("Partie mit 1 Freund starten"));
+    QVERIFY(page->_start_button->isEnabled());
+    QCOMPARE(app_support::toast_text(app.shell()), other.isEmpty() ? QString() : ONE_DROPPED);
+    if (!other.isEmpty()) {
+        return;
     }
-    settle();
 
+    QVERIFY(QCoro::waitFor(anna->backend().remove_friend(app.backend().user_id())).ok);
+    settle();
     tap(page->_start_button);
     QVERIFY(!page->_start_button->isEnabled());
-    QTRY_COMPARE(app_support::toast_text(app.shell()), NOT_MUTUAL);
+    QTRY_COMPARE(app_support::toast_text(app.shell()), ONE_DROPPED);
     QCOMPARE(app.shell()->stack(), QList<Page*>({page}));
-    QCOMPARE(page->_selected, picks);
-    QVERIFY(_friend_rows(page)[0]->isChecked());
-    QCOMPARE(page->_start_button->text(), text);
-    QVERIFY(page->_start_button->isEnabled());
+    QVERIFY(page->_selected.isEmpty());
+    QVERIFY(!page->_start_button->isEnabled());
 }
 
 void TestNewMatchPage::no_mutual_friends_leaves_the_solo_start() {

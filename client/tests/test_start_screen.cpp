@@ -56,6 +56,8 @@ class TestStartScreen : public QObject {
     void waiting_blocks_every_way_to_submit();
     void switching_mode_keeps_the_fields();
     void switching_mode_keeps_the_window_size();
+    void switching_mode_keeps_the_side_margins_data();
+    void switching_mode_keeps_the_side_margins();
     void background_follows_the_appearance();
     void keyboard_lifts_the_form();
 
@@ -302,6 +304,28 @@ void TestStartScreen::switching_mode_keeps_the_window_size() {
     QPushButton* submit = _button("Jetzt anmelden");
     QVERIFY(app_support::tap_in_view(submit));
     QVERIFY(_window->rect().contains(QRect(submit->mapTo(_window.get(), QPoint()), submit->size())));
+}
+
+void TestStartScreen::switching_mode_keeps_the_side_margins_data() {
+    QTest::addColumn<int>("width");
+    for (const int width : {360, 540, 720}) {
+        QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+}
+
+// Registration adds a long wrapping hint; the form keeps its place beside the margins all the same.
+void TestStartScreen::switching_mode_keeps_the_side_margins() {
+    QFETCH(int, width);
+    _open();
+    QTRY_VERIFY(_form()->isVisible());
+    _window->resize(width, 1280);
+    app_support::settle_layouts();
+    const QRect signing_in = _form()->geometry();
+    QTest::mouseClick(_button("Noch kein Konto? Jetzt registrieren!"), Qt::LeftButton);
+    app_support::settle_layouts();
+    QTRY_VERIFY(_field("Nutzername")->isVisible());
+    QCOMPARE(_form()->geometry().left(), signing_in.left());
+    QCOMPARE(_form()->geometry().width(), signing_in.width());
 }
 
 void TestStartScreen::background_follows_the_appearance() {

@@ -18,6 +18,7 @@
 #include "ui/accessibility.h"
 #include "ui/avatar.h"
 #include "ui/card.h"
+#include "ui/elided_label.h"
 #include "ui/palette.h"
 #include "ui/row.h"
 #include "ui/row_note.h"
@@ -124,6 +125,8 @@ class TestWidgetKit : public QObject {
     void row_trailing_buttons_take_the_keyboard_alone();
     void page_header_keeps_room_for_a_trailing_control();
     void long_texts_keep_eliding_when_resized();
+    void the_longest_names_end_in_an_ellipsis_data();
+    void the_longest_names_end_in_an_ellipsis();
     void empty_state_data();
     void empty_state();
     void empty_state_added_to_a_shown_list_is_not_clipped();
@@ -426,6 +429,44 @@ void TestWidgetKit::page_header_keeps_room_for_a_trailing_control() {
 
 // A title too long for any width ends in an ellipsis right at the end of its room, whichever way the
 // window is resized.
+void TestWidgetKit::the_longest_names_end_in_an_ellipsis_data() {
+    // The widget shows the name with the given end, and gives what it shows.
+    using Show =
+        std::function<std::pair<QWidget*, std::function<QString()>>(const QString& name, const QString& end)>;
+    QTest::addColumn<Show>("show");
+    QTest::addColumn<QString>("end");
+    const Show row = [](const QString& name, const QString& end) {
+        Row* shown = UI::row(name + end, {});
+        shown->keep_title_end(end.size());
+        return std::pair<QWidget*, std::function<QString()>>(shown, [shown] { return shown->shown_title(); });
+    };
+    const Show label = [](const QString& name, const QString&) {
+        auto* shown = new ElidedLabel(name);
+        UI::set_variant(shown, "TitleLabel");
+        return std::pair<QWidget*, std::function<QString()>>(shown, [shown] { return shown->shown_text(); });
+    };
+    QTest::newRow("row") << row << QString();
+    QTest::newRow("own row keeps its mark") << row << QString(" (du)");
+    QTest::newRow("title label") << label << QString();
+}
+
+// A display name of the most characters the server allows, in wide letters, on a narrow window.
+void TestWidgetKit::the_longest_names_end_in_an_ellipsis() {
+    using Show =
+        std::function<std::pair<QWidget*, std::function<QString()>>(const QString& name, const QString& end)>;
+    QFETCH(Show, show);
+    QFETCH(QString, end);
+    const QString name(32, QChar('W'));
+    Window window;
+    const auto [widget, shown] = show(name, end);
+    window.add(widget);
+    QVERIFY(window.show());
+    window.widget()->resize(360, 640);
+    QTRY_COMPARE(widget->width(), 360);
+    QVERIFY2(shown().endsWith("…" + end), qPrintable(shown()));
+    QVERIFY(shown().startsWith("WW"));
+}
+
 void TestWidgetKit::long_texts_keep_eliding_when_resized() {
     const QString text = "Ein Titel, der viel zu lang für eine einzige Zeile ist und darum gekürzt wird";
     Window window;

@@ -6,6 +6,7 @@
 
 #include "ui/app_style.h"
 #include "ui/palette.h"
+#include "ui/theme_builder.h"
 
 namespace {
 
@@ -24,7 +25,11 @@ void AppLook::apply(bool dark) {
         QApplication::setStyle(new AppStyle);
     }
     Palette::apply(dark);
-    qApp->setStyleSheet(dark ? dark_sheet : light_sheet);
+    // The committed sheets stand for the base font size; a larger desktop font builds its own.
+    const double text_scale = ThemeBuilder::desktop_text_scale();
+    ThemeBuilder::set_text_scale(text_scale);
+    qApp->setStyleSheet(text_scale == 1.0 ? (dark ? dark_sheet : light_sheet)
+                                          : ThemeBuilder::build(text_scale));
     // The colour behind all widgets. Set per class, so the system palette that the desktop's dark
     // mode is read from stays untouched.
     QPalette window = QApplication::palette();

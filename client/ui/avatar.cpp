@@ -37,7 +37,13 @@ Avatar* Avatar::create(const UserRecord& user, int size) {
     avatar->set_display_name(Backend::name_of(user));
     avatar->set_user_id(user.id);
     avatar->set_avatar_url(user.avatar_url);
-    avatar->set_online(user.online && user.id != Services::backend().user_id());
+    // The dot goes while the connection is down and comes back with it.
+    const Backend& backend = Services::backend();
+    avatar->set_online(backend.shows_online(user));
+    if (user.online) {
+        QObject::connect(&backend, &Backend::connection_changed, avatar,
+                         [avatar, user, &backend] { avatar->set_online(backend.shows_online(user)); });
+    }
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     return avatar;
 }

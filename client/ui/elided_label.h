@@ -9,6 +9,8 @@ class ElidedLabel : public QLabel {
     explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
 
     QSize minimumSizeHint() const override;
+    // The text as drawn at the label's width now.
+    QString shown_text() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -83,6 +83,31 @@ void Row::set_title(const QString& title) {
     _texts_changed();
 }
 
+void Row::keep_title_end(qsizetype length) {
+    _kept_title_end = qBound<qsizetype>(0, length, _title.size());
+    update();
+}
+
+// A cut text ends in an ellipsis; a kept end follows it.
+QString Row::shown_title() const {
+    const int width = _text_area().width();
+    if (_text_measures().title_width <= width) {
+        return _title;
+    }
+    const QFontMetrics metrics(_text_measures().title_font);
+    const QString end = _title.right(_kept_title_end);
+    return metrics.elidedText(_title.chopped(_kept_title_end), Qt::ElideRight,
+                              width - metrics.horizontalAdvance(end)) +
+           end;
+}
+
+QString Row::shown_subtitle() const {
+    const int width = _text_area().width();
+    return _text_measures().subtitle_width <= width
+               ? _subtitle
+               : QFontMetrics(subtitle_font()).elidedText(_subtitle, Qt::ElideRight, width);
+}
+
 void Row::set_subtitle(const QString& subtitle) {
     _subtitle = subtitle;
     _texts_changed();
@@ -296,19 +321,16 @@ void Row::_paint_texts(QPainter& painter) const {
     const QRect area = _text_area();
     const TextMeasures& texts = _text_measures();
     const auto draw_line = [&painter, &area](const QFont& font, const QColor& colour, int top, int height,
-                                             const QString& text, qreal text_width) {
+                                             const QString& text) {
         painter.setFont(font);
         painter.setPen(colour);
         painter.drawText(QRect(area.left(), top, area.width(), height),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         text_width <= area.width()
-                             ? text
-                             : QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     };
-    draw_line(texts.title_font, Palette::INK, area.top(), texts.title_line, _title, texts.title_width);
+    draw_line(texts.title_font, Palette::INK, area.top(), texts.title_line, shown_title());
     if (!_subtitle.isEmpty()) {
         draw_line(subtitle_font(), subtitle_color(), area.top() + texts.title_line + LINE_SPACING,
-                  texts.subtitle_line, _subtitle, texts.subtitle_width);
+                  texts.subtitle_line, shown_subtitle());
     }
 }
 

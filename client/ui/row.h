@@ -25,6 +25,11 @@ class Row : public QAbstractButton {
     const QString& title() const { return _title; }
     const QString& subtitle() const { return _subtitle; }
     void set_title(const QString& title);
+    // The title's last characters that stay when the title is cut, e.g. the user's own mark.
+    void keep_title_end(qsizetype length);
+    // The title and subtitle as drawn at the row's width now, cut where they do not fit.
+    QString shown_title() const;
+    QString shown_subtitle() const;
     void set_subtitle(const QString& subtitle);
     // The subtitle in another colour than the muted one, e.g. INK for a chat with unread messages.
     void set_subtitle_color(const QColor& colour);
@@ -87,6 +92,7 @@ class Row : public QAbstractButton {
     QPainterPath _shape() const;
 
     QString _title;
+    qsizetype _kept_title_end = 0;
     QString _subtitle;
     std::optional<QColor> _subtitle_colour;
     mutable std::optional<TextMeasures> _measures;

@@ -5,7 +5,10 @@
 
 #include "ui/palette.h"
 
-const QStringList ThemeBuilder::FONT_NAMES = {"Segoe UI", "Roboto", "Helvetica Neue", "Arial", "sans-serif"};
+// The colour emoji font before the generic family, so that emoji in any text are drawn in colour
+// rather than by the generic family's outlines, and after the text fonts, which have no emoji.
+const QStringList ThemeBuilder::FONT_NAMES = {"Segoe UI", "Roboto",           "Helvetica Neue",
+                                              "Arial",    "Noto Color Emoji", "sans-serif"};
 
 namespace {
 
@@ -60,7 +63,7 @@ QString px(int units) {
 }
 
 QString font_size(int units) {
-    return "font-size: " + px(qRound(units * text_scale));
+    return "font-size: " + px(ThemeBuilder::text_size(units));
 }
 
 // One rule: the selectors, then the declarations, one a line.
@@ -82,8 +85,22 @@ const QStringList HOVER_PRESSED = {":hover:pressed", ":hover:checked"};
 
 }  // namespace
 
-QString ThemeBuilder::build(double scale) {
+double ThemeBuilder::desktop_text_scale() {
+    // A font given in pixels has no point size and counts as the base.
+    const double points = QGuiApplication::font().pointSizeF();
+    return points > 0 ? qMax(1.0, points / BASE_POINT_SIZE) : 1.0;
+}
+
+void ThemeBuilder::set_text_scale(double scale) {
     text_scale = scale;
+}
+
+int ThemeBuilder::text_size(int units) {
+    return qRound(units * text_scale);
+}
+
+QString ThemeBuilder::build(double scale) {
+    set_text_scale(scale);
     return _base() + _labels() + _buttons() + _button_exceptions() + _panels() + _text_field() +
            _lines_and_scrolling();
 }
@@ -103,7 +120,7 @@ QFont ThemeBuilder::font(int pixel_size, bool bold) {
     }
     QFont font = QGuiApplication::font();
     font.setFamilies(FONT_NAMES);
-    font.setPixelSize(qRound(pixel_size * text_scale));
+    font.setPixelSize(text_size(pixel_size));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     made.insert(key, font);
     return font;

@@ -19,11 +19,20 @@ class ThemeBuilder {
     // The ring round the control that has the keyboard focus.
     static constexpr int FOCUS_RING = 3;
 
+    // The desktop's font size at which the sheets' text sizes stand as given.
+    static constexpr double BASE_POINT_SIZE = 10.0;
+
     // A sheet from the current Palette values; apply the wanted palette first. A text_scale above 1
     // enlarges every text size of the sheet alone, as large-text settings do.
     static QString build(double text_scale = 1.0);
+    // How much larger than the base the desktop's font is, never below 1: the text scale to build with.
+    static double desktop_text_scale();
+    // The text scale of the sheet in use, which texts outside the sheet follow too.
+    static void set_text_scale(double scale);
+    // A text size of the sheet, in pixels, at the text scale in use.
+    static int text_size(int units);
     // The font that the sheet gives a text of that size, for widgets that draw their texts themselves;
-    // enlarged as the last sheet built.
+    // enlarged as the sheet in use.
     static QFont font(int pixel_size, bool bold = false);
 
     ThemeBuilder() = delete;

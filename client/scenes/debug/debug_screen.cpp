@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -30,13 +32,14 @@ QString dice_list(const QJsonArray& dice) {
     return "[" + values.join(", ") + "]";
 }
 
-// The log's two tags as rich text, around the line's own text taken literally.
+// The log's two tags as rich text, around the line's own text taken literally, its spaces included.
 QString rich_line(const QString& line) {
-    return line.toHtmlEscaped()
-        .replace("[color=red]", "<span style=\"color: red\">")
-        .replace("[/color]", "</span>")
-        .replace("[b]", "<b>")
-        .replace("[/b]", "</b>");
+    const QString tagged = line.toHtmlEscaped()
+                               .replace("[color=red]", "<span style=\"color: red\">")
+                               .replace("[/color]", "</span>")
+                               .replace("[b]", "<b>")
+                               .replace("[/b]", "</b>");
+    return "<span style=\"white-space: pre-wrap\">" + tagged + "</span>";
 }
 
 }  // namespace
@@ -77,12 +80,17 @@ QWidget* DebugScreen::_hold_boxes() {
     return line;
 }
 
+// Always inserted as rich text: appending guesses the kind from the line, and takes a line without
+// tags as plain text, whose escapes would then show. Each line starts plain, not in the format of
+// the line before, bold or red.
 void DebugScreen::_write(const QString& line) {
-    // The end of the text carries the format of the line before, bold or red; each line starts plain.
-    _log->moveCursor(QTextCursor::End);
-    _log->setCurrentCharFormat(QTextCharFormat());
-    _log->append(rich_line(line));
-    _log->moveCursor(QTextCursor::End);
+    QTextCursor end(_log->document());
+    end.movePosition(QTextCursor::End);
+    if (!_log->document()->isEmpty()) {
+        end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    }
+    end.insertHtml(rich_line(line));
+    _log->setTextCursor(end);
     _log->ensureCursorVisible();
 }
 

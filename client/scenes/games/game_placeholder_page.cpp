@@ -114,9 +114,10 @@ QWidget* GamePlaceholderPage::_players(const QJsonObject& match,
     for (const QJsonValue& value : match.value("players").toArray()) {
         const QString id = value.toString();
         const UserRecord user = users.value(id, UserRecord{.id = id});
-        const QString title = Backend::name_of(user) + (id == me ? " (du)" : "");
-        Row* row =
-            UI::row(title, id == current ? "ist dran" : QString(), Avatar::create(user, PLAYER_AVATAR_SIZE));
+        const QString own_mark = id == me ? QStringLiteral(" (du)") : QString();
+        Row* row = UI::row(Backend::name_of(user) + own_mark, id == current ? "ist dran" : QString(),
+                           Avatar::create(user, PLAYER_AVATAR_SIZE));
+        row->keep_title_end(own_mark.size());
         row->set_passive();
         rows.append(row);
     }

@@ -28,6 +28,8 @@ const QList<AppShell::Tab> AppShell::TABS = {
     {.icon = "profile", .label = "Profil"},
 };
 
+const QString AppShell::CONNECTION_LOST = QStringLiteral("Keine Verbindung – wird wiederhergestellt …");
+
 int AppShell::_reopen_tab = AppShell::TAB_HOME;
 bool AppShell::_reopen_socket_seen = false;
 
@@ -41,6 +43,7 @@ constexpr int BADGE_TABS[] = {AppShell::TAB_HOME, AppShell::TAB_FRIENDS};
 AppShell::AppShell(PageFactory make_page, QWidget* parent)
     : QWidget(parent), _make_page(make_page ? std::move(make_page) : &AppShell::_make_app_page) {
     _build_screen();
+    _show_connection_state();
     _apply_safe_area();
     _add_tab_pages();
     _connect_services();
@@ -76,7 +79,6 @@ void AppShell::_add_tab_pages() {
         page->set_shell(this);
         page->hide();
         _tab_content->layout()->addWidget(page);
-        page->_build_once();
         _pages.append(page);
         connect(page, &Page::badge_changed, this, [this, tab](int count) { _set_badge(tab, count); });
     }
@@ -87,7 +89,8 @@ void AppShell::_connect_services() {
     Backend& backend = Services::backend();
     connect(&backend, &Backend::notification_received, this, &AppShell::_on_notification);
     connect(&backend, &Backend::session_lost, this, &AppShell::_return_to_start);
-    connect(&backend, &Backend::socket_connected, this, &AppShell::_on_socket_connected);
+    connect(&backend, &Backend::socket_connected, this, [this] { _on_socket_connected(); });
+    connect(&backend, &Backend::connection_changed, this, &AppShell::_show_connection_state);
     connect(&Services::settings(), &Settings::appearance_changed, this, &AppShell::_rebuild);
 }
 
@@ -102,10 +105,14 @@ QCoro::Task<> AppShell::_start() {
             co_return;
         }
     }
+    if (!backend.me()) {
+        _socket_seen = true;
+    }
     refresh_header();
     show_tab(_start_tab);
     for (const int tab : BADGE_TABS) {
         if (tab != _start_tab) {
+            _pages[tab]->_build_once();
             _pages[tab]->on_shown();
         }
     }
@@ -129,6 +136,7 @@ void AppShell::_select_tab(int tab) {
     }
     _current_tab = tab;
     Page* page = _pages[tab];
+    page->_build_once();
     page->show();
     _tab_buttons[tab]->setChecked(true);
     _header_title->setText(page->page_title());
@@ -235,14 +243,41 @@ void AppShell::_on_notification(const ServerNotification& notification) {
 }
 
 // The first connection is this shell's own from start-up (or its predecessor's, before a rebuild)
-// and reloads nothing.
-void AppShell::_on_socket_connected() {
-    if (_socket_seen) {
-        if (Page* top = _top_page()) {
-            top->on_shown();
+// and reloads nothing. A reconnection loads what was missed meanwhile: the account first, which the
+// pages show, then the top page and every tab page whose last load failed.
+QCoro::Task<> AppShell::_on_socket_connected() {
+    if (!_socket_seen) {
+        _socket_seen = true;
+        co_return;
+    }
+    QPointer<AppShell> self(this);
+    Backend& backend = Services::backend();
+    if (!backend.me()) {
+        co_await backend.load_account();
+        if (!self) {
+            co_return;
+        }
+        refresh_header();
+    }
+    Page* top = _top_page();
+    if (top) {
+        top->on_shown();
+    }
+    for (Page* page : _pages) {
+        if (page != top && page->load_missed()) {
+            page->on_shown();
         }
     }
-    _socket_seen = true;
+}
+
+// A lost connection counts as seen, so that its return reloads.
+void AppShell::_show_connection_state() {
+    const bool down = Services::backend().connection_down();
+    if (down) {
+        _socket_seen = true;
+        Accessibility::announce(_connection_banner, CONNECTION_LOST);
+    }
+    _connection_banner->setVisible(down);
 }
 
 // A shell still waiting for the account has no tab yet; it reopens on the tab it was going to show.

@@ -31,6 +31,7 @@ class AppShell : public QWidget, public Navigator {
     using PageFactory = std::function<Page*(int tab)>;
 
     static const QList<Tab> TABS;
+    static const QString CONNECTION_LOST;
 
     static constexpr int TOAST_FADE_IN_MS = 150;
     static constexpr int TOAST_HOLD_MS = 3000;
@@ -75,7 +76,9 @@ class AppShell : public QWidget, public Navigator {
     Page* _top_page() const;
     void _set_badge(int tab, int count);
     void _on_notification(const ServerNotification& notification);
-    void _on_socket_connected();
+    QCoro::Task<> _on_socket_connected();
+    QWidget* _build_connection_banner();
+    void _show_connection_state();
     void _rebuild();
     void _return_to_start();
     // At the end of the frame the window shows what make gives in place of this shell; only the
@@ -85,8 +88,8 @@ class AppShell : public QWidget, public Navigator {
     void _place_toast();
     QAbstractAnimation* _toast_fade(double from, double to, int ms);
 
-    // The tab the next shell starts on, and whether the connection it inherits has been seen up;
-    // both survive the rebuild of the main screen.
+    // The tab the next shell starts on, and whether the connection it inherits has been seen up (or
+    // lost); both survive the rebuild of the main screen.
     static int _reopen_tab;
     static bool _reopen_socket_seen;
 
@@ -99,10 +102,13 @@ class AppShell : public QWidget, public Navigator {
     QList<Page*> _stack;
     // For each pushed page, the widget that had the focus when it came.
     QList<QPointer<QWidget>> _return_focus;
+    // The next connection is a reconnection: one was seen up, or lost, or start-up missed the account.
     bool _socket_seen = false;
     bool _replacing = false;
 
     QWidget* _safe_area = nullptr;
+    // Shows while the realtime connection is down, above whatever the pages keep on screen.
+    QWidget* _connection_banner = nullptr;
     // Header, tab area and tab bar: hidden while a pushed page covers them, so that screen readers
     // neither read nor press what lies beneath it.
     QWidget* _tab_screen = nullptr;

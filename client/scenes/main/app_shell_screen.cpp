@@ -31,6 +31,7 @@ constexpr int TOAST_INSET_X = 28;
 constexpr int TOAST_INSET_Y = 20;
 // The toast keeps this far from the sides and from the tab bar.
 constexpr int TOAST_MARGIN = 32;
+constexpr int BANNER_PADDING = 8;
 
 QVBoxLayout* bare_column(QWidget* owner) {
     auto* column = new QVBoxLayout(owner);
@@ -55,7 +56,7 @@ QString rgba(QColor colour, double opacity) {
 }  // namespace
 
 // The overlay shares the grid cell of header, tab area and tab bar and lies above them, so that a
-// pushed page covers all three; both sit inside the safe area.
+// pushed page covers all three; both sit inside the safe area, below the connection banner.
 void AppShell::_build_screen() {
     auto* background = named(new QWidget, "Background");
     background->setAttribute(Qt::WA_StyledBackground);
@@ -66,6 +67,9 @@ void AppShell::_build_screen() {
     bare_column(background)->addWidget(_safe_area);
     auto* stage = new QGridLayout(_safe_area);
     stage->setContentsMargins(0, 0, 0, 0);
+    stage->setSpacing(0);
+    stage->addWidget(_build_connection_banner(), 0, 0);
+    stage->setRowStretch(1, 1);
 
     _tab_screen = new QWidget;
     QVBoxLayout* column = bare_column(_tab_screen);
@@ -74,14 +78,30 @@ void AppShell::_build_screen() {
     bare_column(_tab_content);
     column->addWidget(_tab_content, 1);
     column->addWidget(_build_nav_bar());
-    stage->addWidget(_tab_screen, 0, 0);
+    stage->addWidget(_tab_screen, 1, 0);
 
     _overlay = named(new QWidget, "Overlay");
     bare_column(_overlay);
     _overlay->hide();
-    stage->addWidget(_overlay, 0, 0);
+    stage->addWidget(_overlay, 1, 0);
 
     _build_toast();
+}
+
+// Slim and in the toast's inverted colours, so that it reads as the app's word, not a page's.
+QWidget* AppShell::_build_connection_banner() {
+    auto* banner = new QLabel(CONNECTION_LOST);
+    banner->setObjectName("ConnectionBanner");
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setWordWrap(true);
+    banner->setStyleSheet(QString("#ConnectionBanner { background-color: %1; color: %2; font-size: %3px;"
+                                  " padding: %4px; }")
+                              .arg(rgba(Palette::INK, TOAST_FILL_OPACITY), Palette::BACKGROUND.name())
+                              .arg(ThemeBuilder::text_size(ThemeBuilder::SIZE_SMALL))
+                              .arg(BANNER_PADDING));
+    Accessibility::set_alert(banner, CONNECTION_LOST);
+    _connection_banner = banner;
+    return banner;
 }
 
 QWidget* AppShell::_build_header() {
@@ -155,7 +175,7 @@ void AppShell::_build_toast() {
                               .arg(rgba(Palette::INK, TOAST_FILL_OPACITY))
                               .arg(ThemeBuilder::RADIUS)
                               .arg(Palette::BACKGROUND.name())
-                              .arg(ThemeBuilder::SIZE_SMALL));
+                              .arg(ThemeBuilder::text_size(ThemeBuilder::SIZE_SMALL)));
     auto* inset = new QVBoxLayout(_toast);
     inset->setContentsMargins(TOAST_INSET_X, TOAST_INSET_Y, TOAST_INSET_X, TOAST_INSET_Y);
     _toast_label = new QLabel;

@@ -24,7 +24,7 @@ constexpr int BADGE_TOP = 4;
 QFont label_font(const QFont& base) {
     QFont font(base);
     if (font.pixelSize() <= 0) {
-        font.setPixelSize(ThemeBuilder::SIZE_TINY);
+        font.setPixelSize(ThemeBuilder::text_size(ThemeBuilder::SIZE_TINY));
     }
     font.setBold(true);
     return font;

@@ -67,7 +67,7 @@ void ChatBubble::_lay_out(std::optional<int> limit) {
     const QFont font = text_font();
     _layout.setFont(font);
     _time_font = font;
-    _time_font.setPixelSize(TIME_FONT_SIZE);
+    _time_font.setPixelSize(ThemeBuilder::text_size(TIME_FONT_SIZE));
     const int one_line = _lay_out_lines(UNLIMITED_WIDTH);
     if (limit && one_line > *limit) {
         _lay_out_lines(*limit);

@@ -180,15 +180,26 @@ QCoro::Task<> ChatPage::_submit() {
         co_return;
     }
     _input->clear();
+    _input->setMaxLength(MAX_TEXT_LENGTH);
     const QPointer<Page> self(this);
     const CallResult sent = co_await Services::backend().send_chat_message(_channel_id, text);
     if (is_gone(self)) {
         co_return;
     }
     if (!sent.ok) {
-        _input->setText(text);
+        _put_back(text);
         shell()->toast(sent.error);
     }
+}
+
+// What was typed while the text was on its way stays, after the text; the field holds both, also
+// beyond its usual length, which the next send refuses with the server's word.
+void ChatPage::_put_back(const QString& unsent) {
+    const QString typed = _input->text();
+    const QString gap = typed.isEmpty() || typed.front().isSpace() ? QString() : QStringLiteral(" ");
+    const QString both = unsent + gap + typed;
+    _input->setMaxLength(qMax(MAX_TEXT_LENGTH, int(both.size())));
+    _input->setText(both);
 }
 
 void ChatPage::_on_message(const ChannelMessage& message) {

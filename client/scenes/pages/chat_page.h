@@ -51,6 +51,7 @@ class ChatPage : public Page {
     QCoro::Task<> _open();
     void _show_history(const CallResult& history);
     QCoro::Task<> _submit();
+    void _put_back(const QString& unsent);
     void _on_message(const ChannelMessage& message);
     // The new bubble, or none when the message shows already.
     ChatBubble* _add_message(const ChatMessage& message);

@@ -7,6 +7,7 @@
 #include "scenes/pages/navigator.h"
 #include "services/services.h"
 #include "ui/avatar.h"
+#include "ui/elided_label.h"
 #include "ui/palette.h"
 #include "ui/tinted_button.h"
 #include "ui/ui.h"
@@ -66,8 +67,13 @@ QWidget* FriendPage::_profile() {
     auto* lines = new QVBoxLayout(profile);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->addWidget(Avatar::create(friend_user, AVATAR_DIAMETER), 0, Qt::AlignHCenter);
-    lines->addWidget(centred_label(Backend::name_of(friend_user), "TitleLabel"));
-    const QString online = friend_user.online ? QStringLiteral(" · online") : QString();
+    // The longest display names do not fit the page's width.
+    auto* name = new ElidedLabel(Backend::name_of(friend_user));
+    name->setAlignment(Qt::AlignCenter);
+    UI::set_variant(name, "TitleLabel");
+    lines->addWidget(name);
+    const QString online =
+        Services::backend().shows_online(friend_user) ? QStringLiteral(" · online") : QString();
     lines->addWidget(centred_label(QString("@%1%2").arg(friend_user.username, online), "MutedLabel"));
     return profile;
 }

@@ -38,7 +38,14 @@ Button* concerning(Button* button, const QString& name) {
 
 }  // namespace
 
-FriendsPage::FriendsPage(QWidget* parent) : Page(parent) {}
+// Presence shows only while the connection is up, so the list is drawn again when that changes.
+FriendsPage::FriendsPage(QWidget* parent) : Page(parent) {
+    connect(&Services::backend(), &Backend::connection_changed, this, [this] {
+        if (_list && _friends) {
+            _render(*_friends);
+        }
+    });
+}
 
 QString FriendsPage::page_title() const {
     return "Freunde";
@@ -70,6 +77,17 @@ QCoro::Task<> FriendsPage::refresh() {
     if (is_gone(self) || load != _load_id) {
         co_return;
     }
+    if (loaded.ok) {
+        _friends = loaded;
+        note_loaded();
+        emit badge_changed(int(in_state(loaded.friends, Backend::FRIEND_INVITE_RECEIVED).size()));
+    } else if (keep_after_failure(_friends.has_value(), loaded.error)) {
+        co_return;
+    }
+    _render(loaded);
+}
+
+void FriendsPage::_render(const CallResult& loaded) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +107,6 @@ void FriendsPage::_show(const CallResult& loaded, QVBoxLayout* column) {
     const QList<FriendEntry> received = in_state(loaded.friends, Backend::FRIEND_INVITE_RECEIVED);
     const QList<FriendEntry> friends = in_state(loaded.friends, Backend::FRIEND_MUTUAL);
     const QList<FriendEntry> sent = in_state(loaded.friends, Backend::FRIEND_INVITE_SENT);
-    emit badge_changed(int(received.size()));
     if (!received.isEmpty()) {
         _add_section(column, QString("Anfragen (%1)").arg(received.size()), received,
                      &FriendsPage::_request_row);
@@ -125,7 +142,8 @@ QWidget* FriendsPage::_actions_card() {
 }
 
 Row* FriendsPage::_friend_row(const FriendEntry& entry) {
-    const QString subtitle = entry.online ? QStringLiteral("online") : "@" + entry.username;
+    const QString subtitle =
+        Services::backend().shows_online(entry) ? QStringLiteral("online") : "@" + entry.username;
     const QString name = Backend::name_of(entry);
     QWidget* buttons = UI::trailing_buttons({
         concerning(UI::icon_button("chat", [this, entry] { shell()->open_chat(entry); }),
@@ -168,7 +186,11 @@ void FriendsPage::_open_add_friend() {
 
 void FriendsPage::_copy_username() {
     const auto& me = Services::backend().me();
-    QGuiApplication::clipboard()->setText(me ? me->username : QString());
+    if (!me) {
+        shell()->toast(Backend::UNREACHABLE);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(me->username);
     shell()->toast("Nutzername kopiert");
 }
 

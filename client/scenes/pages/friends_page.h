@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <optional>
 
 #include "scenes/pages/page.h"
 #include "services/call_result.h"
@@ -30,6 +31,8 @@ class FriendsPage : public Page {
     void build() override;
 
   private:
+    // The actions card and the loaded sections, or the error state.
+    void _render(const CallResult& loaded);
     void _show(const CallResult& loaded, QVBoxLayout* column);
     // The rows are built as the list asks for them, so a thousand friends cost only what shows.
     void _add_section(QVBoxLayout* column, const QString& heading, const QList<FriendEntry>& entries,
@@ -50,4 +53,6 @@ class FriendsPage : public Page {
     // What the last load shows: the actions card and the sections, or the error.
     QPointer<QWidget> _content;
     int _load_id = 0;
+    // The last list that loaded.
+    std::optional<CallResult> _friends;
 };

@@ -85,7 +85,9 @@ QCoro::Task<> HomePage::refresh() {
         co_return;
     }
     if (const CallResult* failed = first_failure(matches, chats, finished)) {
-        _show_error(failed->error);
+        if (!keep_after_failure(_shows_lists, failed->error)) {
+            _show_error(failed->error);
+        }
         co_return;
     }
     Lists lists{.matches = answer_list(matches, "matches"),
@@ -99,6 +101,7 @@ QCoro::Task<> HomePage::refresh() {
     if (is_gone(self) || load != _load_id) {
         co_return;
     }
+    note_loaded();
     _show(lists);
 }
 
@@ -139,6 +142,7 @@ void HomePage::_show(const Lists& lists) {
         (match.value("isMyTurn").toBool() ? my_turn : waiting).append(match);
     }
     emit badge_changed(_badge_count(my_turn, lists.chats));
+    _shows_lists = true;
     if (lists.matches.isEmpty() && lists.chats.isEmpty() && lists.finished.isEmpty()) {
         UI::replace_content(_list, _content, UI::empty_state(EMPTY_TEXT, "Neues Spiel", [this] {
                                 shell()->show_tab(Navigator::TAB_GAMES);

@@ -64,5 +64,7 @@ class HomePage : public Page {
     // What the last load shows: its sections, or an empty-state panel.
     QPointer<QWidget> _content;
     int _load_id = 0;
+    // The content is a load's lists (or its empty state), not an error panel.
+    bool _shows_lists = false;
     bool _show_all_finished = false;
 };

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLayout>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "scenes/pages/navigator.h"
@@ -82,7 +83,7 @@ void NewMatchPage::_add_friends_section(QWidget* list) {
 // Even a game that can be played alone needs a friend for this button.
 void NewMatchPage::_apply_start_rule() {
     const int needed = qMax(_game.min_players - 1, 1);
-    _start_button->setEnabled(_selected.size() >= needed);
+    _start_button->setEnabled(_friends_answered && _selected.size() >= needed);
     if (_selected.isEmpty()) {
         _start_button->setText("Freunde auswählen");
     } else {
@@ -99,8 +100,11 @@ QCoro::Task<> NewMatchPage::_load_friends() {
         co_return;
     }
     UI::clear(_friends_area);
+    _friends_answered = true;
     if (!result.ok) {
+        // Nothing to hold the picks against: the server judges them.
         _friends_area->layout()->addWidget(UI::error_state(result.error));
+        _apply_start_rule();
         co_return;
     }
     QList<FriendEntry> mutual;
@@ -109,10 +113,27 @@ QCoro::Task<> NewMatchPage::_load_friends() {
             mutual.append(entry);
         }
     }
+    _drop_non_friends(mutual);
     _show_friends(mutual);
 }
 
-// Preselected ids without a row of their own stay picked: they still count and are still sent.
+// A rematch or challenge may preselect an ex-friend or a deleted account, which has no row to unpick
+// it and which the server refuses: such picks go, and the page says so.
+void NewMatchPage::_drop_non_friends(const QList<FriendEntry>& friends) {
+    QSet<QString> ids;
+    for (const FriendEntry& entry : friends) {
+        ids.insert(entry.id);
+    }
+    const qsizetype dropped = _selected.removeIf([&ids](const QString& id) { return !ids.contains(id); });
+    if (dropped == 1) {
+        shell()->toast("1 Mitspieler ist nicht mehr dein Freund und wurde abgewählt.");
+    } else if (dropped > 1) {
+        shell()->toast(
+            QString("%1 Mitspieler sind nicht mehr deine Freunde und wurden abgewählt.").arg(dropped));
+    }
+    _apply_start_rule();
+}
+
 void NewMatchPage::_show_friends(const QList<FriendEntry>& friends) {
     if (friends.isEmpty()) {
         _friends_area->layout()->addWidget(
@@ -182,7 +203,9 @@ QCoro::Task<> NewMatchPage::_start(QStringList opponents) {
     if (!result.ok) {
         shell()->toast(result.error);
         if (_start_button) {
+            // A friendship may have ended meanwhile: the picks are held against the list again.
             _apply_start_rule();
+            _load_friends();
         }
         co_return;
     }

@@ -44,6 +44,7 @@ class NewMatchPage : public Page {
     void _apply_start_rule();
 
     QCoro::Task<> _load_friends();
+    void _drop_non_friends(const QList<FriendEntry>& friends);
     void _show_friends(const QList<FriendEntry>& friends);
     Row* _friend_row(const FriendEntry& entry);
     void _pick(Row* row, QWidget* check, const QString& user_id, bool on);
@@ -61,4 +62,6 @@ class NewMatchPage : public Page {
     QWidget* _leaderboard_area = nullptr;
     // One create_match at a time: a second tap while it runs would make a second match.
     bool _starting = false;
+    // Until the friends list has answered, the picks may hold ids that the server would refuse.
+    bool _friends_answered = false;
 };

@@ -77,9 +77,11 @@ void NewMatchPage::_show_leaderboard(const QList<LeaderboardRecord>& records,
 
 // Rows do nothing when tapped: they let the pointer through to the list, which scrolls.
 Row* NewMatchPage::_leaderboard_row(const LeaderboardRecord& record, const UserRecord& owner, bool own) {
-    const QString name = Backend::name_of(owner) + (own ? " (du)" : "");
-    Row* row = UI::row(name, {}, rank_and_avatar(record.rank, owner, LEADER_AVATAR_SIZE),
+    const QString own_mark = own ? QStringLiteral(" (du)") : QString();
+    Row* row = UI::row(Backend::name_of(owner) + own_mark, {},
+                       rank_and_avatar(record.rank, owner, LEADER_AVATAR_SIZE),
                        new RowNote(QString::number(record.score), RowNote::Look::Heading));
+    row->keep_title_end(own_mark.size());
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->set_passive();
     row->set_highlighted(own);

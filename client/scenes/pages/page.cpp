@@ -1,5 +1,10 @@
 #include "scenes/pages/page.h"
 
+#include <QLayout>
+#include <QScrollArea>
+
+#include "scenes/pages/navigator.h"
+#include "services/services.h"
 #include "ui/ui.h"
 
 Page::Page(QWidget* parent) : QWidget(parent) {
@@ -14,5 +19,46 @@ void Page::_build_once() {
     if (!_built) {
         _built = true;
         build();
+        _centre_content();
     }
+}
+
+void Page::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _centre_content();
+}
+
+// Each part of the page's column keeps its full width, so that backgrounds, bars and scroll bars
+// reach the window's edges, and insets what it holds: a scrolling list centres its content, a bar
+// or panel takes side margins, a nested layout adds them to its own.
+void Page::_centre_content() {
+    QLayout* column = layout();
+    if (!column) {
+        return;
+    }
+    const int side = qMax(0, (width() - MAX_CONTENT_WIDTH) / 2);
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem* item = column->itemAt(i);
+        if (auto* area = qobject_cast<QScrollArea*>(item->widget()); area && area->widget()) {
+            area->widget()->setMaximumWidth(MAX_CONTENT_WIDTH);
+            area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        } else if (QWidget* part = item->widget()) {
+            part->setContentsMargins(side, 0, side, 0);
+        } else if (QLayout* nested = item->layout()) {
+            const QMargins own = _own_margins.value(nested, nested->contentsMargins());
+            _own_margins.insert(nested, own);
+            nested->setContentsMargins(own.left() + side, own.top(), own.right() + side, own.bottom());
+        }
+    }
+}
+
+bool Page::keep_after_failure(bool has_content, const QString& error) {
+    _load_missed = true;
+    if (!has_content) {
+        return false;
+    }
+    if (!Services::backend().connection_down() && isVisible() && _shell) {
+        _shell->toast(error);
+    }
+    return true;
 }

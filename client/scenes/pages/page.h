@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class Navigator;
+class QLayout;
 struct ServerNotification;
 
 // Every screen that the shell shows, tab pages and pushed pages alike. The opener constructs the
@@ -13,6 +16,9 @@ struct ServerNotification;
 class Page : public QWidget {
     Q_OBJECT
   public:
+    // On a wider window the page's content keeps this width, centred; backgrounds and bars span it all.
+    static constexpr int MAX_CONTENT_WIDTH = 720;
+
     explicit Page(QWidget* parent = nullptr);
 
     Navigator* shell() const { return _shell; }
@@ -24,11 +30,14 @@ class Page : public QWidget {
     virtual QWidget* header_action() { return nullptr; }
     // Each time the page becomes, or is again confirmed as, the visible page; pages load here.
     virtual void on_shown() {}
-    // Every server notification, for as long as the page exists, visible or not.
+    // Every server notification, for as long as the page exists, visible or not, also before a tab
+    // page that start-up does not show has been built.
     virtual void on_notification(const ServerNotification& notification);
 
     // Whether an answer that arrives now is moot: the page is destroyed or has been popped.
     static bool is_gone(const QPointer<Page>& page) { return !page || page->_popped; }
+    // The page's last load failed; the shell loads it again once the connection is back.
+    bool load_missed() const { return _load_missed; }
 
   signals:
     // The count for the page's tab badge.
@@ -37,13 +46,23 @@ class Page : public QWidget {
   protected:
     // Makes the page's widgets; runs once, with `shell` and the input fields already set.
     virtual void build() {}
+    // After a failed load. A page with content keeps it (true): the connection banner says why, or,
+    // while the connection is up, a toast on a visible page. Without content (false) the page shows
+    // its own error state.
+    bool keep_after_failure(bool has_content, const QString& error);
+    void note_loaded() { _load_missed = false; }
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     friend class AppShell;
 
     void _build_once();
+    void _centre_content();
 
     Navigator* _shell = nullptr;  // the shell, which owns the page, so it outlives it
     bool _built = false;
     bool _popped = false;
+    bool _load_missed = false;
+    // The margins that nested layouts of the page had before centring added to them.
+    QHash<QLayout*, QMargins> _own_margins;
 };

@@ -131,7 +131,8 @@ QWidget* ProfilePage::_appearance_picker() {
                 Services::settings().set_appearance(value);
             }
         });
-        button->setStyleSheet(QString("QPushButton { font-size: %1px; }").arg(ThemeBuilder::SIZE_SMALL));
+        button->setStyleSheet(QString("QPushButton { font-size: %1px; }")
+                                  .arg(ThemeBuilder::text_size(ThemeBuilder::SIZE_SMALL)));
         group->addButton(button);
         line->addWidget(button, 1);
     }

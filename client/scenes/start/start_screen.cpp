@@ -47,6 +47,20 @@ QLayout* beside_margins(QWidget* form) {
     return across;
 }
 
+const QString SIGN_IN_LINK = QStringLiteral("Du hast schon ein Konto? Jetzt anmelden!");
+const QString REGISTER_LINK = QStringLiteral("Noch kein Konto? Jetzt registrieren!");
+
+// The button asks for the width of the longer of its texts in either mode, so that switching the
+// mode never changes the margins that give way beside the form.
+void keep_widest_width(QPushButton* button, const QStringList& texts) {
+    int widest = 0;
+    for (const QString& text : texts) {
+        button->setText(text);
+        widest = qMax(widest, button->sizeHint().width());
+    }
+    button->setMinimumWidth(widest);
+}
+
 }  // namespace
 
 const QString StartScreen::EMAIL_REQUIRED = QStringLiteral("Bitte gib deine E-Mail-Adresse ein.");
@@ -100,6 +114,7 @@ QWidget* StartScreen::_build_form() {
     _primary = new QPushButton;
     _mode = new QPushButton;
     _mode->setProperty("variant", "FlatButton");
+    keep_widest_width(_mode, {SIGN_IN_LINK, REGISTER_LINK});
 
     for (QWidget* widget :
          std::initializer_list<QWidget*>{_email, _password, _handle, _handle_hint, _error, _primary, _mode}) {
@@ -153,8 +168,7 @@ void StartScreen::_apply_mode() {
     _handle->setVisible(_registering);
     _handle_hint->setVisible(_registering);
     _primary->setText(_registering ? "Jetzt registrieren" : "Jetzt anmelden");
-    _mode->setText(_registering ? "Du hast schon ein Konto? Jetzt anmelden!"
-                                : "Noch kein Konto? Jetzt registrieren!");
+    _mode->setText(_registering ? SIGN_IN_LINK : REGISTER_LINK);
 }
 
 void StartScreen::_switch_mode() {

@@ -127,9 +127,12 @@ QCoro::Task<> DiceGamePage::_load() {
         co_return;
     }
     if (!result.ok) {
-        _show_error(result.error);
+        if (!keep_after_failure(!_match.isEmpty(), result.error)) {
+            _show_error(result.error);
+        }
         co_return;
     }
+    note_loaded();
     co_await _set_match(result.data.value_or(QJsonValue()).toObject());
 }
 
@@ -140,7 +143,7 @@ QCoro::Task<> DiceGamePage::_set_match(QJsonObject match) {
     _match = match;
     const QJsonArray players = _match.value("players").toArray();
     const bool user_missing = std::any_of(players.begin(), players.end(), [this](const QJsonValue& id) {
-        return !_users.contains(id.toString());
+        return !_users.contains(id.toString()) || !Services::backend().knows_user(id.toString());
     });
     if (Services::backend().forget_deleted_player(_match) || user_missing) {
         const QPointer<Page> self(this);
