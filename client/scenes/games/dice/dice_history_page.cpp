@@ -7,8 +7,8 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+#include "scenes/games/dice/dice_board.h"
 #include "scenes/games/dice/dice_fairness_check.h"
-#include "scenes/games/dice/dice_game.h"
 #include "scenes/games/dice/die_slot.h"
 #include "scenes/pages/navigator.h"
 #include "services/match_calls.h"
@@ -133,7 +133,7 @@ QWidget* DiceHistoryPage::_head_line(const QJsonObject& turn) const {
     }
     const QString key = category.toString();
     QLabel* outcome = styled_label(
-        QString("%1 · %2").arg(DiceGamePage::NAMES.value(key, key)).arg(turn.value("points").toInt()),
+        QString("%1 · %2").arg(DiceBoard::name_of_category(key)).arg(turn.value("points").toInt()),
         "HeadingLabel");
     outcome->setStyleSheet(QString("color: %1;").arg(Palette::PRIMARY.name()));
     line->addWidget(outcome);
