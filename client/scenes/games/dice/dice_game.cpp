@@ -6,6 +6,8 @@
 #include <QCoroTimer>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <chrono>
@@ -78,6 +80,7 @@ void DiceGamePage::build() {
     _back_button = header->findChild<QAbstractButton*>();
     column->addWidget(header);
     UI::scroll_list(this)->layout()->addWidget(_build_content());
+    _watch_the_scroll_area();
     _add_play_keys();
     _tray = new DiceTray;
     _tray->hide();
@@ -103,6 +106,36 @@ QWidget* DiceGamePage::_build_content() {
         column->addWidget(part);
     }
     return _content;
+}
+
+void DiceGamePage::_watch_the_scroll_area() {
+    _area = findChild<QScrollArea*>();
+    _list_margins = _area->widget()->layout()->contentsMargins();
+    _area->viewport()->installEventFilter(this);
+    _area->verticalScrollBar()->installEventFilter(this);
+    _sheet->installEventFilter(this);
+}
+
+bool DiceGamePage::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == _area->verticalScrollBar() && (type == QEvent::Show || type == QEvent::Hide)) {
+        _keep_the_width();
+    } else if ((watched == _area->viewport() && type == QEvent::Resize) ||
+               (watched == _sheet && type == QEvent::Move)) {
+        _fit_sheet();
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void DiceGamePage::_fit_sheet() {
+    const int top = _sheet->mapTo(_area->widget(), QPoint()).y();
+    _sheet->set_room(_area->viewport()->height() - top - _list_margins.bottom());
+}
+
+void DiceGamePage::_keep_the_width() {
+    QScrollBar* bar = _area->verticalScrollBar();
+    const int taken = bar->isVisibleTo(_area) ? qMin(bar->width(), _list_margins.right()) : 0;
+    _area->widget()->layout()->setContentsMargins(_list_margins - QMargins(0, 0, taken, 0));
 }
 
 void DiceGamePage::on_shown() {

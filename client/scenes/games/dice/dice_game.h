@@ -14,6 +14,7 @@
 #include "services/user_record.h"
 
 class QAbstractButton;
+class QScrollArea;
 class DicePlayersStrip;
 class DiceResultCard;
 class DiceSheet;
@@ -55,6 +56,7 @@ class DiceGamePage : public Page, public MatchHost {
   protected:
     void build() override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // State and flow.
@@ -82,6 +84,11 @@ class DiceGamePage : public Page, public MatchHost {
 
     // Rendering.
     QWidget* _build_content();
+    void _watch_the_scroll_area();
+    // The sheet fits what the screen shows of it without scrolling, where it can.
+    void _fit_sheet();
+    // An appearing scroll bar takes its width from the list's inset, not from the sheet.
+    void _keep_the_width();
     void _show();
     void _show_tray();
     void _show_error(const QString& text);
@@ -111,6 +118,8 @@ class DiceGamePage : public Page, public MatchHost {
     DiceResultCard* _result = nullptr;
     DiceSheet* _sheet = nullptr;
     DiceTray* _tray = nullptr;
+    QScrollArea* _area = nullptr;
+    QMargins _list_margins;
     QAbstractButton* _back_button = nullptr;
     QAbstractButton* _menu_button = nullptr;
 };

@@ -1,10 +1,12 @@
 #include "scenes/games/dice/dice_players_strip.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "scenes/games/dice/reserved_label.h"
 #include "ui/avatar.h"
 #include "ui/palette.h"
 #include "ui/ui.h"
@@ -16,11 +18,21 @@ constexpr int STRIP_SPACING = 28;
 constexpr int STRIP_NAME_GAP = 12;
 // As far from the strip as the sheet is from the sentence.
 constexpr int SENTENCE_GAP = 20;
+// The longest name of a category and points of two digits.
+const QString LONGEST_CATEGORY = QStringLiteral("smallStraight");
+constexpr int LONGEST_POINTS = 50;
 
 QLabel* styled_label(const QString& text, const QString& style) {
     auto* label = new QLabel(text);
     UI::set_variant(label, style);
     return label;
+}
+
+QString sentence(const QString& name, bool mine, int points, const QString& category) {
+    return QString("%1 %2 %3 %4 als %5 eingetragen.")
+        .arg(name, mine ? "hast" : "hat")
+        .arg(points)
+        .arg(points == 1 ? "Punkt" : "Punkte", DiceBoard::name_of_category(category));
 }
 
 }  // namespace
@@ -29,8 +41,8 @@ DicePlayersStrip::DicePlayersStrip(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(SENTENCE_GAP);
-    _sentence = styled_label(QString(), "MutedLabel");
-    _sentence->setWordWrap(true);
+    _sentence = new ReservedLabel;
+    UI::set_variant(_sentence, "MutedLabel");
     _sentence->setAlignment(Qt::AlignCenter);
     column->addWidget(_sentence);
 }
@@ -43,30 +55,57 @@ void DicePlayersStrip::show_board(const DiceBoard& board) {
         return;
     }
     // Built whole before it enters the layout; the old strip is only hidden and goes at the frame's end.
-    if (_strip) {
-        _strip->hide();
-        _strip->deleteLater();
+    if (_players) {
+        _players->hide();
+        _players->deleteLater();
     }
-    _strip = _players(board);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, _strip);
-    _strip->show();
-    const QString sentence = _last_turn_sentence(board);
-    _sentence->setText(sentence);
-    _sentence->setVisible(!sentence.isEmpty());
+    _players = new QWidget;
+    // Its lines follow the strip's width rather than set it.
+    _players->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _items.clear();
+    for (const QJsonValue& value : board.match.value("players").toArray()) {
+        _items.append(_player(board, value.toString()));
+    }
+    _per_line = 0;
+    _place_players();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, _players);
+    _players->show();
+    _sentence->set_reserved(_longest_sentences(board));
+    _sentence->setText(_last_turn_sentence(board));
 }
 
-// In match order, unlike the sheet.
-QWidget* DicePlayersStrip::_players(const DiceBoard& board) const {
-    auto* strip = new QWidget;
-    auto* items = new QHBoxLayout(strip);
-    items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(STRIP_SPACING);
-    items->addStretch(1);
-    for (const QJsonValue& value : board.match.value("players").toArray()) {
-        items->addWidget(_player(board, value.toString()));
+void DicePlayersStrip::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _place_players();
+}
+
+// In match order, unlike the sheet, centred on each line.
+void DicePlayersStrip::_place_players() {
+    if (!_players || _items.isEmpty()) {
+        return;
     }
-    items->addStretch(1);
-    return strip;
+    int widest = 0;
+    for (QWidget* item : _items) {
+        widest = qMax(widest, item->sizeHint().width());
+    }
+    const int fitting = (width() + STRIP_SPACING) / (widest + STRIP_SPACING);
+    const int per_line = qBound(1, fitting, int(_items.size()));
+    if (per_line == _per_line) {
+        return;
+    }
+    _per_line = per_line;
+    delete _players->layout();
+    auto* grid = new QGridLayout(_players);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(STRIP_SPACING);
+    grid->setVerticalSpacing(STRIP_NAME_GAP);
+    // Stretching columns at both ends centre the players.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(per_line + 1, 1);
+    for (int i = 0; i < int(_items.size()); ++i) {
+        grid->addWidget(_items[i], i / per_line, 1 + i % per_line);
+    }
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 QWidget* DicePlayersStrip::_player(const DiceBoard& board, const QString& id) const {
@@ -104,9 +143,15 @@ QString DicePlayersStrip::_last_turn_sentence(const DiceBoard& board) {
         return {};
     }
     const QString player = last.toObject().value("player").toString();
-    const int points = last.toObject().value("points").toInt();
-    return QString("%1 %2 %3 %4 als %5 eingetragen.")
-        .arg(board.short_name(player), player == board.my_id ? "hast" : "hat")
-        .arg(points)
-        .arg(points == 1 ? "Punkt" : "Punkte", DiceBoard::name_of_category(category.toString()));
+    return sentence(board.short_name(player), player == board.my_id, last.toObject().value("points").toInt(),
+                    category.toString());
+}
+
+QStringList DicePlayersStrip::_longest_sentences(const DiceBoard& board) {
+    QStringList sentences;
+    for (const QJsonValue& player : board.match.value("players").toArray()) {
+        const QString id = player.toString();
+        sentences.append(sentence(board.short_name(id), id == board.my_id, LONGEST_POINTS, LONGEST_CATEGORY));
+    }
+    return sentences;
 }

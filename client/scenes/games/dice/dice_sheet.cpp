@@ -48,27 +48,82 @@ QString points_text(const QJsonValue& points) {
 
 // The avatar heading's half-line, laid out as the rows place their cells, so that the avatars stand
 // above the points columns.
-QHBoxLayout* half_line(QWidget* half) {
+QHBoxLayout* half_line(QWidget* half, double scale) {
     auto* line = new QHBoxLayout(half);
-    line->setContentsMargins(SheetRow::INSET_X, 0, SheetRow::INSET_X, 0);
-    line->setSpacing(SheetRow::CELL_SPACING);
+    const int inset = qRound(SheetRow::INSET_X * scale);
+    line->setContentsMargins(inset, 0, inset, 0);
+    line->setSpacing(qRound(SheetRow::CELL_SPACING * scale));
     return line;
 }
 
 }  // namespace
 
 DiceSheet::DiceSheet(QWidget* parent) : QWidget(parent) {
+    // Its width sets the scale rather than the card's content its width.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+void DiceSheet::show_board(const DiceBoard& board) {
+    _board = board;
+    _rebuild();
+}
+
+void DiceSheet::set_room(int height) {
+    if (height != _room) {
+        _room = height;
+        _fit();
+    }
+}
+
+void DiceSheet::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _fit();
+}
+
+// A rebuilt card moves and resizes widgets at once, which asks for a fit again: that one waits.
+void DiceSheet::_fit() {
+    if (!_shown || width() <= 0 || _fitting) {
+        return;
+    }
+    const double scale = qMin(1.0, double(width()) / DESIGN_WIDTH);
+    const bool rescaled = qRound(scale * 100) != qRound(_scale * 100);
+    _scale = scale;
+    const int row_height = _row_height_for_room();
+    if (rescaled || row_height != _row_height) {
+        _fitting = true;
+        _row_height = row_height;
+        _rebuild();
+        _fitting = false;
+    }
+}
+
+// Seven rows and the sums row share what the room leaves beside the heading and lines.
+int DiceSheet::_row_height_for_room() const {
+    const int widest = qMax(MIN_ROW_HEIGHT, qRound(ROW_HEIGHT * _scale));
+    if (_room <= 0) {
+        return widest;
+    }
+    const auto rows_height = [](int row) {
+        return int(DiceBoard::LOWER.size()) * row + qRound(row * SUMS_ROW_SHARE);
+    };
+    const int others = _shown->sizeHint().height() - rows_height(_row_height);
+    int row = widest;
+    while (row > MIN_ROW_HEIGHT && others + rows_height(row) > _room) {
+        --row;
+    }
+    return row;
 }
 
 // Built whole before it enters the layout; the old card is only hidden and goes at the frame's end.
-void DiceSheet::show_board(const DiceBoard& board) {
+void DiceSheet::_rebuild() {
     if (_shown) {
         _shown->hide();
         _shown->deleteLater();
     }
-    _shown = _card(board);
+    _shown = _card(_board);
     layout()->addWidget(_shown);
     _shown->show();
 }
@@ -104,8 +159,9 @@ QFrame* DiceSheet::_card(const DiceBoard& board) {
     return sheet;
 }
 
-int DiceSheet::_column_width(const DiceBoard& board) {
-    return COLUMN_WIDTHS.value(qBound(1, board.player_count(), int(COLUMN_WIDTHS.size())) - 1);
+int DiceSheet::_column_width(const DiceBoard& board) const {
+    return qRound(_scale *
+                  COLUMN_WIDTHS.value(qBound(1, board.player_count(), int(COLUMN_WIDTHS.size())) - 1));
 }
 
 int DiceSheet::_plain_text_size(const DiceBoard& board) {
@@ -115,13 +171,14 @@ int DiceSheet::_plain_text_size(const DiceBoard& board) {
 // Right-aligned over the points columns of its half.
 QWidget* DiceSheet::_heading(const DiceBoard& board, const QStringList& players) const {
     auto* half = new QWidget;
-    half->setFixedHeight(HEADING_HEIGHT);
-    QHBoxLayout* line = half_line(half);
+    half->setFixedHeight(qRound(HEADING_HEIGHT * _scale));
+    QHBoxLayout* line = half_line(half, _scale);
     line->addStretch(1);
+    const int avatar_size = qRound(HEADING_AVATAR * _scale);
     for (const QString& id : players) {
         // As wide as the points column, so that the avatar stands centred above it.
-        Avatar* avatar = Avatar::create(board.users.value(id, UserRecord{.id = id}), HEADING_AVATAR);
-        avatar->setFixedSize(_column_width(board), HEADING_AVATAR);
+        Avatar* avatar = Avatar::create(board.users.value(id, UserRecord{.id = id}), avatar_size);
+        avatar->setFixedSize(_column_width(board), avatar_size);
         line->addWidget(avatar);
     }
     return half;
@@ -150,7 +207,7 @@ SheetRow* DiceSheet::_category_row(const DiceBoard& board, const QString& key, c
     const SheetRow::Mode mode = !board.selectable(key)  ? SheetRow::Mode::Closed
                                 : key == board.selected ? SheetRow::Mode::Selected
                                                         : SheetRow::Mode::Selectable;
-    auto* row = new SheetRow(key, leading, cells, _column_width(board), ROW_HEIGHT, mode);
+    auto* row = new SheetRow(key, leading, cells, _column_width(board), _row_height, mode, _scale);
     _name_for_screen_readers(row, players.contains(board.my_id) ? QString() : name);
     connect(row, &SheetRow::clicked, this, [this, key] { emit picked(key); });
     return row;
@@ -213,8 +270,8 @@ SheetRow* DiceSheet::_bonus_row(const DiceBoard& board, const QStringList& playe
                                     .bold = true,
                                     .hint = QString("ab %1 oben").arg(DiceBoard::BONUS_THRESHOLD),
                                     .hint_size = HINT_TEXT_SIZE};
-    auto* row =
-        new SheetRow("bonus", leading, cells, _column_width(board), ROW_HEIGHT, SheetRow::Mode::Totals);
+    auto* row = new SheetRow("bonus", leading, cells, _column_width(board), _row_height,
+                             SheetRow::Mode::Totals, _scale);
     row->setObjectName("BonusRow");
     _name_for_screen_readers(row, QString("Bonus ab %1 oben").arg(DiceBoard::BONUS_THRESHOLD));
     return row;
@@ -234,7 +291,7 @@ QWidget* DiceSheet::_sums_line(const DiceBoard& board, const QStringList& player
         }
         const SheetRow::Leading leading{.text = title, .text_size = ThemeBuilder::SIZE_BODY, .bold = true};
         auto* row = new SheetRow(title, leading, cells, _column_width(board),
-                                 qRound(ROW_HEIGHT * SUMS_ROW_SHARE), SheetRow::Mode::Totals);
+                                 qRound(_row_height * SUMS_ROW_SHARE), SheetRow::Mode::Totals, _scale);
         row->setObjectName(title);
         _name_for_screen_readers(row, title);
         return row;

@@ -1,5 +1,6 @@
 #include "scenes/games/dice/dice_tray.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "scenes/games/dice/die_button.h"
+#include "scenes/games/dice/reserved_label.h"
 #include "ui/ui.h"
 
 namespace {
@@ -17,6 +19,9 @@ constexpr int TRAY_INSET_Y = 14;
 constexpr int TRAY_SPACING = 12;
 constexpr int DICE_SPACING = 6;
 constexpr double MAX_TILT = 0.25;
+// Every text the info line can show but the rounds left, which are shorter.
+const QStringList INFO_TEXTS = {"Zeile nochmal antippen zum Eintragen", "Würfel antippen, um sie zu halten",
+                                "Zeile im Block antippen, um einzutragen"};
 
 QLabel* line_label(const QString& style) {
     auto* label = new QLabel;
@@ -32,7 +37,10 @@ DiceTray::DiceTray(QWidget* parent) : QFrame(parent) {
     setObjectName("DiceTray");
     // The tab bar's look: a surface with a thin line along its top.
     UI::set_variant(this, "NavBar");
+    // The dice follow its width rather than set it.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     // The five dice with their badges' room take nearly all of a phone's width, so only the buttons
     // keep an inset at the sides.
     column->setContentsMargins(0, TRAY_INSET_Y, 0, TRAY_INSET_Y);
@@ -48,7 +56,12 @@ DiceTray::DiceTray(QWidget* parent) : QFrame(parent) {
     }
     dice->addStretch(1);
     column->addLayout(dice);
-    auto* buttons = new QHBoxLayout;
+    // The buttons on the user's turn, the status line on another's, in one place: the tray keeps
+    // its height when the turn passes, and the sheet above it its room.
+    auto* turn_slot = new QGridLayout;
+    _buttons = new QWidget;
+    _buttons->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* buttons = new QHBoxLayout(_buttons);
     buttons->setContentsMargins(TRAY_INSET_X, 0, TRAY_INSET_X, 0);
     buttons->setSpacing(TRAY_SPACING);
     _roll_button = UI::text_button("Würfeln", [this] { emit roll_tapped(); });
@@ -59,11 +72,31 @@ DiceTray::DiceTray(QWidget* parent) : QFrame(parent) {
         button->setFocusPolicy(Qt::TabFocus);
         buttons->addWidget(button, 1);
     }
-    column->addLayout(buttons);
+    QSizePolicy keeps_room = _buttons->sizePolicy();
+    keeps_room.setRetainSizeWhenHidden(true);
+    _buttons->setSizePolicy(keeps_room);
     _status_line = line_label("HeadingLabel");
-    _info_line = line_label("MutedLabel");
-    column->addWidget(_status_line);
+    turn_slot->addWidget(_buttons, 0, 0);
+    turn_slot->addWidget(_status_line, 0, 0);
+    column->addLayout(turn_slot);
+    _info_line = new ReservedLabel;
+    UI::set_variant(_info_line, "MutedLabel");
+    _info_line->setAlignment(Qt::AlignCenter);
+    _info_line->set_reserved(INFO_TEXTS);
     column->addWidget(_info_line);
+}
+
+QLabel* DiceTray::info_line() const {
+    return _info_line;
+}
+
+void DiceTray::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    const int room = (width() - (DiceBoard::DICE - 1) * DICE_SPACING) / DiceBoard::DICE;
+    const int size = qBound(MIN_DIE_SIZE, room - 2 * DieButton::BADGE_OVERHANG, DIE_SIZE);
+    for (DieButton* die : _dice) {
+        die->set_size(size);
+    }
 }
 
 void DiceTray::show_board(const DiceBoard& board) {
@@ -74,6 +107,7 @@ void DiceTray::show_board(const DiceBoard& board) {
     _show_dice(board);
     _show_roll_button(board);
     _show_score_button(board);
+    _buttons->setVisible(board.my_turn());
     _status_line->setVisible(!board.my_turn());
     _status_line->setText(_status_text(board));
     _info_line->setText(_info_text(board));

@@ -8,6 +8,7 @@
 class DieButton;
 class QLabel;
 class QPushButton;
+class ReservedLabel;
 
 // The dice tray below the scrolling content: the five dice, the roll and score buttons, the status
 // line and the info line. Built once, so that the dice keep their faces and tilts between
@@ -15,7 +16,9 @@ class QPushButton;
 class DiceTray : public QFrame {
     Q_OBJECT
   public:
+    // The dice follow the tray's width between these sizes; a finger still hits the smallest.
     static constexpr int DIE_SIZE = 120;
+    static constexpr int MIN_DIE_SIZE = 44;
 
     explicit DiceTray(QWidget* parent = nullptr);
 
@@ -31,12 +34,15 @@ class DiceTray : public QFrame {
     QPushButton* roll_button() const { return _roll_button; }
     QPushButton* score_button() const { return _score_button; }
     QLabel* status_line() const { return _status_line; }
-    QLabel* info_line() const { return _info_line; }
+    QLabel* info_line() const;
 
   signals:
     void die_tapped(int die);
     void roll_tapped();
     void score_tapped();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void _show_dice(const DiceBoard& board);
@@ -48,8 +54,9 @@ class DiceTray : public QFrame {
     static QString _info_text(const DiceBoard& board);
 
     QList<DieButton*> _dice;
+    QWidget* _buttons = nullptr;
     QPushButton* _roll_button = nullptr;
     QPushButton* _score_button = nullptr;
     QLabel* _status_line = nullptr;
-    QLabel* _info_line = nullptr;
+    ReservedLabel* _info_line = nullptr;
 };
