@@ -127,9 +127,11 @@ bool DiceGamePage::eventFilter(QObject* watched, QEvent* event) {
     return Page::eventFilter(watched, event);
 }
 
+// Only a running match keeps its sums in view above the tray; an ended one lists its result first.
 void DiceGamePage::_fit_sheet() {
     const int top = _sheet->mapTo(_area->widget(), QPoint()).y();
-    _sheet->set_room(_area->viewport()->height() - top - _list_margins.bottom());
+    _sheet->set_room(_tray->isVisibleTo(this) ? _area->viewport()->height() - top - _list_margins.bottom()
+                                              : 0);
 }
 
 void DiceGamePage::_keep_the_width() {
@@ -483,6 +485,7 @@ void DiceGamePage::_show() {
     _sheet->show();
     _menu_button->setVisible(board.active());
     _tray->show_board(board);
+    _fit_sheet();
     if (focus_inside) {
         _restore_focus_place();
     }

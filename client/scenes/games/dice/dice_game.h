@@ -85,7 +85,7 @@ class DiceGamePage : public Page, public MatchHost {
     // Rendering.
     QWidget* _build_content();
     void _watch_the_scroll_area();
-    // The sheet fits what the screen shows of it without scrolling, where it can.
+    // The sheet of a running match fits what the screen shows of it above the tray, where it can.
     void _fit_sheet();
     // An appearing scroll bar takes its width from the list's inset, not from the sheet.
     void _keep_the_width();
