@@ -10,6 +10,7 @@
 
 #include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/reserved_label.h"
+#include "ui/elided_button.h"
 #include "ui/ui.h"
 
 namespace {
@@ -64,8 +65,10 @@ DiceTray::DiceTray(QWidget* parent) : QFrame(parent) {
     auto* buttons = new QHBoxLayout(_buttons);
     buttons->setContentsMargins(TRAY_INSET_X, 0, TRAY_INSET_X, 0);
     buttons->setSpacing(TRAY_SPACING);
-    _roll_button = UI::text_button("Würfeln", [this] { emit roll_tapped(); });
-    _score_button = UI::text_button("Eintragen", [this] { emit score_tapped(); });
+    _roll_button = new ElidedButton("Würfeln");
+    _score_button = new ElidedButton("Eintragen");
+    connect(_roll_button, &QPushButton::clicked, this, &DiceTray::roll_tapped);
+    connect(_score_button, &QPushButton::clicked, this, &DiceTray::score_tapped);
     for (QPushButton* button : {_roll_button, _score_button}) {
         // Equal halves whatever the texts; Tab reaches them, a tap leaves the focus where it was.
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

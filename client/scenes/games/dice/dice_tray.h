@@ -4,10 +4,10 @@
 #include <QList>
 
 #include "scenes/games/dice/dice_board.h"
+#include "ui/elided_button.h"
 
 class DieButton;
 class QLabel;
-class QPushButton;
 class ReservedLabel;
 
 // The dice tray below the scrolling content: the five dice, the roll and score buttons, the status
@@ -31,8 +31,8 @@ class DiceTray : public QFrame {
     void pop(const DiceBoard::Holds& hold);
 
     const QList<DieButton*>& dice() const { return _dice; }
-    QPushButton* roll_button() const { return _roll_button; }
-    QPushButton* score_button() const { return _score_button; }
+    ElidedButton* roll_button() const { return _roll_button; }
+    ElidedButton* score_button() const { return _score_button; }
     QLabel* status_line() const { return _status_line; }
     QLabel* info_line() const;
 
@@ -55,8 +55,8 @@ class DiceTray : public QFrame {
 
     QList<DieButton*> _dice;
     QWidget* _buttons = nullptr;
-    QPushButton* _roll_button = nullptr;
-    QPushButton* _score_button = nullptr;
+    ElidedButton* _roll_button = nullptr;
+    ElidedButton* _score_button = nullptr;
     QLabel* _status_line = nullptr;
     ReservedLabel* _info_line = nullptr;
 };
