@@ -1,5 +1,6 @@
 #include "scenes/games/dice/reserved_label.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 
 ReservedLabel::ReservedLabel(QWidget* parent) : QLabel(parent) {
@@ -9,8 +10,27 @@ ReservedLabel::ReservedLabel(QWidget* parent) : QLabel(parent) {
 void ReservedLabel::set_reserved(const QStringList& texts) {
     if (texts != _reserved) {
         _reserved = texts;
+        _measured_width = -1;
         updateGeometry();
     }
+}
+
+void ReservedLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        _measured_width = -1;
+    }
+    QLabel::changeEvent(event);
+}
+
+int ReservedLabel::_reserved_height(int width) const {
+    if (width != _measured_width) {
+        _measured_height = _text_height(QStringLiteral(" "), width);
+        for (const QString& text : _reserved) {
+            _measured_height = qMax(_measured_height, _text_height(text, width));
+        }
+        _measured_width = width;
+    }
+    return _measured_height;
 }
 
 int ReservedLabel::_text_height(const QString& text, int width) const {
@@ -21,11 +41,7 @@ int ReservedLabel::_text_height(const QString& text, int width) const {
 }
 
 int ReservedLabel::heightForWidth(int width) const {
-    int height = qMax(QLabel::heightForWidth(width), _text_height(QStringLiteral(" "), width));
-    for (const QString& text : _reserved) {
-        height = qMax(height, _text_height(text, width));
-    }
-    return height;
+    return qMax(QLabel::heightForWidth(width), _reserved_height(width));
 }
 
 QSize ReservedLabel::sizeHint() const {

@@ -17,8 +17,16 @@ class ReservedLabel : public QLabel {
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     int _text_height(const QString& text, int width) const;
+    // Shaping the texts is what measuring costs, and layouts ask often: the last width's answer is
+    // kept until the texts or the font change.
+    int _reserved_height(int width) const;
 
     QStringList _reserved;
+    mutable int _measured_width = -1;
+    mutable int _measured_height = 0;
 };
