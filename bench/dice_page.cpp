@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,10 @@
 
 #include "scenes/app_window.h"
 #include "scenes/games/dice/dice_game.h"
+#include "scenes/games/dice/dice_sheet.h"
+#include "scenes/games/dice/dice_tray.h"
+#include "scenes/games/dice/die_button.h"
+#include "scenes/games/dice/sheet_row.h"
 #include "scenes/main/app_shell.h"
 #include "server_fixture.h"
 #include "services/match_calls.h"
@@ -72,17 +77,30 @@ void print(const char* what, const QList<double>& runs, double target) {
 
 }  // namespace
 
+// Drives the page as a user does, through its parts: each pick of a row renders the whole page, a
+// tap on a die the tray.
 class DiceBench {
   public:
-    explicit DiceBench(DiceGamePage& page) : _page(page) {}
+    explicit DiceBench(DiceGamePage& page)
+        : _sheet(*page.findChild<DiceSheet*>()), _tray(*page.findChild<DiceTray*>()) {}
 
     // Until the record with the roll has been rendered.
     bool wait_for_roll() {
-        return QTest::qWaitFor([this] { return _page._content && _page._rolled(); }, WAIT_MS);
+        return QTest::qWaitFor([this] { return _tray.score_button()->isVisible(); }, WAIT_MS);
     }
 
-    // The frame after the record arrives: the page built anew, laid out, what changed painted, and
-    // the content before it deleted as the frame ends.
+    // Two rows to pick in turn, so that a pick never taps the selected row, which would score it.
+    bool find_rows_to_pick() {
+        for (SheetRow* row : _sheet.rows()) {
+            if (row->selectable()) {
+                _keys.append(row->key());
+            }
+        }
+        return _keys.size() >= 2;
+    }
+
+    // The frame after a pick: the page built anew, laid out, what changed painted, and the sheet
+    // before it deleted as the frame ends.
     struct Show {
         double total;
         double building;
@@ -91,10 +109,11 @@ class DiceBench {
         double deleting;
     };
 
-    Show show() {
+    Show show(int run) {
+        SheetRow* row = _sheet.row(_keys[run % 2]);
         QElapsedTimer clock;
         clock.start();
-        _page._show();
+        row->click();
         const qint64 built = clock.nsecsElapsed();
         lay_out();
         const qint64 laid_out = clock.nsecsElapsed();
@@ -107,9 +126,10 @@ class DiceBench {
     }
 
     double tap_die(int die) {
+        QAbstractButton* button = _tray.dice()[die];
         QElapsedTimer clock;
         clock.start();
-        _page._toggle_hold(die);
+        button->click();
         paint_what_changed();
         const double taken = ms(clock.nsecsElapsed());
         end_of_frame();
@@ -117,10 +137,10 @@ class DiceBench {
     }
 
     // One tick of the animation: new faces and tilts for the unheld dice, and those dice painted.
-    double animation_frame(const DiceGamePage::Holds& hold) {
+    double animation_frame(const DiceBoard::Holds& hold) {
         QElapsedTimer clock;
         clock.start();
-        _page._tumble(hold);
+        _tray.tumble(hold);
         paint_what_changed();
         const double taken = ms(clock.nsecsElapsed());
         end_of_frame();
@@ -128,7 +148,9 @@ class DiceBench {
     }
 
   private:
-    DiceGamePage& _page;
+    DiceSheet& _sheet;
+    DiceTray& _tray;
+    QStringList _keys;
 };
 
 int main(int argc, char** argv) {
@@ -176,7 +198,7 @@ int main(int argc, char** argv) {
     shell->open_match(match_id, "dice");
     auto* page = qobject_cast<DiceGamePage*>(shell->stack().last());
     DiceBench bench(*page);
-    if (!bench.wait_for_roll()) {
+    if (!bench.wait_for_roll() || !bench.find_rows_to_pick()) {
         return 1;
     }
     lay_out();
@@ -184,7 +206,7 @@ int main(int argc, char** argv) {
 
     QList<double> shows, building, layout, painting, deleting, trays, frames;
     for (int run = 0; run < SHOWS; ++run) {
-        const DiceBench::Show show = bench.show();
+        const DiceBench::Show show = bench.show(run);
         shows.append(show.total);
         building.append(show.building);
         layout.append(show.layout);
@@ -192,9 +214,9 @@ int main(int argc, char** argv) {
         deleting.append(show.deleting);
     }
     for (int run = 0; run < TRAYS; ++run) {
-        trays.append(bench.tap_die(run % DiceGamePage::DICE));
+        trays.append(bench.tap_die(run % DiceBoard::DICE));
     }
-    const DiceGamePage::Holds hold{true, false, true, false, false};
+    const DiceBoard::Holds hold{true, false, true, false, false};
     for (int run = 0; run < FRAMES; ++run) {
         frames.append(bench.animation_frame(hold));
     }
@@ -202,7 +224,7 @@ int main(int argc, char** argv) {
                 ROUNDS_PLAYED + 1);
     print("_show (build, layout, paint)", shows, TARGET_SHOW_MS);
     std::printf(
-        "    of which building %.2f, layout %.2f, painting %.2f, deleting the old content %.2f ms"
+        "    of which building %.2f, layout %.2f, painting %.2f, deleting the old sheet %.2f ms"
         " (medians)\n",
         median(building), median(layout), median(painting), median(deleting));
     // The first tap of a run draws the held look and the next info text for the first time.

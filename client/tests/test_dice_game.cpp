@@ -4,12 +4,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "kit_support.h"
+#include "log_capture.h"
 #include "platform/realtime_socket.h"
 #include "scenes/games/dice/dice_game.h"
 #include "scenes/games/dice/dice_history_page.h"
+#include "scenes/games/dice/dice_sheet.h"
+#include "scenes/games/dice/dice_tray.h"
 #include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/sheet_row.h"
 #include "scenes/main/app_shell.h"
@@ -22,14 +26,15 @@
 
 using kit_support::tap;
 using test_users::User;
-using Holds = DiceGamePage::Holds;
+using Holds = DiceBoard::Holds;
 
 namespace {
 
 const QString STALE = "Die Partie ist inzwischen weitergegangen. Lade sie neu und versuche es noch einmal.";
+const QString GET_MATCH_SENT = "sending POST /v1/rpc/get_match";
 
 Holds holds(const QString& marks) {
-    Holds flags(DiceGamePage::DICE, false);
+    Holds flags(DiceBoard::DICE, false);
     for (int i = 0; i < marks.size() && i < flags.size(); ++i) {
         flags[i] = marks[i] == 'x';
     }
@@ -38,6 +43,10 @@ Holds holds(const QString& marks) {
 
 QJsonObject view(const QJsonObject& match) {
     return match.value("view").toObject();
+}
+
+QJsonObject my_sheet(const QJsonObject& match, const QString& my_id) {
+    return view(match).value("state").toObject().value("sheets").toObject().value(my_id).toObject();
 }
 
 // The hold flags that the server recorded for a roll of the running turn.
@@ -56,6 +65,52 @@ Holds recorded_holds(const QJsonObject& match, int roll) {
         flags.append(flag.toBool());
     }
     return flags;
+}
+
+DiceTray* tray_of(DiceGamePage* page) {
+    return page->findChild<DiceTray*>();
+}
+
+DiceSheet* sheet_of(DiceGamePage* page) {
+    return page->findChild<DiceSheet*>();
+}
+
+// The dice drawn as held: those the user holds, once the turn has been rolled.
+Holds shown_holds(DiceGamePage* page) {
+    Holds flags;
+    for (DieButton* die : tray_of(page)->dice()) {
+        flags.append(die->held());
+    }
+    return flags;
+}
+
+// The key of the row shown as selected, or none.
+QString shown_selection(DiceGamePage* page) {
+    for (SheetRow* row : sheet_of(page)->rows()) {
+        if (row->selected()) {
+            return row->key();
+        }
+    }
+    return {};
+}
+
+// A move under way disables the roll button, whether it shows or not; an ended match has no tray.
+bool busy(DiceGamePage* page) {
+    DiceTray* tray = tray_of(page);
+    return tray->isVisible() && !tray->roll_button()->isEnabled();
+}
+
+bool rolling(DiceGamePage* page) {
+    return tray_of(page)->dice().first()->accessibleName().contains("wird gewürfelt");
+}
+
+QAbstractButton* header_button(DiceGamePage* page, const QString& name) {
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == name) {
+            return button;
+        }
+    }
+    qFatal("no header button %s", qPrintable(name));
 }
 
 }  // namespace
@@ -93,13 +148,15 @@ class TestDiceGame : public QObject {
     static void _lay_out();
     static SheetRow* _row(DiceGamePage* page, const QString& key);
     static QString _first_selectable(DiceGamePage* page);
+    // Taps the control that sends a move, sees the page busy, and waits until the answer is rendered.
+    static void _move_by(DiceGamePage* page, QWidget* control);
     // Rolls with the button and waits until the answer is rendered.
     void _roll(DiceGamePage* page);
     // Picks the row and taps it again, which scores it, and waits for the answer.
     void _score(DiceGamePage* page, const QString& key);
     void _wait_for_my_turn(DiceGamePage* page);
-    // Waits until a load that was just started has been rendered.
-    static void _wait_for_rendering(DiceGamePage* page, QWidget* before);
+    // Starts a load by showing the page again and waits until its answer has been rendered.
+    static void _reload(DiceGamePage* page);
     QString _toast_text() const;
 
     ServerFixture _server;
@@ -138,7 +195,7 @@ DiceGamePage* TestDiceGame::_open(const QString& match_id) {
     if (!page) {
         qFatal("the dice page did not open");
     }
-    if (!QTest::qWaitFor([page] { return bool(page->_content); }, 10000)) {
+    if (!QTest::qWaitFor([page] { return sheet_of(page)->row("ones") != nullptr; }, 10000)) {
         qFatal("the dice page did not render");
     }
     _lay_out();
@@ -157,16 +214,15 @@ void TestDiceGame::_lay_out() {
 }
 
 SheetRow* TestDiceGame::_row(DiceGamePage* page, const QString& key) {
-    for (SheetRow* row : page->_content->findChildren<SheetRow*>()) {
-        if (row->key() == key) {
-            return row;
-        }
+    SheetRow* row = sheet_of(page)->row(key);
+    if (!row) {
+        qFatal("no row %s", qPrintable(key));
     }
-    qFatal("no row %s", qPrintable(key));
+    return row;
 }
 
 QString TestDiceGame::_first_selectable(DiceGamePage* page) {
-    for (SheetRow* row : page->_content->findChildren<SheetRow*>()) {
+    for (SheetRow* row : sheet_of(page)->rows()) {
         if (row->selectable()) {
             return row->key();
         }
@@ -174,38 +230,45 @@ QString TestDiceGame::_first_selectable(DiceGamePage* page) {
     return {};
 }
 
+// The move renders twice: at once, busy, and with its answer.
+void TestDiceGame::_move_by(DiceGamePage* page, QWidget* control) {
+    QSignalSpy rendered(page, &DiceGamePage::rendered);
+    tap(control);
+    QVERIFY(busy(page));
+    QTRY_VERIFY(rendered.count() >= 2 && !busy(page));
+    _lay_out();
+}
+
 void TestDiceGame::_roll(DiceGamePage* page) {
-    const int before = page->_match.value("moveCount").toInt();
     _lay_out();
-    tap(page->_roll_button);
-    QVERIFY(page->_busy);
-    QTRY_VERIFY(!page->_busy && page->_match.value("moveCount").toInt() > before);
-    _lay_out();
+    _move_by(page, tray_of(page)->roll_button());
 }
 
 // The row may lie below the visible part of the sheet; it is scrolled into view as a finger would.
 void TestDiceGame::_score(DiceGamePage* page, const QString& key) {
-    const int before = page->_match.value("moveCount").toInt();
     auto* area = page->findChild<QScrollArea*>();
     area->ensureWidgetVisible(_row(page, key));
     _lay_out();
     tap(_row(page, key));
-    QCOMPARE(page->_selected, key);
+    QCOMPARE(shown_selection(page), key);
     _lay_out();
     area->ensureWidgetVisible(_row(page, key));
     _lay_out();
-    tap(_row(page, key));
-    QTRY_VERIFY(!page->_busy && page->_match.value("moveCount").toInt() > before);
-    _lay_out();
+    _move_by(page, _row(page, key));
 }
 
+// The roll button of a turn not yet rolled, ready.
 void TestDiceGame::_wait_for_my_turn(DiceGamePage* page) {
-    QTRY_VERIFY_WITH_TIMEOUT(page->_my_turn() && !page->_rolled() && !page->_busy, 10000);
+    QPushButton* roll = tray_of(page)->roll_button();
+    QTRY_VERIFY_WITH_TIMEOUT(roll->isVisibleTo(page) && roll->isEnabled() && roll->text() == "Würfeln",
+                             10000);
     _lay_out();
 }
 
-void TestDiceGame::_wait_for_rendering(DiceGamePage* page, QWidget* before) {
-    QTRY_VERIFY(page->_content && page->_content != before);
+void TestDiceGame::_reload(DiceGamePage* page) {
+    QSignalSpy rendered(page, &DiceGamePage::rendered);
+    page->on_shown();
+    QTRY_VERIFY(rendered.count() >= 1);
     _lay_out();
 }
 
@@ -219,27 +282,28 @@ void TestDiceGame::a_two_player_match_to_the_result() {
     const auto anna = _friend("Anna");
     const QString match_id = test_users::create_match(_me(), {anna->id()});
     DiceGamePage* page = _open(match_id);
-    for (int round = 1; round <= DiceGamePage::ROUNDS; ++round) {
+    DiceTray* tray = tray_of(page);
+    for (int round = 1; round <= DiceBoard::ROUNDS; ++round) {
         _wait_for_my_turn(page);
-        QCOMPARE(page->_info_line->text(),
-                 round == DiceGamePage::ROUNDS
-                     ? QString("Letzte Runde")
-                     : QString("Noch %1 Runden").arg(DiceGamePage::ROUNDS - round + 1));
+        QCOMPARE(tray->info_line()->text(),
+                 round == DiceBoard::ROUNDS ? QString("Letzte Runde")
+                                            : QString("Noch %1 Runden").arg(DiceBoard::ROUNDS - round + 1));
         _roll(page);
         _score(page, _first_selectable(page));
-        QVERIFY(!page->_my_turn());
-        QCOMPARE(page->_status_line->text(), "Anna ist dran");
+        QVERIFY(!tray->roll_button()->isVisibleTo(page));
+        QCOMPARE(tray->status_line()->text(), "Anna ist dran");
         test_users::play_turn(anna->backend(), match_id);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(page->_match.value("status") == "finished", 10000);
+    QWidget* card = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((card = page->findChild<QWidget*>("ResultCard")) && card->isVisible(), 10000);
     _lay_out();
-    auto* card = page->_content->findChild<QWidget*>("ResultCard");
-    QVERIFY(card);
-    const QJsonObject scores = page->_match.value("result").toObject().value("scores").toObject();
+    const QJsonObject scores = _server_match(match_id).value("result").toObject().value("scores").toObject();
     const int mine = scores.value(_me().user_id()).toInt();
     const int hers = scores.value(anna->id()).toInt();
     QCOMPARE(card->findChild<QLabel*>()->text(), mine >= hers ? "Gewonnen!" : "Platz 2 von 2");
-    QVERIFY(!page->_tray->isVisible());
+    QVERIFY(!tray->isVisible());
+    QVERIFY(!header_button(page, "Menü")->isVisible());
+    QVERIFY(page->findChild<QWidget*>("ScoreSheet")->isVisible());
 
     auto* rematch = card->findChild<QPushButton*>("RematchButton");
     QCOMPARE(rematch->text(), "Revanche");
@@ -253,15 +317,17 @@ void TestDiceGame::a_two_player_match_to_the_result() {
 void TestDiceGame::a_solo_match_to_its_points() {
     const QString match_id = test_users::create_match(_me(), {});
     DiceGamePage* page = _open(match_id);
-    for (int round = 1; round <= DiceGamePage::ROUNDS; ++round) {
+    for (int round = 1; round <= DiceBoard::ROUNDS; ++round) {
         _wait_for_my_turn(page);
         _roll(page);
         _score(page, _first_selectable(page));
     }
-    QCOMPARE(page->_match.value("status"), "finished");
-    auto* card = page->_content->findChild<QWidget*>("ResultCard");
+    const QJsonObject match = _server_match(match_id);
+    QCOMPARE(match.value("status"), "finished");
+    auto* card = page->findChild<QWidget*>("ResultCard");
+    QVERIFY(card && card->isVisible());
     const int total =
-        page->_match.value("result").toObject().value("scores").toObject().value(_me().user_id()).toInt();
+        match.value("result").toObject().value("scores").toObject().value(_me().user_id()).toInt();
     QCOMPARE(card->findChild<QLabel*>()->text(), QString("%1 Punkte").arg(total));
     auto* rematch = card->findChild<QPushButton*>("RematchButton");
     QCOMPARE(rematch->text(), "Nochmal spielen");
@@ -278,41 +344,41 @@ void TestDiceGame::the_rematch_preselects_the_others_in_match_order() {
     const QString match_id = test_users::create_match(anna->backend(), {_me().user_id(), ben->id()});
     test_users::play_to_end({&anna->backend(), &_me(), &ben->backend()}, match_id);
     DiceGamePage* page = _open(match_id);
-    tap(page->_content->findChild<QPushButton*>("RematchButton"));
+    tap(page->findChild<QPushButton*>("RematchButton"));
     auto* next = qobject_cast<NewMatchPage*>(_shell()->stack().last());
     QVERIFY(next);
     QCOMPARE(next->preselected, (QStringList{anna->id(), ben->id()}));
 }
 
-// Flags tapped before the first roll are never sent; holds stay for the third roll and go after
-// scoring and when another player's record arrives.
+// Taps before the first roll hold nothing and send nothing; holds stay for the third roll and go
+// after scoring and when another player's record arrives.
 void TestDiceGame::holds_across_the_rolls_of_a_turn() {
     const auto anna = _friend("Anna");
     const QString match_id = test_users::create_match(_me(), {anna->id()});
     DiceGamePage* page = _open(match_id);
-    page->_held = holds("xxxxx");
+    DiceTray* tray = tray_of(page);
+    for (DieButton* die : tray->dice()) {
+        tap(die);
+    }
     _roll(page);
-    QCOMPARE(recorded_holds(page->_match, 0), holds("....."));
-    QCOMPARE(page->_held, holds("xxxxx"));
+    QCOMPARE(recorded_holds(_server_match(match_id), 0), holds("....."));
+    QCOMPARE(shown_holds(page), holds("....."));
 
-    page->_held = holds(".....");
-    tap(page->_dice[0]);
-    tap(page->_dice[2]);
-    QCOMPARE(page->_held, holds("x.x.."));
-    QVERIFY(page->_dice[0]->held() && !page->_dice[1]->held());
+    tap(tray->dice()[0]);
+    tap(tray->dice()[2]);
+    QCOMPARE(shown_holds(page), holds("x.x.."));
     _roll(page);
-    QCOMPARE(recorded_holds(page->_match, 1), holds("x.x.."));
-    QCOMPARE(page->_held, holds("x.x.."));
+    QCOMPARE(recorded_holds(_server_match(match_id), 1), holds("x.x.."));
+    QCOMPARE(shown_holds(page), holds("x.x.."));
     _roll(page);
-    QCOMPARE(recorded_holds(page->_match, 2), holds("x.x.."));
-    QVERIFY(!page->_roll_button->isVisible());
-    QVERIFY(page->_dice[0]->held() && !page->_dice[0]->isEnabled());
+    QCOMPARE(recorded_holds(_server_match(match_id), 2), holds("x.x.."));
+    QVERIFY(!tray->roll_button()->isVisible());
+    QVERIFY(tray->dice()[0]->held() && !tray->dice()[0]->isEnabled());
 
     _score(page, _first_selectable(page));
-    QCOMPARE(page->_held, holds("....."));
 
-    // Anna rolls, which tells nobody; the page finds it at its next load.
-    page->_held = holds("xx...");
+    // Anna rolls, which tells nobody; the page finds it at its next load, and no die of hers shows
+    // as held by the user.
     const QJsonObject match = _server_match(match_id);
     test_users::call(
         anna->backend(), MatchCalls::SUBMIT_MOVE,
@@ -320,39 +386,33 @@ void TestDiceGame::holds_across_the_rolls_of_a_turn() {
          {MatchCalls::EXPECTED_MOVE_COUNT, match.value("moveCount")},
          {MatchCalls::MOVE,
           QJsonObject{{"type", "roll"}, {"hold", QJsonArray{false, false, false, false, false}}}}});
-    QWidget* before = page->_content;
-    page->on_shown();
-    _wait_for_rendering(page, before);
-    QCOMPARE(page->_held, holds("....."));
-    QCOMPARE(page->_status_line->text(), "Anna würfelt …");
+    _reload(page);
+    QCOMPARE(tray->status_line()->text(), "Anna würfelt …");
+    QCOMPARE(shown_holds(page), holds("....."));
 }
 
 void TestDiceGame::selection_follows_the_turn() {
     const QString match_id = test_users::create_match(_me(), {});
     DiceGamePage* page = _open(match_id);
+    DiceTray* tray = tray_of(page);
     _roll(page);
     tap(_row(page, "chance"));
-    QCOMPARE(page->_selected, "chance");
-    QCOMPARE(page->_info_line->text(), "Zeile nochmal antippen zum Eintragen");
+    QCOMPARE(shown_selection(page), "chance");
+    QCOMPARE(tray->info_line()->text(), "Zeile nochmal antippen zum Eintragen");
     tap(_row(page, "ones"));
-    QCOMPARE(page->_selected, "ones");
+    QCOMPARE(shown_selection(page), "ones");
     QVERIFY(_row(page, "ones")->selected() && !_row(page, "chance")->selected());
 
-    tap(page->_roll_button);
-    QVERIFY(page->_selected.isEmpty());
-    QTRY_VERIFY(!page->_busy);
+    tap(tray->roll_button());
+    QCOMPARE(tray->score_button()->text(), "Eintragen");
+    QTRY_VERIFY(!busy(page));
     _lay_out();
+    QCOMPARE(shown_selection(page), QString());
 
     _score(page, "chance");
-    QVERIFY(page->_selected.isEmpty());
-    QVERIFY(view(page->_match)
-                .value("state")
-                .toObject()
-                .value("sheets")
-                .toObject()
-                .value(_me().user_id())
-                .toObject()
-                .contains("chance"));
+    QCOMPARE(shown_selection(page), QString());
+    QCOMPARE(tray->score_button()->text(), "Eintragen");
+    QVERIFY(my_sheet(_server_match(match_id), _me().user_id()).contains("chance"));
 }
 
 void TestDiceGame::a_stale_move_is_refused_data() {
@@ -367,9 +427,10 @@ void TestDiceGame::a_stale_move_is_refused() {
     QFETCH(bool, scoring);
     const QString match_id = test_users::create_match(_me(), {});
     DiceGamePage* page = _open(match_id);
+    DiceTray* tray = tray_of(page);
     _roll(page);
-    tap(page->_dice[0]);
-    tap(page->_dice[1]);
+    tap(tray->dice()[0]);
+    tap(tray->dice()[1]);
     tap(_row(page, "chance"));
     const QJsonObject match = _server_match(match_id);
     test_users::call(
@@ -379,47 +440,49 @@ void TestDiceGame::a_stale_move_is_refused() {
          {MatchCalls::MOVE,
           QJsonObject{{"type", "roll"}, {"hold", QJsonArray{true, true, false, false, false}}}}});
 
-    tap(scoring ? static_cast<QWidget*>(_row(page, "chance")) : page->_roll_button);
-    QVERIFY(page->_busy);
-    // What the move showed while under way; the reload replaces it.
-    QWidget* before = page->_content;
+    // Rendered busy, then the reload after the refusal.
+    QSignalSpy rendered(page, &DiceGamePage::rendered);
+    tap(scoring ? static_cast<QWidget*>(_row(page, "chance")) : tray->roll_button());
+    QVERIFY(busy(page));
     QTRY_COMPARE(_toast_text(), STALE);
-    _wait_for_rendering(page, before);
-    QCOMPARE(page->_match.value("moveCount").toInt(), match.value("moveCount").toInt() + 1);
-    QCOMPARE(page->_held, holds("xx..."));
-    QCOMPARE(page->_selected, scoring ? QString("chance") : QString());
+    QTRY_VERIFY(rendered.count() >= 2 && !busy(page));
+    _lay_out();
+    // The other device's roll: one roll left.
+    QCOMPARE(tray->roll_button()->text(), "Würfeln (1)");
+    QCOMPARE(shown_holds(page), holds("xx..."));
+    QCOMPARE(shown_selection(page), scoring ? QString("chance") : QString());
 
     // A reload that finds the same move count, as after the history page, keeps both.
-    page->_selected = "chance";
-    before = page->_content;
-    page->on_shown();
-    _wait_for_rendering(page, before);
-    QCOMPARE(page->_held, holds("xx..."));
-    QCOMPARE(page->_selected, "chance");
+    if (!scoring) {
+        tap(_row(page, "chance"));
+    }
+    _reload(page);
+    QCOMPARE(shown_holds(page), holds("xx..."));
+    QCOMPARE(shown_selection(page), "chance");
 }
 
-// Triggers during a move load nothing, and a load started just before a move never overwrites the
+// Triggers during a move send no load, and a load started just before a move never overwrites the
 // move's answer.
 void TestDiceGame::a_load_meets_a_move() {
     const auto anna = _friend("Anna");
     const QString match_id = test_users::create_match(_me(), {anna->id()});
     DiceGamePage* page = _open(match_id);
-    page->_load();
+    DiceTray* tray = tray_of(page);
+    LogCapture log;
+    page->on_shown();
     _lay_out();
-    tap(page->_roll_button);
-    const int load_id = page->_load_id;
+    tap(tray->roll_button());
+    const int loads = log.count(GET_MATCH_SENT);
     page->on_shown();
     page->on_notification(
         {.code = Backend::NOTIFY_YOUR_TURN, .content = QString(R"({"matchId":"%1"})").arg(match_id)});
-    QCOMPARE(page->_load_id, load_id);
-    QTRY_VERIFY(!page->_busy);
-    QCOMPARE(page->_match.value("moveCount").toInt(), 1);
+    QCOMPARE(log.count(GET_MATCH_SENT), loads);
+    QTRY_VERIFY(!busy(page));
+    QCOMPARE(tray->roll_button()->text(), "Würfeln (2)");
     // A load now answers after the earlier one, whose answer can no longer show.
-    QWidget* before = page->_content;
-    page->on_shown();
-    _wait_for_rendering(page, before);
-    QCOMPARE(page->_match.value("moveCount").toInt(), 1);
-    QVERIFY(page->_rolled());
+    _reload(page);
+    QCOMPARE(tray->roll_button()->text(), "Würfeln (2)");
+    QCOMPARE(tray->score_button()->isVisible(), true);
 }
 
 void TestDiceGame::notifications_that_load_data() {
@@ -445,102 +508,99 @@ void TestDiceGame::notifications_that_load() {
     QFETCH(bool, loads);
     const QString match_id = test_users::create_match(_me(), {});
     DiceGamePage* page = _open(match_id);
-    const int before = page->_load_id;
+    LogCapture log;
     page->on_notification(
         {.code = code, .content = content.contains("%1") ? content.arg(match_id) : content});
-    QCOMPARE(page->_load_id, before + (loads ? 1 : 0));
+    QCOMPARE(log.count(GET_MATCH_SENT), loads ? 1 : 0);
 }
 
 void TestDiceGame::a_roll_stays_on_screen_data() {
     QTest::addColumn<double>("answer_after");
-    QTest::addColumn<int>("rest_ms");
-    QTest::newRow("answered after 0.1 s") << 0.1 << 400;
-    QTest::newRow("answered after 2 s") << 2.0 << 0;
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("answered after 0.1 s") << 0.1 << true;
+    QTest::newRow("answered after 2 s") << 2.0 << false;
 }
 
-// The page's clock says how long the server took; the rest of the half second is a timer of its own.
+// The page's clock says how long the server took; the dice keep tumbling until it says the half
+// second is over.
 void TestDiceGame::a_roll_stays_on_screen() {
     QFETCH(double, answer_after);
-    QFETCH(int, rest_ms);
+    QFETCH(bool, waits);
     const QString match_id = test_users::create_match(_me(), {});
     DiceGamePage* page = _open(match_id);
+    DiceTray* tray = tray_of(page);
     int readings = 0;
+    // At the start, when the answer is in, and after the rest of the half second.
     DiceGamePage::clock = [&readings, answer_after] {
-        return readings++ == 0 ? 100.0 : 100.0 + answer_after;
+        const int reading = readings++;
+        return 100.0 + (reading == 0 ? 0.0 : reading == 1 ? answer_after : DiceGamePage::ROLL_MIN_SECONDS);
     };
 
-    tap(page->_roll_button);
-    QVERIFY(page->_rolling);
-    if (rest_ms > 0) {
-        QTRY_VERIFY(page->_roll_wait);
-        QCOMPARE(page->_roll_wait->interval(), rest_ms);
-        QVERIFY(page->_rolling);
-        QCOMPARE(page->_match.value("moveCount").toInt(), 0);
-        // Still tumbling while it waits.
-        const double tilt = page->_dice[0]->tilt();
-        QTRY_VERIFY(page->_dice[0]->tilt() != tilt);
-        QTRY_VERIFY(!page->_rolling);
+    tap(tray->roll_button());
+    QVERIFY(rolling(page));
+    QTRY_VERIFY(readings >= 2);
+    if (waits) {
+        // The answer is in, yet the dice still tumble.
+        QVERIFY(rolling(page));
+        QVERIFY(busy(page));
+        const double tilt = tray->dice()[0]->tilt();
+        QTRY_VERIFY(tray->dice()[0]->tilt() != tilt);
     } else {
-        QTRY_COMPARE(page->_match.value("moveCount").toInt(), 1);
-        QVERIFY(!page->_rolling);
-        QVERIFY(!page->_roll_wait);
+        QVERIFY(!rolling(page));
     }
-    QTRY_COMPARE(page->_match.value("moveCount").toInt(), 1);
-    for (DieButton* die : page->_dice) {
+    QTRY_VERIFY(!rolling(page) && !busy(page));
+    QCOMPARE(tray->roll_button()->text(), "Würfeln (2)");
+    for (DieButton* die : tray->dice()) {
         QCOMPARE(die->tilt(), 0.0);
     }
-    QCOMPARE(readings, 2);
+    QCOMPARE(readings, waits ? 3 : 2);
 }
 
 void TestDiceGame::keyboard_plays_a_turn() {
     const QString match_id = test_users::create_match(_me(), {});
     DiceGamePage* page = _open(match_id);
     QTest::keyClick(page, Qt::Key_1);
-    QCOMPARE(page->_held, holds("....."));
     QTest::keyClick(page, Qt::Key_R);
-    QVERIFY(page->_busy);
-    QTRY_VERIFY(!page->_busy);
+    QVERIFY(busy(page));
+    QTRY_VERIFY(!busy(page));
+    QCOMPARE(shown_holds(page), holds("....."));
     QTest::keyClick(page, Qt::Key_1);
     QTest::keyClick(page, Qt::Key_3);
-    QCOMPARE(page->_held, holds("x.x.."));
-    QVERIFY(page->_dice[2]->held());
+    QCOMPARE(shown_holds(page), holds("x.x.."));
     QTest::keyClick(page, Qt::Key_Space);
-    QTRY_VERIFY(!page->_busy);
-    QCOMPARE(recorded_holds(page->_match, 1), holds("x.x.."));
+    QTRY_VERIFY(!busy(page));
+    QCOMPARE(recorded_holds(_server_match(match_id), 1), holds("x.x.."));
 
     QTest::keyClick(page, Qt::Key_Down);
-    QCOMPARE(page->_selected, "ones");
+    QCOMPARE(shown_selection(page), "ones");
     QTest::keyClick(page, Qt::Key_Down);
-    QCOMPARE(page->_selected, "twos");
+    QCOMPARE(shown_selection(page), "twos");
     QTest::keyClick(page, Qt::Key_Up);
     QTest::keyClick(page, Qt::Key_Up);
-    QCOMPARE(page->_selected, "ones");
+    QCOMPARE(shown_selection(page), "ones");
     QTest::keyClick(page, Qt::Key_Return);
-    QTRY_VERIFY(!page->_busy && page->_selected.isEmpty());
-    QVERIFY(view(page->_match)
-                .value("state")
-                .toObject()
-                .value("sheets")
-                .toObject()
-                .value(_me().user_id())
-                .toObject()
-                .contains("ones"));
-    QCOMPARE(view(page->_match).value("state").toObject().value("round").toInt(), 2);
+    QTRY_VERIFY(!busy(page) && tray_of(page)->roll_button()->text() == "Würfeln");
+    QCOMPARE(shown_selection(page), QString());
+    const QJsonObject match = _server_match(match_id);
+    QVERIFY(my_sheet(match, _me().user_id()).contains("ones"));
+    QCOMPARE(view(match).value("state").toObject().value("round").toInt(), 2);
 }
 
 void TestDiceGame::history_and_cancel_from_the_header() {
     const auto anna = _friend("Anna");
     const QString match_id = test_users::create_match(_me(), {anna->id()});
     DiceGamePage* page = _open(match_id);
-    tap(page->findChildren<QAbstractButton*>().at(1));  // back, history, menu
+    tap(header_button(page, "Verlauf"));
     auto* history = qobject_cast<DiceHistoryPage*>(_shell()->stack().last());
     QVERIFY(history);
     QCOMPARE(history->match_id, match_id);
-    QWidget* before = page->_content;
+    QSignalSpy rendered(page, &DiceGamePage::rendered);
     _shell()->pop();
-    _wait_for_rendering(page, before);
+    QTRY_VERIFY(rendered.count() >= 1);
+    _lay_out();
 
-    tap(page->_menu_button);
+    QAbstractButton* menu = header_button(page, "Menü");
+    tap(menu);
     auto entries = [this] {
         return _app->window().findChild<PopupMenu*>()->panel()->findChildren<QPushButton*>();
     };
@@ -550,14 +610,18 @@ void TestDiceGame::history_and_cancel_from_the_header() {
     _lay_out();
     QTRY_VERIFY(_app->window().findChild<PopupMenu*>());
     tap(entries()[0]);  // "Ja, Partie beenden"
-    QTRY_COMPARE(page->_match.value("status"), "cancelled");
+    auto cancel_shown = [page] {
+        const QList<QLabel*> labels = page->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+            return label->isVisible() && label->text() == "Du hast die Partie abgebrochen.";
+        });
+    };
+    QTRY_VERIFY(cancel_shown());
     _lay_out();
+    QCOMPARE(_server_match(match_id).value("status"), "cancelled");
     QCOMPARE(_toast_text(), "Partie beendet. Deine Mitspieler wurden informiert.");
-    QVERIFY(!page->_menu_button->isVisible());
-    QVERIFY(!page->_tray->isVisible());
-    QList<QLabel*> labels = page->_content->findChildren<QLabel*>();
-    QVERIFY(std::any_of(labels.begin(), labels.end(),
-                        [](QLabel* label) { return label->text() == "Du hast die Partie abgebrochen."; }));
+    QVERIFY(!menu->isVisible());
+    QVERIFY(!tray_of(page)->isVisible());
 }
 
 QTEST_MAIN(TestDiceGame)

@@ -7,10 +7,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "kit_support.h"
+#include "log_capture.h"
 #include "page_texts.h"
 #include "platform/realtime_socket.h"
+#include "scenes/games/dice/dice_history_cards.h"
 #include "scenes/games/dice/dice_history_page.h"
 #include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/die_slot.h"
@@ -19,7 +22,9 @@
 #include "services/match_calls.h"
 #include "signed_in_app.h"
 #include "test_users.h"
+#include "ui/list_column.h"
 #include "ui/palette.h"
+#include "ui/ui.h"
 
 using kit_support::tap;
 using test_users::User;
@@ -114,7 +119,11 @@ class TestDiceHistoryPage : public QObject {
 
   private:
     static DiceHistoryPage* _open(SignedInApp& app, const QJsonObject& match);
-    static QStringList _texts(DiceHistoryPage* page) { return page_texts(page->_list); }
+    static ListColumn* _list(DiceHistoryPage* page) { return page->findChild<ListColumn*>(); }
+    static QStringList _texts(DiceHistoryPage* page) { return page_texts(_list(page)); }
+    // The page's list showing these cards instead, as the page lays them out.
+    static void _show_cards(DiceHistoryPage* page, const QJsonObject& history,
+                            const QHash<QString, UserRecord>& users);
     static QList<QWidget*> _cards(DiceHistoryPage* page);
     // The colour of the fairness verdict's text.
     static QColor _verdict_colour(DiceHistoryPage* page);
@@ -131,7 +140,7 @@ void TestDiceHistoryPage::initTestCase() {
 
 // The turn cards in list order; headings are frames too.
 QColor TestDiceHistoryPage::_verdict_colour(DiceHistoryPage* page) {
-    for (QLabel* label : page->_list->findChildren<QLabel*>()) {
+    for (QLabel* label : _list(page)->findChildren<QLabel*>()) {
         if (label->text().startsWith("Würfel geprüft")) {
             label->ensurePolished();
             return label->palette().color(QPalette::WindowText);
@@ -142,12 +151,21 @@ QColor TestDiceHistoryPage::_verdict_colour(DiceHistoryPage* page) {
 
 QList<QWidget*> TestDiceHistoryPage::_cards(DiceHistoryPage* page) {
     QList<QWidget*> cards;
-    for (QWidget* child : page->_list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QWidget* child : _list(page)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child->property("variant") == "Card") {
             cards.append(child);
         }
     }
     return cards;
+}
+
+void TestDiceHistoryPage::_show_cards(DiceHistoryPage* page, const QJsonObject& history,
+                                      const QHash<QString, UserRecord>& users) {
+    UI::clear(_list(page));
+    for (QWidget* card : DiceHistoryCards(users).build(history)) {
+        _list(page)->layout()->addWidget(card);
+    }
+    app_support::settle_layouts();
 }
 
 DiceHistoryPage* TestDiceHistoryPage::_open(SignedInApp& app, const QJsonObject& match) {
@@ -230,10 +248,12 @@ void TestDiceHistoryPage::no_turns_data() {
 
 void TestDiceHistoryPage::no_turns() {
     QFETCH(QJsonObject, history);
-    DiceHistoryPage page;
-    page.build();
-    page._show(history);
-    QCOMPARE(_texts(&page), QStringList({"Noch keine Züge."}));
+    QWidget list;
+    auto* column = new QVBoxLayout(&list);
+    for (QWidget* card : DiceHistoryCards({}).build(history)) {
+        column->addWidget(card);
+    }
+    QCOMPARE(page_texts(&list), QStringList({"Noch keine Züge."}));
 }
 
 // A turn played while the page is open shows once the page is uncovered again; a notification for
@@ -246,11 +266,11 @@ void TestDiceHistoryPage::reloads_when_shown_again_never_on_notifications() {
     QTRY_COMPARE(_texts(page), QStringList({"Noch keine Züge."}));
 
     match = roll(me, match);
-    const int loads = page->_load_id;
+    LogCapture log;
     const QString content = QString(R"({"matchId": "%1"})").arg(match.value("matchId").toString());
     emit me.notification_received({.code = Backend::NOTIFY_YOUR_TURN, .content = content});
     emit me.notification_received({.code = Backend::NOTIFY_GAME_OVER, .content = content});
-    QCOMPARE(page->_load_id, loads);
+    QCOMPARE(log.count("sending POST /v1/rpc/get_match_history"), 0);
 
     app.shell()->push(new Page);
     app.shell()->pop();
@@ -270,7 +290,7 @@ void TestDiceHistoryPage::a_failed_load_offers_a_retry() {
     QTRY_COMPARE(_texts(page), QStringList({Backend::UNREACHABLE, "[Erneut versuchen]"}));
     QVERIFY(server.start());
     QCoreApplication::processEvents();
-    tap(page->_list->findChild<QPushButton*>());
+    tap(_list(page)->findChild<QPushButton*>());
     QTRY_COMPARE(_texts(page), QStringList({"Noch keine Züge."}));
 }
 
@@ -297,6 +317,8 @@ void TestDiceHistoryPage::finished_match_screenshots() {
     QJsonObject without_match_id = tampered;
     without_match_id.remove("matchId");
     tampered["history"] = with_changed_die(tampered.value("history").toObject(), 1, 1, 4);
+    const QHash<QString, UserRecord> users =
+        QCoro::waitFor(app.backend().get_users({app.backend().user_id(), anna.id()}));
 
     for (const char* look : {"light", "dark"}) {
         if (QString(look) == "dark") {
@@ -313,13 +335,13 @@ void TestDiceHistoryPage::finished_match_screenshots() {
         QCOMPARE(_texts(page).at(2), QString("RUNDE 13"));
         app.save_screenshot(SCREENSHOT_DIR, QString("dice_history_%1.png").arg(look));
 
-        page->_show(tampered);
+        _show_cards(page, tampered, users);
         QCOMPARE(_texts(page).first(), QString("Würfel geprüft: Wurf 5 (Runde 1) stimmt nicht."));
         QCOMPARE(_verdict_colour(page), Palette::DANGER);
         app.save_screenshot(SCREENSHOT_DIR, QString("dice_history_tampered_%1.png").arg(look));
 
         // Every roll's faces depend on the match id: without it nothing is judged.
-        page->_show(without_match_id);
+        _show_cards(page, without_match_id, users);
         QCOMPARE(_texts(page).first(),
                  QString("Würfel nicht prüfbar: Dem Verlauf fehlt die Kennung der Partie."));
     }

@@ -1,20 +1,29 @@
-// How the dice page renders match records: sheet, strip, sentences, result card and tray, their
-// accessible names, and the screenshots. Records are made by hand; the user is signed in for real.
+// How the dice page's parts render match records: sheet, strip, sentences, result card and tray,
+// their accessible names, and the screenshots of the page. Records are made by hand; the user is
+// signed in for real.
 #include <QAccessible>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "dice_records.h"
 #include "kit_support.h"
 #include "scenes/games/dice/dice_game.h"
+#include "scenes/games/dice/dice_players_strip.h"
+#include "scenes/games/dice/dice_result_card.h"
+#include "scenes/games/dice/dice_sheet.h"
+#include "scenes/games/dice/dice_tray.h"
 #include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/sheet_cell.h"
 #include "scenes/games/dice/sheet_row.h"
+#include "scenes/main/app_shell.h"
 #include "server_fixture.h"
-#include "test_accounts.h"
+#include "signed_in_app.h"
+#include "test_users.h"
 #include "ui/avatar.h"
 #include "ui/row.h"
 
@@ -32,6 +41,21 @@ UserRecord user(const QString& id, const QString& name) {
 
 QString accessible_name(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+// Each part under root renders the board, as the page has them do.
+void show_board(QWidget* root, const DiceBoard& board) {
+    root->findChild<DicePlayersStrip*>()->show_board(board);
+    root->findChild<DiceResultCard*>()->show_board(board);
+    root->findChild<DiceSheet*>()->show_board(board);
+    root->findChild<DiceTray*>()->show_board(board);
+}
+
+void lay_out() {
+    for (int level = 0; level < 6; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace
@@ -60,9 +84,14 @@ class TestDiceRendering : public QObject {
     void screenshots();
 
   private:
-    // A page of its own, not in a shell, so that it loads nothing: it shows what it is given.
-    DiceGamePage* _render(const QJsonObject& record, const QStringList& held = {},
-                          const QString& selected = {}, bool busy = false);
+    // The four parts in a phone-wide column of their own, rendering the board made of these.
+    void _render(const QJsonObject& record, const QStringList& held = {}, const QString& selected = {},
+                 bool busy = false);
+    DiceBoard _board(const QJsonObject& record, const QStringList& held = {}, const QString& selected = {},
+                     bool busy = false) const;
+    // The page of a real match in the shell, its parts then rendering the board instead, and the
+    // header's menu shown as the page shows it.
+    DiceGamePage* _page_showing(const DiceBoard& board);
     QString me() const { return _me; }
     QStringList players(int count) const;
     SheetRow* _row(const QString& key) const;
@@ -71,9 +100,14 @@ class TestDiceRendering : public QObject {
     QJsonObject _my_turn_rolled(const QStringList& players) const;
 
     ServerFixture _server;
-    std::unique_ptr<kit_support::AppServices> _services;
+    std::unique_ptr<SignedInApp> _app;
     QString _me;
-    std::unique_ptr<DiceGamePage> _page;
+    QString _match_id;
+    std::unique_ptr<QWidget> _parts;
+    DicePlayersStrip* _strip = nullptr;
+    DiceResultCard* _result = nullptr;
+    DiceSheet* _sheet = nullptr;
+    DiceTray* _tray = nullptr;
 };
 
 void TestDiceRendering::initTestCase() {
@@ -81,63 +115,82 @@ void TestDiceRendering::initTestCase() {
         QSKIP("tolvani-server is not built");
     }
     QVERIFY(_server.start());
-    _services = std::make_unique<kit_support::AppServices>(_server.config_path());
-    Backend& backend = _services->services().backend();
-    QVERIFY(QCoro::waitFor(backend.register_email(unique_email(), test_accounts::PASSWORD, {})).isEmpty());
-    _me = backend.user_id();
+    _app = std::make_unique<SignedInApp>(_server.config_path());
+    _me = _app->backend().user_id();
+    _match_id = test_users::create_match(_app->backend(), {});
 }
 
 void TestDiceRendering::cleanup() {
-    _page.reset();
-    _services->set_dark(false);
+    _parts.reset();
 }
 
 QStringList TestDiceRendering::players(int count) const {
     return (QStringList{_me} + OTHERS).mid(0, count);
 }
 
-DiceGamePage* TestDiceRendering::_render(const QJsonObject& record, const QStringList& held,
-                                         const QString& selected, bool busy) {
-    _page = std::make_unique<DiceGamePage>();
-    _page->match_id = "m1";
-    _page->build();
-    _page->_users = {{_me, user(_me, "Mira")},
-                     {"anna", user("anna", "Anna")},
-                     {"ben", user("ben", "Ben")},
-                     {"cem", user("cem", "Cem")}};
-    _page->_match = record;
-    for (int i = 0; i < DiceGamePage::DICE; ++i) {
-        _page->_held[i] = held.value(i) == "x";
+DiceBoard TestDiceRendering::_board(const QJsonObject& record, const QStringList& held,
+                                    const QString& selected, bool busy) const {
+    DiceBoard board{.match = record,
+                    .users = {{_me, user(_me, "Mira")},
+                              {"anna", user("anna", "Anna")},
+                              {"ben", user("ben", "Ben")},
+                              {"cem", user("cem", "Cem")}},
+                    .my_id = _me,
+                    .selected = selected,
+                    .busy = busy};
+    for (int i = 0; i < DiceBoard::DICE; ++i) {
+        board.held[i] = held.value(i) == "x";
     }
-    _page->_selected = selected;
-    _page->_busy = busy;
-    _page->resize(PHONE_WIDTH, 1280);
-    _page->show();
-    _page->_show();
-    for (int level = 0; level < 6; ++level) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
+    return board;
+}
+
+void TestDiceRendering::_render(const QJsonObject& record, const QStringList& held, const QString& selected,
+                                bool busy) {
+    _parts = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(_parts.get());
+    _strip = new DicePlayersStrip;
+    _result = new DiceResultCard;
+    _sheet = new DiceSheet;
+    _tray = new DiceTray;
+    for (QWidget* part : std::initializer_list<QWidget*>{_strip, _result, _sheet, _tray}) {
+        column->addWidget(part);
     }
-    return _page.get();
+    show_board(_parts.get(), _board(record, held, selected, busy));
+    _parts->resize(PHONE_WIDTH, 1280);
+    _parts->show();
+    lay_out();
+}
+
+DiceGamePage* TestDiceRendering::_page_showing(const DiceBoard& board) {
+    auto* page = qobject_cast<DiceGamePage*>(_app->shell()->stack().value(0));
+    if (!page) {
+        _app->shell()->open_match(_match_id, "dice");
+        page = qobject_cast<DiceGamePage*>(_app->shell()->stack().last());
+        QSignalSpy rendered(page, &DiceGamePage::rendered);
+        rendered.wait(10000);
+    }
+    show_board(page, board);
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == "Menü") {
+            button->setVisible(board.active());
+        }
+    }
+    lay_out();
+    return page;
 }
 
 QList<SheetRow*> TestDiceRendering::_rows() const {
-    return _page->_content->findChildren<SheetRow*>();
+    return _sheet->rows();
 }
 
 SheetRow* TestDiceRendering::_row(const QString& key) const {
-    for (SheetRow* row : _rows()) {
-        if (row->key() == key) {
-            return row;
-        }
-    }
-    return nullptr;
+    return _sheet->row(key);
 }
 
 QStringList TestDiceRendering::_visible_texts(QWidget* within) const {
     QStringList texts;
     for (QLabel* label : within->findChildren<QLabel*>()) {
-        if (label->isVisibleTo(_page.get()) && !label->text().isEmpty()) {
+        if (label->isVisibleTo(within->window()) && !label->text().isEmpty()) {
             texts << label->text();
         }
     }
@@ -173,12 +226,12 @@ void TestDiceRendering::sheet_columns_and_strip() {
     _render(dice_records::active(match_order, match_order.first(), match_order.first() == _me));
 
     QStringList strip;
-    for (QWidget* item : _page->_content->findChildren<QWidget*>("StripItem")) {
+    for (QWidget* item : _strip->findChildren<QWidget*>("StripItem")) {
         strip << item->findChild<Avatar*>()->user_id();
     }
     QCOMPARE(strip, match_order);
 
-    QWidget* sheet = _page->_content->findChild<QWidget*>("ScoreSheet");
+    QWidget* sheet = _sheet->findChild<QWidget*>("ScoreSheet");
     QStringList heading_ids;
     for (Avatar* avatar : sheet->findChildren<Avatar*>()) {
         heading_ids << avatar->user_id();
@@ -187,7 +240,7 @@ void TestDiceRendering::sheet_columns_and_strip() {
     sheet_order.removeAll(_me);
     sheet_order.prepend(_me);
     QCOMPARE(heading_ids, heading ? sheet_order + sheet_order : QStringList());
-    for (const QString& key : DiceGamePage::UPPER + DiceGamePage::LOWER) {
+    for (const QString& key : DiceBoard::UPPER + DiceBoard::LOWER) {
         SheetRow* row = _row(key);
         QCOMPARE(row->cells().size(), rows_of_cells);
         QCOMPARE(row->column_width(), column_width);
@@ -243,8 +296,8 @@ void TestDiceRendering::own_cells() {
         QCOMPARE(row->selected(), own.kind == Kind::Selected);
     }
     if (!selected.isEmpty()) {
-        QCOMPARE(_page->_score_button->text(), "20 eintragen");
-        QCOMPARE(_page->_score_button->isEnabled(), !busy);
+        QCOMPARE(_tray->score_button()->text(), "20 eintragen");
+        QCOMPARE(_tray->score_button()->isEnabled(), !busy);
     }
 }
 
@@ -267,11 +320,11 @@ void TestDiceRendering::bonus_and_upper_sum() {
     QFETCH(QString, upper_sum);
     _render(dice_records::totals(dice_records::active({_me, "anna"}, _me, true), _me, upper, bonus, 40));
 
-    const SheetCell cell = _page->_content->findChild<SheetRow*>("BonusRow")->cells().first();
+    const SheetCell cell = _sheet->findChild<SheetRow*>("BonusRow")->cells().first();
     QCOMPARE(cell.text, bonus_text);
     QCOMPARE(cell.kind == Kind::Muted, muted);
-    QCOMPARE(_page->_content->findChild<SheetRow*>("Oben")->cells().first().text, upper_sum);
-    QCOMPARE(_page->_content->findChild<SheetRow*>("Unten")->cells().first().text, "40");
+    QCOMPARE(_sheet->findChild<SheetRow*>("Oben")->cells().first().text, upper_sum);
+    QCOMPARE(_sheet->findChild<SheetRow*>("Unten")->cells().first().text, "40");
 }
 
 void TestDiceRendering::last_turn_sentence_data() {
@@ -301,7 +354,7 @@ void TestDiceRendering::last_turn_sentence() {
     }
     _render(with(dice_records::active({_me, "anna"}, _me, true), {"view", "lastTurn"},
                  last_turn.isObject() ? QJsonValue(turn) : last_turn));
-    const QStringList sentences = _visible_texts(_page->_content).filter("eingetragen.");
+    const QStringList sentences = _visible_texts(_strip).filter("eingetragen.");
     QCOMPARE(sentences, sentence.isEmpty() ? QStringList() : QStringList{sentence});
 }
 
@@ -354,20 +407,20 @@ void TestDiceRendering::tray_texts() {
     _render(record, held.split("", Qt::SkipEmptyParts), selected);
 
     auto shown = [this](QWidget* widget, const QString& text) {
-        return widget->isVisibleTo(_page.get()) ? text : QString("-");
+        return widget->isVisibleTo(_parts.get()) ? text : QString("-");
     };
     QCOMPARE(
-        (QStringList{shown(_page->_roll_button, _page->_roll_button->text()),
-                     shown(_page->_score_button, _page->_score_button->text()),
-                     shown(_page->_status_line, _page->_status_line->text()), _page->_info_line->text()}),
+        (QStringList{shown(_tray->roll_button(), _tray->roll_button()->text()),
+                     shown(_tray->score_button(), _tray->score_button()->text()),
+                     shown(_tray->status_line(), _tray->status_line()->text()), _tray->info_line()->text()}),
         texts);
-    for (int i = 0; i < DiceGamePage::DICE; ++i) {
-        QCOMPARE(_page->_dice[i]->isEnabled(), dice_tappable);
+    for (int i = 0; i < DiceBoard::DICE; ++i) {
+        QCOMPARE(_tray->dice()[i]->isEnabled(), dice_tappable);
         // Held dice keep their look after the last roll, when they can no longer be tapped.
-        QCOMPARE(_page->_dice[i]->held(), i < held.size());
+        QCOMPARE(_tray->dice()[i]->held(), i < held.size());
     }
     if (texts[0] != "-") {
-        QCOMPARE(_page->_roll_button->property("variant").toString(),
+        QCOMPARE(_tray->roll_button()->property("variant").toString(),
                  texts[0] == "Würfeln" ? "" : "SecondaryButton");
     }
 }
@@ -383,7 +436,7 @@ void TestDiceRendering::last_turn_dice_are_dimmed() {
         with(dice_records::active({_me, "anna"}, _me, true), {"view", "lastTurn"}, turn);
     _render(with(start, {"view", "state", "dice"}, QJsonArray{2, 2, 2, 2, 2}));
     QList<int> faces;
-    for (DieButton* die : _page->_dice) {
+    for (DieButton* die : _tray->dice()) {
         faces << die->face();
         QVERIFY(die->dimmed());
     }
@@ -391,7 +444,7 @@ void TestDiceRendering::last_turn_dice_are_dimmed() {
 
     _render(dice_records::rolled(start, {1, 1, 1, 2, 2}, 2, {{"ones", 3}}));
     faces.clear();
-    for (DieButton* die : _page->_dice) {
+    for (DieButton* die : _tray->dice()) {
         faces << die->face();
         QVERIFY(!die->dimmed());
     }
@@ -429,16 +482,16 @@ void TestDiceRendering::result_card() {
     }
     _render(dice_records::finished(dice_records::active(match_order, _me, true), by_player));
 
-    QWidget* card = _page->_content->findChild<QWidget*>("ResultCard");
+    QWidget* card = _result->findChild<QWidget*>("ResultCard");
     QStringList texts{card->findChild<QLabel*>()->text()};
     for (Row* row : card->findChildren<Row*>()) {
         texts << row->title() + " | " + row->subtitle();
     }
     texts << "[" + card->findChild<QPushButton*>("RematchButton")->text() + "]";
     QCOMPARE(texts, shown);
-    QVERIFY(!_page->_tray->isVisibleTo(_page.get()));
-    QVERIFY(!_page->_menu_button->isVisibleTo(_page.get()));
-    QVERIFY(_page->_content->findChild<QWidget*>("ScoreSheet"));
+    QVERIFY(!_tray->isVisibleTo(_parts.get()));
+    QVERIFY(!_strip->isVisibleTo(_parts.get()));
+    QVERIFY(_sheet->findChild<QWidget*>("ScoreSheet"));
 }
 
 // What a screen reader reads: dice with face and hold, cells with what the row holds.
@@ -449,7 +502,7 @@ void TestDiceRendering::accessible_names() {
     _render(with(record, {"view", "preview", "fullHouse"}, 25), {"", "", "x"}, "chance");
 
     QStringList dice;
-    for (DieButton* die : _page->_dice) {
+    for (DieButton* die : _tray->dice()) {
         dice << accessible_name(die);
     }
     QCOMPARE(dice, (QStringList{"Würfel 1: fünf", "Würfel 2: fünf", "Würfel 3: zwei, gehalten",
@@ -460,11 +513,11 @@ void TestDiceRendering::accessible_names() {
     QCOMPARE(accessible_name(_row("ones")), "Einser: offen");
     QCOMPARE(QAccessible::queryAccessibleInterface(_row("chance"))->text(QAccessible::Description),
              "Anna, Chance: 17");
-    QCOMPARE(QAccessible::queryAccessibleInterface(_page->_content->findChild<SheetRow*>("BonusRow"))
+    QCOMPARE(QAccessible::queryAccessibleInterface(_sheet->findChild<SheetRow*>("BonusRow"))
                  ->text(QAccessible::Description),
              "Du: 0/63; Anna: 0/63");
-    QCOMPARE(accessible_name(_page->_roll_button), "Würfeln, noch 2 Würfe");
-    QCOMPARE(accessible_name(_page->_score_button), "20 eintragen als Chance");
+    QCOMPARE(accessible_name(_tray->roll_button()), "Würfeln, noch 2 Würfe");
+    QCOMPARE(accessible_name(_tray->score_button()), "20 eintragen als Chance");
 }
 
 void TestDiceRendering::screenshots_data() {
@@ -475,13 +528,16 @@ void TestDiceRendering::screenshots_data() {
 
 void TestDiceRendering::screenshots() {
     QFETCH(bool, dark);
-    _services->set_dark(dark);
+    if (dark) {
+        _app->set_dark(true);
+    }
     const QString suffix = dark ? "_dark.png" : "_light.png";
     QDir().mkpath(SCREENSHOT_DIR);
+    DiceGamePage* page = nullptr;
     // Each state also fits the phone-wide window; a wider page would make it scroll sideways.
     auto save = [&](const QString& name) {
-        QVERIFY2(_page->minimumSizeHint().width() <= PHONE_WIDTH, qPrintable(name));
-        QVERIFY(_page->grab().save(QDir(SCREENSHOT_DIR).filePath(name + suffix)));
+        QVERIFY2(page->minimumSizeHint().width() <= PHONE_WIDTH, qPrintable(name));
+        QVERIFY(page->grab().save(QDir(SCREENSHOT_DIR).filePath(name + suffix)));
     };
     const QStringList two = {_me, "anna"};
     QJsonObject start = dice_records::totals(dice_records::active(two, _me, true), "anna", 12, 0, 25);
@@ -494,7 +550,7 @@ void TestDiceRendering::screenshots() {
                              {"rolls", QJsonArray{QJsonObject{{"dice", QJsonArray{3, 3, 6, 6, 6}}}}}});
     start = with(start, {"view", "state", "sheets", _me}, QJsonObject{{"sixes", 18}, {"chance", 21}});
     start = dice_records::totals(start, _me, 18, 0, 21);
-    _render(start);
+    page = _page_showing(_board(start));
     save("dice_before_roll");
 
     QJsonObject rolled = dice_records::rolled(start, {5, 5, 2, 5, 3}, 1,
@@ -509,32 +565,36 @@ void TestDiceRendering::screenshots() {
                                                {"smallStraight", 0},
                                                {"largeStraight", 0},
                                                {"fiveKind", 0}});
-    _render(rolled, {"x", "x"}, "fives");
+    page = _page_showing(_board(rolled, {"x", "x"}, "fives"));
     save("dice_rolled_held_selected");
 
     QJsonObject others = with(with(rolled, {"currentPlayer"}, "anna"), {"isMyTurn"}, false);
-    _render(with(others, {"view", "preview"}, QJsonValue::Null));
+    page = _page_showing(_board(with(others, {"view", "preview"}, QJsonValue::Null)));
     save("dice_other_turn");
 
     const QStringList four = {"anna", _me, "ben", "cem"};
     QJsonObject finished = dice_records::active(four, _me, true);
     for (const QString& player : four) {
         QJsonObject sheet;
-        for (const QString& key : DiceGamePage::UPPER + DiceGamePage::LOWER) {
+        for (const QString& key : DiceBoard::UPPER + DiceBoard::LOWER) {
             sheet[key] = key == "fiveKind" ? (player == "ben" ? 50 : 0) : int(key.size() + player.size());
         }
         finished = with(finished, {"view", "state", "sheets", player}, sheet);
         finished =
             dice_records::totals(finished, player, 40 + int(player.size()), player == "anna" ? 35 : 0, 120);
     }
-    _render(dice_records::finished(finished, {{"anna", 230}, {_me, 187}, {"ben", 187}, {"cem", 151}}));
+    page = _page_showing(
+        _board(dice_records::finished(finished, {{"anna", 230}, {_me, 187}, {"ben", 187}, {"cem", 151}})));
     save("dice_finished_four");
 
     QJsonObject cancelled = with(start, {"status"}, "cancelled");
     cancelled = with(cancelled, {"cancel"}, QJsonObject{{"by", "anna"}, {"reason", "abandoned"}});
-    _render(cancelled);
-    QVERIFY(_visible_texts(_page->_content).contains("Anna hat die Partie abgebrochen."));
+    page = _page_showing(_board(cancelled));
+    QVERIFY(_visible_texts(page->findChild<DiceResultCard*>()).contains("Anna hat die Partie abgebrochen."));
     save("dice_cancelled");
+    if (dark) {
+        _app->set_dark(false);
+    }
 }
 
 QTEST_MAIN(TestDiceRendering)

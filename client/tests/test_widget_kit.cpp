@@ -18,6 +18,7 @@
 #include "ui/accessibility.h"
 #include "ui/avatar.h"
 #include "ui/card.h"
+#include "ui/elided_button.h"
 #include "ui/elided_label.h"
 #include "ui/palette.h"
 #include "ui/row.h"
@@ -120,6 +121,11 @@ class TestWidgetKit : public QObject {
     void a_tapped_control_takes_no_focus_until_tab_data();
     void a_tapped_control_takes_no_focus_until_tab();
     void row_grows_with_its_content_and_never_below_the_minimum();
+    void a_disabled_row_fades_its_texts_data();
+    void a_disabled_row_fades_its_texts();
+    void a_hidden_trailing_widget_takes_no_room();
+    void a_button_too_narrow_for_its_text_ends_it_in_an_ellipsis_data();
+    void a_button_too_narrow_for_its_text_ends_it_in_an_ellipsis();
     void row_trailing_button_is_tapped_alone();
     void row_trailing_buttons_take_the_keyboard_alone_data();
     void row_trailing_buttons_take_the_keyboard_alone();
@@ -210,16 +216,28 @@ void TestWidgetKit::card_separates_neighbours() {
 
 void TestWidgetKit::card_keeps_its_rows_inside_its_rounded_corners_data() {
     QTest::addColumn<int>("rows");
-    QTest::newRow("one row") << 1;
-    QTest::newRow("three rows") << 3;
+    QTest::addColumn<bool>("plain_parts");
+    QTest::newRow("one row") << 1 << false;
+    QTest::newRow("three rows") << 3 << false;
+    // Square parts that paint their whole rect, as a sheet line with a selected row does.
+    QTest::newRow("one plain part") << 1 << true;
+    QTest::newRow("three plain parts") << 3 << true;
 }
 
-// The rows are square and opaque: only the corners of the card may stay empty, and only there.
+// The parts are square and opaque: only the corners of the card may stay empty, and only there.
 void TestWidgetKit::card_keeps_its_rows_inside_its_rounded_corners() {
     QFETCH(int, rows);
+    QFETCH(bool, plain_parts);
     QList<QWidget*> parts;
     for (int index = 0; index < rows; ++index) {
-        parts.append(UI::row(QString("Zeile %1").arg(index)));
+        if (plain_parts) {
+            auto* part = new QWidget;
+            part->setAutoFillBackground(true);
+            part->setMinimumHeight(UI::ROW_MIN_HEIGHT);
+            parts.append(part);
+        } else {
+            parts.append(UI::row(QString("Zeile %1").arg(index)));
+        }
     }
     Window window;
     QFrame* card = UI::card(parts);
@@ -346,6 +364,56 @@ void TestWidgetKit::row_grows_with_its_content_and_never_below_the_minimum() {
     QTRY_COMPARE(row->height(), 180 + 2 * 14);
     avatar->set_diameter(40);
     QTRY_COMPARE(row->height(), UI::ROW_MIN_HEIGHT);
+}
+
+void TestWidgetKit::a_disabled_row_fades_its_texts_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("enabled") << true;
+    QTest::newRow("disabled") << false;
+}
+
+// Full-strength ink shows in the title's strokes only while the row is enabled.
+void TestWidgetKit::a_disabled_row_fades_its_texts() {
+    QFETCH(bool, enabled);
+    Window window;
+    Row* row = UI::row("Anna Beispiel");
+    row->setEnabled(enabled);
+    window.add(row);
+    QVERIFY(window.show());
+    QCOMPARE(kit_support::pixels_of(picture(row), Palette::INK) > 0, enabled);
+}
+
+// The gap before a trailing part goes with the part: a hidden one leaves the texts all the room.
+void TestWidgetKit::a_hidden_trailing_widget_takes_no_room() {
+    std::unique_ptr<Row> bare(UI::row("Anna"));
+    QAbstractButton* trailing = UI::icon_button("check", [] {});
+    std::unique_ptr<Row> row(UI::row("Anna", "", nullptr, trailing));
+    trailing->hide();
+    QCOMPARE(row->sizeHint().width(), bare->sizeHint().width());
+    trailing->show();
+    QVERIFY(row->sizeHint().width() >= bare->sizeHint().width() + trailing->sizeHint().width() + 22);
+}
+
+void TestWidgetKit::a_button_too_narrow_for_its_text_ends_it_in_an_ellipsis_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("wide enough") << 600 << false;
+    QTest::newRow("too narrow") << 120 << true;
+}
+
+void TestWidgetKit::a_button_too_narrow_for_its_text_ends_it_in_an_ellipsis() {
+    QFETCH(int, width);
+    QFETCH(bool, cut);
+    const QString text = "Würfeln, noch zwei Würfe";
+    Window window;
+    auto* button = new ElidedButton(text);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    button->setFixedWidth(width);
+    window.add(button);
+    QVERIFY(window.show());
+    QCOMPARE(button->text(), text);
+    QCOMPARE(button->shown_text().endsWith("…"), cut);
+    QCOMPARE(button->shown_text() == text, !cut);
 }
 
 // The trailing button keeps its own taps; the leading avatar passes them to the row.

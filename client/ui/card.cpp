@@ -1,6 +1,8 @@
 #include "ui/card.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "ui/palette.h"
@@ -28,8 +30,8 @@ Qt::Edges card_ends(qsizetype index, qsizetype count) {
 }  // namespace
 
 // The card draws its own rounded background, and only rows paint over its corners, so only the first
-// and last row are rounded. Other parts keep inside the shape themselves (a FlatButton has the card's
-// radius).
+// and last row are rounded. Other parts at an end are cut to the shape by a mask, since a parent
+// cannot paint over its children.
 Card::Card(const QList<QWidget*>& parts, QWidget* parent) : Card(parts.size(), {}, parent) {
     for (QWidget* part : parts) {
         _add(part);
@@ -49,10 +51,38 @@ Card::Card(qsizetype count, PartMaker make, QWidget* parent)
 
 void Card::_add(QWidget* part) {
     layout()->addWidget(part);
+    const Qt::Edges ends = card_ends(_built, _count);
     if (auto* row = qobject_cast<Row*>(part)) {
-        row->set_rounded_ends(card_ends(_built, _count), ThemeBuilder::RADIUS);
+        row->set_rounded_ends(ends, ThemeBuilder::RADIUS);
+    } else if (ends) {
+        part->installEventFilter(this);
     }
     ++_built;
+}
+
+// Only parts at an end are watched.
+bool Card::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        auto* part = static_cast<QWidget*>(watched);
+        _clip(part, card_ends(layout()->indexOf(part), _count));
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+// A rounded rectangle that reaches past every end that stays square, as a row's shape does.
+void Card::_clip(QWidget* part, Qt::Edges ends) {
+    const int radius = ThemeBuilder::RADIUS;
+    QRect shape = part->rect();
+    if (!ends.testFlag(Qt::TopEdge)) {
+        shape.setTop(shape.top() - radius);
+    }
+    if (!ends.testFlag(Qt::BottomEdge)) {
+        shape.setBottom(shape.bottom() + radius);
+    }
+    QPainterPath path;
+    path.addRoundedRect(shape, radius, radius);
+    // Within the part: a mask past its sides would hide what its neighbours draw there.
+    part->setMask(QRegion(path.toFillPolygon().toPolygon()).intersected(part->rect()));
 }
 
 // Shown in this frame, rather than by the queued show that the layout would post, and below the

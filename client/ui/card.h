@@ -5,6 +5,7 @@
 
 // A "Card" panel of stacked parts with a separator line between each two neighbours that are
 // shown. The lines are drawn in the gaps between the parts rather than made of widgets of their own.
+// Nothing of a part shows past the card's rounded corners.
 class Card : public QFrame {
     Q_OBJECT
   public:
@@ -27,9 +28,12 @@ class Card : public QFrame {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void _add(QWidget* part);
+    // Cuts a part that is not a row to the card's rounded ends it lies on.
+    static void _clip(QWidget* part, Qt::Edges ends);
 
     qsizetype _count = 0;
     qsizetype _built = 0;

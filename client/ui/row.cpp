@@ -51,8 +51,10 @@ Row::Row(const QString& title, const QString& subtitle, QWidget* leading, QWidge
 
 Row::~Row() = default;
 
+// A hidden child widget takes neither room nor the gap beside it, unless it keeps its size hidden.
 bool Row::Part::exists() const {
-    return child || (drawn && (drawn->is_shown() || drawn->sizePolicy().retainSizeWhenHidden()));
+    return (child && !child->isEmpty()) ||
+           (drawn && (drawn->is_shown() || drawn->sizePolicy().retainSizeWhenHidden()));
 }
 
 // A part that the row can draw is drawn; anything else stays a child widget. Only the trailing
@@ -317,11 +319,14 @@ void Row::_paint_background(QPainter& painter) const {
 }
 
 // Single lines, cut with an ellipsis at the width they have now; a text that fits is drawn as it is.
+// A disabled row's texts fade as a disabled button's do.
 void Row::_paint_texts(QPainter& painter) const {
     const QRect area = _text_area();
     const TextMeasures& texts = _text_measures();
-    const auto draw_line = [&painter, &area](const QFont& font, const QColor& colour, int top, int height,
-                                             const QString& text) {
+    const double opacity = isEnabled() ? 1.0 : DISABLED_OPACITY;
+    const auto draw_line = [&painter, &area, opacity](const QFont& font, QColor colour, int top, int height,
+                                                      const QString& text) {
+        colour.setAlphaF(colour.alphaF() * opacity);
         painter.setFont(font);
         painter.setPen(colour);
         painter.drawText(QRect(area.left(), top, area.width(), height),

@@ -10,7 +10,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "scenes/games/dice/dice_game.h"
+#include "scenes/games/dice/dice_board.h"
 #include "services/match_calls.h"
 #include "services/services.h"
 
@@ -207,7 +207,7 @@ QString DebugScreen::best_category(const QJsonObject& preview) {
     QString best;
     double best_points = 0;
     // In sheet order, so that the first of equal scores wins.
-    for (const QString& key : DiceGamePage::UPPER + DiceGamePage::LOWER) {
+    for (const QString& key : DiceBoard::UPPER + DiceBoard::LOWER) {
         if (!preview.contains(key)) {
             continue;
         }
@@ -237,7 +237,7 @@ QCoro::Task<> DebugScreen::_submit(QJsonObject move) {
     const QJsonObject match = submitted.data.value_or(QJsonValue()).toObject();
     if (move.value("type").toString() == "score") {
         const QString category = move.value("category").toString();
-        const QString name = DiceGamePage::NAMES.value(category, category);
+        const QString name = DiceBoard::NAMES.value(category, category);
         const QJsonObject sheet = match.value("view")
                                       .toObject()
                                       .value("state")

@@ -1,21 +1,22 @@
 // The dice page's state and turn flow: loading, taking records, holding, picking, rolling, scoring,
-// the roll animation and the page's navigation.
+// the roll animation and the page's navigation. Its parts render what it holds.
 #include "scenes/games/dice/dice_game.h"
 
 #include <QApplication>
 #include <QCoroTimer>
-#include <QFrame>
 #include <QJsonArray>
 #include <QKeyEvent>
-#include <QPushButton>
-#include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <chrono>
 
 #include "fairness/fairness.h"
-#include "platform/realtime_socket.h"
-#include "scenes/games/dice/die_button.h"
+#include "scenes/games/dice/dice_players_strip.h"
+#include "scenes/games/dice/dice_result_card.h"
+#include "scenes/games/dice/dice_sheet.h"
+#include "scenes/games/dice/dice_tray.h"
 #include "scenes/games/dice/sheet_row.h"
 #include "scenes/games/match_ui.h"
 #include "scenes/pages/navigator.h"
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int HEADER_BUTTON_SPACING = 4;
+constexpr int CONTENT_SPACING = 20;
 
 QJsonArray hold_array(const DiceGamePage::Holds& hold) {
     QJsonArray flags;
@@ -77,11 +79,65 @@ void DiceGamePage::build() {
     // The header's first button.
     _back_button = header->findChild<QAbstractButton*>();
     column->addWidget(header);
-    _list = UI::scroll_list(this);
+    UI::scroll_list(this)->layout()->addWidget(_build_content());
+    _watch_the_scroll_area();
     _add_play_keys();
-    _tray = _build_tray();
+    _tray = new DiceTray;
     _tray->hide();
+    connect(_tray, &DiceTray::die_tapped, this, &DiceGamePage::_toggle_hold);
+    connect(_tray, &DiceTray::roll_tapped, this, [this] { _roll(); });
+    connect(_tray, &DiceTray::score_tapped, this, [this] { _score(); });
     column->addWidget(_tray);
+}
+
+// Empty until the first record or failed load.
+QWidget* DiceGamePage::_build_content() {
+    _content = new QWidget;
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(CONTENT_SPACING);
+    _strip = new DicePlayersStrip;
+    _result = new DiceResultCard;
+    _sheet = new DiceSheet;
+    connect(_result, &DiceResultCard::rematch_tapped, this, &DiceGamePage::_rematch);
+    connect(_sheet, &DiceSheet::picked, this, &DiceGamePage::_pick);
+    for (QWidget* part : std::initializer_list<QWidget*>{_strip, _result, _sheet}) {
+        part->hide();
+        column->addWidget(part);
+    }
+    return _content;
+}
+
+void DiceGamePage::_watch_the_scroll_area() {
+    _area = findChild<QScrollArea*>();
+    _list_margins = _area->widget()->layout()->contentsMargins();
+    _area->viewport()->installEventFilter(this);
+    _area->verticalScrollBar()->installEventFilter(this);
+    _sheet->installEventFilter(this);
+}
+
+bool DiceGamePage::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == _area->verticalScrollBar() && (type == QEvent::Show || type == QEvent::Hide)) {
+        _keep_the_width();
+    } else if ((watched == _area->viewport() && type == QEvent::Resize) ||
+               (watched == _sheet && type == QEvent::Move)) {
+        _fit_sheet();
+    }
+    return Page::eventFilter(watched, event);
+}
+
+// Only a running match keeps its sums in view above the tray; an ended one lists its result first.
+void DiceGamePage::_fit_sheet() {
+    const int top = _sheet->mapTo(_area->widget(), QPoint()).y();
+    _sheet->set_room(_tray->isVisibleTo(this) ? _area->viewport()->height() - top - _list_margins.bottom()
+                                              : 0);
+}
+
+void DiceGamePage::_keep_the_width() {
+    QScrollBar* bar = _area->verticalScrollBar();
+    const int taken = bar->isVisibleTo(_area) ? qMin(bar->width(), _list_margins.right()) : 0;
+    _area->widget()->layout()->setContentsMargins(_list_margins - QMargins(0, 0, taken, 0));
 }
 
 void DiceGamePage::on_shown() {
@@ -110,6 +166,16 @@ void DiceGamePage::on_notification(const ServerNotification& notification) {
 
 void DiceGamePage::toast(const QString& text) {
     shell()->toast(text);
+}
+
+DiceBoard DiceGamePage::_board() const {
+    return {.match = _match,
+            .users = _users,
+            .my_id = Services::backend().user_id(),
+            .held = _held,
+            .selected = _selected,
+            .busy = _busy,
+            .rolling = _rolling};
 }
 
 // A move under way renders its own answer, so loads wait; an answer is dropped when a newer load or
@@ -158,10 +224,11 @@ QCoro::Task<> DiceGamePage::_set_match(QJsonObject match) {
         _users = std::move(users);
     }
     if (_match.value("moveCount").toInt(-1) != old_move_count) {
-        if (_rolls_left() == 3 || !_my_turn()) {
+        const DiceBoard board = _board();
+        if (board.rolls_left() == 3 || !board.my_turn()) {
             _held.fill(false);
         }
-        if (!_has_preview(_selected)) {
+        if (!board.has_preview(_selected)) {
             _selected.clear();
         }
     }
@@ -169,7 +236,7 @@ QCoro::Task<> DiceGamePage::_set_match(QJsonObject match) {
 }
 
 void DiceGamePage::_toggle_hold(int die) {
-    if (die < 0 || die >= int(_held.size()) || !_can_hold()) {
+    if (die < 0 || die >= int(_held.size()) || !_board().can_hold()) {
         return;
     }
     _held[die] = !_held[die];
@@ -177,7 +244,7 @@ void DiceGamePage::_toggle_hold(int die) {
 }
 
 void DiceGamePage::_pick(const QString& key) {
-    if (!_selectable(key)) {
+    if (!_board().selectable(key)) {
         return;
     }
     if (key == _selected) {
@@ -192,9 +259,10 @@ void DiceGamePage::_pick(const QString& key) {
 // selection; without either a step forward picks the first row and a step back the last. A focused
 // row hands the focus on to the one picked.
 void DiceGamePage::_move_selection(int step) {
+    const DiceBoard board = _board();
     QStringList selectable;
-    for (const QString& key : UPPER + LOWER) {
-        if (_selectable(key)) {
+    for (const QString& key : DiceBoard::UPPER + DiceBoard::LOWER) {
+        if (board.selectable(key)) {
             selectable.append(key);
         }
     }
@@ -228,11 +296,11 @@ QCoro::Task<CallResult> DiceGamePage::_submit(QJsonObject move) {
 }
 
 QCoro::Task<> DiceGamePage::_roll() {
-    if (!_can_roll()) {
+    if (!_board().can_roll()) {
         co_return;
     }
     // The server takes no holds on a turn's first roll, whatever the user tapped before.
-    const Holds hold = _rolled() ? _held : Holds(DICE, false);
+    const Holds hold = _board().rolled() ? _held : Holds(DiceBoard::DICE, false);
     _busy = true;
     _rolling = true;
     _selected.clear();
@@ -249,13 +317,13 @@ QCoro::Task<> DiceGamePage::_roll() {
     if (is_gone(self)) {
         co_return;
     }
-    const double rest = ROLL_MIN_SECONDS - (clock() - started);
-    if (rest > 0) {
-        // Owned here rather than by the page, so that the wait ends also when the page goes.
+    // Until the clock says the minimum time has passed; a timer owned here rather than by the page,
+    // so that the wait ends also when the page goes.
+    for (double rest = ROLL_MIN_SECONDS - (clock() - started); rest > 0;
+         rest = ROLL_MIN_SECONDS - (clock() - started)) {
         QTimer wait;
         wait.setSingleShot(true);
         wait.setInterval(qRound(rest * 1000));
-        _roll_wait = &wait;
         wait.start();
         co_await qCoro(wait).waitForTimeout();
         if (is_gone(self)) {
@@ -271,12 +339,12 @@ QCoro::Task<> DiceGamePage::_roll() {
     }
     co_await _set_match(result.data.value_or(QJsonValue()).toObject());
     if (!is_gone(self)) {
-        _pop_dice(hold);
+        _tray->pop(hold);
     }
 }
 
 QCoro::Task<> DiceGamePage::_score() {
-    if (!_can_score()) {
+    if (!_board().can_score()) {
         co_return;
     }
     const QString category = _selected;
@@ -303,32 +371,13 @@ QCoro::Task<> DiceGamePage::_animate_roll(Holds hold) {
     const int animation = ++_animation_id;
     const QPointer<Page> self(this);
     while (!is_gone(self) && _rolling && animation == _animation_id) {
-        _tumble(hold);
+        _tray->tumble(hold);
         co_await QCoro::sleepFor(std::chrono::milliseconds(ROLL_FRAME_MS));
     }
     if (is_gone(self) || animation != _animation_id) {
         co_return;
     }
-    for (DieButton* die : _dice) {
-        die->set_tilt(0);
-    }
-}
-
-void DiceGamePage::_tumble(const Holds& hold) {
-    QRandomGenerator* random = QRandomGenerator::global();
-    for (int i = 0; i < int(_dice.size()); ++i) {
-        if (!hold[i]) {
-            _dice[i]->tumble(random->bounded(1, 7), random->bounded(2 * MAX_TILT) - MAX_TILT);
-        }
-    }
-}
-
-void DiceGamePage::_pop_dice(const Holds& hold) {
-    for (int i = 0; i < int(_dice.size()); ++i) {
-        if (!hold[i]) {
-            _dice[i]->pop();
-        }
-    }
+    _tray->stand_upright();
 }
 
 void DiceGamePage::_open_menu() {
@@ -345,33 +394,13 @@ void DiceGamePage::_open_history() {
 void DiceGamePage::_rematch() {
     auto* page = new NewMatchPage;
     page->game_id = "dice";
+    const QString my_id = Services::backend().user_id();
     for (const QJsonValue& player : _match.value("players").toArray()) {
-        if (player.toString() != _my_id()) {
+        if (player.toString() != my_id) {
             page->preselected.append(player.toString());
         }
     }
     shell()->push(page);
-}
-
-QStringList DiceGamePage::_ordered_players() const {
-    QStringList others;
-    bool me_playing = false;
-    for (const QJsonValue& player : _match.value("players").toArray()) {
-        if (player.toString() == _my_id()) {
-            me_playing = true;
-        } else {
-            others.append(player.toString());
-        }
-    }
-    return me_playing ? QStringList{_my_id()} + others : others;
-}
-
-QString DiceGamePage::_short_name(const QString& user_id) const {
-    if (user_id == _my_id()) {
-        return "Du";
-    }
-    const auto user = _users.constFind(user_id);
-    return user == _users.constEnd() ? "?" : Backend::name_of(*user);
 }
 
 void DiceGamePage::keyPressEvent(QKeyEvent* event) {
@@ -411,8 +440,8 @@ bool DiceGamePage::_play_key(int key) {
     return true;
 }
 
-// Whether the focus is in the page; one on a row, which the rendering replaces, goes to the page
-// meanwhile, so that Qt does not pass it on along its own chain.
+// Whether the focus is in the page; one in the scrolling content, which the rendering replaces,
+// goes to the page meanwhile, so that Qt does not pass it on along its own chain.
 bool DiceGamePage::_note_focus_place() {
     QWidget* focus = QApplication::focusWidget();
     if (focus == this) {
@@ -424,7 +453,7 @@ bool DiceGamePage::_note_focus_place() {
     }
     auto* row = qobject_cast<SheetRow*>(focus);
     _focus_place = {.control = row ? nullptr : focus, .row_key = row ? row->key() : QString()};
-    if (_content && _content->isAncestorOf(focus)) {
+    if (_content->isAncestorOf(focus)) {
         setFocus(Qt::OtherFocusReason);
     }
     return true;
@@ -433,11 +462,9 @@ bool DiceGamePage::_note_focus_place() {
 // Where a control cannot take the focus now, the page holds it until the next rendering.
 void DiceGamePage::_restore_focus_place() {
     QWidget* place = _focus_place.control;
-    if (!_focus_place.row_key.isEmpty() && _content) {
-        for (SheetRow* row : _content->findChildren<SheetRow*>()) {
-            if (row->key() == _focus_place.row_key) {
-                place = row;
-            }
+    if (!_focus_place.row_key.isEmpty()) {
+        if (SheetRow* row = _sheet->row(_focus_place.row_key)) {
+            place = row;
         }
     }
     if (!place || !place->isVisible() || !place->isEnabled()) {
@@ -448,51 +475,50 @@ void DiceGamePage::_restore_focus_place() {
     }
 }
 
-QJsonObject DiceGamePage::_state() const {
-    return _match.value("view").toObject().value("state").toObject();
+void DiceGamePage::_show() {
+    if (_match.isEmpty()) {
+        return;
+    }
+    const bool focus_inside = _note_focus_place();
+    const DiceBoard board = _board();
+    _drop_error();
+    _strip->show_board(board);
+    _result->show_board(board);
+    _sheet->show_board(board);
+    _sheet->show();
+    _menu_button->setVisible(board.active());
+    _tray->show_board(board);
+    _fit_sheet();
+    if (focus_inside) {
+        _restore_focus_place();
+    }
+    emit rendered();
 }
 
-QJsonObject DiceGamePage::_sheet_of(const QString& user_id) const {
-    return _state().value("sheets").toObject().value(user_id).toObject();
+void DiceGamePage::_show_tray() {
+    _tray->show_board(_board());
 }
 
-QString DiceGamePage::_my_id() const {
-    return Services::backend().user_id();
+// The match record, holds and selection stay; only the panel shows.
+void DiceGamePage::_show_error(const QString& text) {
+    const bool focus_inside = _note_focus_place();
+    _drop_error();
+    for (QWidget* part : std::initializer_list<QWidget*>{_strip, _result, _sheet}) {
+        part->hide();
+    }
+    _error = UI::error_state(text, [this] { _load(); });
+    _content->layout()->addWidget(_error);
+    _tray->hide();
+    if (focus_inside) {
+        _restore_focus_place();
+    }
+    emit rendered();
 }
 
-bool DiceGamePage::_active() const {
-    return _match.value("status").toString() == "active";
-}
-
-bool DiceGamePage::_my_turn() const {
-    return _match.value("isMyTurn").toBool();
-}
-
-int DiceGamePage::_rolls_left() const {
-    return _state().value("rollsLeft").toInt(3);
-}
-
-bool DiceGamePage::_rolled() const {
-    return _rolls_left() < 3;
-}
-
-bool DiceGamePage::_has_preview(const QString& key) const {
-    const QJsonValue preview = _match.value("view").toObject().value("preview");
-    return !key.isEmpty() && preview.isObject() && preview.toObject().contains(key);
-}
-
-bool DiceGamePage::_selectable(const QString& key) const {
-    return _active() && _my_turn() && !_busy && _has_preview(key) && !_sheet_of(_my_id()).contains(key);
-}
-
-bool DiceGamePage::_can_hold() const {
-    return _active() && _my_turn() && _rolled() && _rolls_left() > 0 && !_busy;
-}
-
-bool DiceGamePage::_can_roll() const {
-    return _active() && _my_turn() && _rolls_left() > 0 && !_busy;
-}
-
-bool DiceGamePage::_can_score() const {
-    return _active() && _my_turn() && _rolled() && !_busy && !_selected.isEmpty();
+// Only hidden at once; it goes at the frame's end.
+void DiceGamePage::_drop_error() {
+    if (_error) {
+        _error->hide();
+        _error->deleteLater();
+    }
 }

@@ -13,9 +13,6 @@
 class DiceHistoryPage : public Page {
     Q_OBJECT
   public:
-    static constexpr int MINI_DIE = 54;
-    static constexpr int AVATAR_SIZE = 56;
-
     using Page::Page;
 
     QString match_id;
@@ -29,16 +26,8 @@ class DiceHistoryPage : public Page {
     void build() override;
 
   private:
-    friend class TestDiceHistoryPage;
-
     void _show_error(const QString& text);
-    // A MatchHistory: its history may be null.
     void _show(const QJsonObject& history);
-    QWidget* _fairness_card(const QJsonObject& history) const;
-    QWidget* _turn_card(const QJsonObject& turn) const;
-    QWidget* _head_line(const QJsonObject& turn) const;
-    QWidget* _roll_row(int number, const QJsonObject& roll) const;
-    QString _player_name(const QString& player_id) const;
 
     QWidget* _list = nullptr;
     QHash<QString, UserRecord> _users;

@@ -41,21 +41,37 @@ QPixmap face_image(int face, int size) {
 
 DieButton::DieButton(int index, int size, QWidget* parent)
     : QAbstractButton(parent), _index(index), _size(size) {
-    setFixedSize(sizeHint());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Tab reaches it; a tap leaves the focus where it was, so that Space keeps rolling.
     setFocusPolicy(Qt::TabFocus);
-    _badge = UI::icon_badge("lock", BADGE_SIZE, Palette::PRIMARY, QColor(Qt::white));
-    _badge->setParent(this);
-    _badge->move(0, 0);
-    _badge->hide();
-    // Styled now rather than at the first hold, which would make the first tap slow.
-    _badge->ensurePolished();
+    _make_badge();
     _pop = new QPropertyAnimation(this, "scale", this);
     _pop->setDuration(POP_MS);
     _pop->setStartValue(POP_SCALE);
     _pop->setEndValue(1.0);
     _pop->setEasingCurve(QEasingCurve::OutBack);
     _name_for_screen_readers();
+}
+
+void DieButton::set_size(int size) {
+    if (size == _size) {
+        return;
+    }
+    _size = size;
+    _make_badge();
+    updateGeometry();
+    update();
+}
+
+// Styled now rather than at the first hold, which would make the first tap slow.
+void DieButton::_make_badge() {
+    const bool shown = _held;
+    delete _badge;
+    _badge = UI::icon_badge("lock", qRound(_design_share(BADGE_SIZE)), Palette::PRIMARY, QColor(Qt::white));
+    _badge->setParent(this);
+    _badge->move(0, 0);
+    _badge->setVisible(shown);
+    _badge->ensurePolished();
 }
 
 QSize DieButton::sizeHint() const {
@@ -158,10 +174,12 @@ void DieButton::paintEvent(QPaintEvent*) {
 
 // The border lies inside the square, so the held die takes no more room than a free one.
 void DieButton::_draw_held_look(QPainter& painter) const {
-    const double half = HELD_BORDER / 2;
-    painter.setPen(QPen(Palette::PRIMARY, HELD_BORDER));
+    const double border = _design_share(HELD_BORDER);
+    const double radius = _design_share(HELD_RADIUS);
+    const double half = border / 2;
+    painter.setPen(QPen(Palette::PRIMARY, border));
     painter.setBrush(Palette::PRIMARY_SOFT);
-    painter.drawRoundedRect(_square().adjusted(half, half, -half, -half), HELD_RADIUS, HELD_RADIUS);
+    painter.drawRoundedRect(_square().adjusted(half, half, -half, -half), radius, radius);
 }
 
 // Around the square, in the room the badge overhang leaves, so that it covers neither face nor hold.
@@ -171,18 +189,21 @@ void DieButton::_draw_focus_ring(QPainter& painter) const {
     painter.setOpacity(1.0);
     painter.setPen(QPen(Palette::PRIMARY, ThemeBuilder::FOCUS_RING));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), HELD_RADIUS, HELD_RADIUS);
+    const double radius = _design_share(HELD_RADIUS);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius, radius);
     painter.restore();
 }
 
 // A die not yet rolled has no face image: an empty outline keeps its place.
 void DieButton::_draw_face(QPainter& painter) const {
-    const QRectF place = _square().adjusted(FACE_MARGIN, FACE_MARGIN, -FACE_MARGIN, -FACE_MARGIN);
+    const double margin = _design_share(FACE_MARGIN);
+    const QRectF place = _square().adjusted(margin, margin, -margin, -margin);
     const QPixmap image = face_image(_face, int(place.width()));
     if (image.isNull()) {
-        painter.setPen(QPen(Palette::LINE, HELD_BORDER));
+        const double radius = _design_share(UNROLLED_RADIUS);
+        painter.setPen(QPen(Palette::LINE, _design_share(HELD_BORDER)));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(place, UNROLLED_RADIUS, UNROLLED_RADIUS);
+        painter.drawRoundedRect(place, radius, radius);
         return;
     }
     QRectF drawn(QPointF(), image.deviceIndependentSize());

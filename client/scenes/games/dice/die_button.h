@@ -14,12 +14,18 @@ class DieButton : public QAbstractButton {
   public:
     // Room around the die for the lock badge, which reaches a little beyond the die's corner.
     static constexpr int BADGE_OVERHANG = 6;
+    // The badge, corners and margins at this size of the die; they follow its size.
+    static constexpr int DESIGN_SIZE = 120;
     static constexpr int BADGE_SIZE = 40;
     static constexpr double POP_SCALE = 1.15;
     static constexpr int POP_MS = 180;
 
     // index counts from 0; the name says "Würfel 1" for it.
     DieButton(int index, int size, QWidget* parent = nullptr);
+
+    int size() const { return _size; }
+    // The square's side; the tray sets it from its width.
+    void set_size(int size);
 
     int face() const { return _face; }
     double tilt() const { return _tilt; }
@@ -52,6 +58,8 @@ class DieButton : public QAbstractButton {
     void _draw_focus_ring(QPainter& painter) const;
     void _draw_face(QPainter& painter) const;
     void _name_for_screen_readers();
+    void _make_badge();
+    double _design_share(double design) const { return design * _size / DESIGN_SIZE; }
 
     int _index;
     int _size;

@@ -23,7 +23,7 @@ QColor text_colour(SheetCell::Kind kind) {
 
 }  // namespace
 
-void SheetCell::paint(QPainter& painter, const QRectF& box) const {
+void SheetCell::paint(QPainter& painter, const QRectF& box, double scale) const {
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::NoBrush);
@@ -48,10 +48,10 @@ void SheetCell::paint(QPainter& painter, const QRectF& box) const {
         default:
             break;
     }
-    painter.drawRoundedRect(shape, OWN_RADIUS, OWN_RADIUS);
+    painter.drawRoundedRect(shape, OWN_RADIUS * scale, OWN_RADIUS * scale);
     if (!text.isEmpty()) {
         QFont font = painter.font();
-        font.setPixelSize(text_size);
+        font.setPixelSize(qMax(1, qRound(text_size * scale)));
         // Own cells and sums read as headings; other players' points as plain text.
         font.setBold(kind != Kind::Plain && kind != Kind::Muted);
         painter.setFont(font);

@@ -21,5 +21,6 @@ struct SheetCell {
     // What a screen reader says for the cell.
     QString spoken;
 
-    void paint(QPainter& painter, const QRectF& box) const;
+    // Corners and text at the sheet's scale.
+    void paint(QPainter& painter, const QRectF& box, double scale) const;
 };

@@ -12,13 +12,15 @@ namespace {
 
 constexpr int LABEL_GAP = 8;
 
-// Every rendering of the sheet shows the six faces again; they are drawn from their files once.
-QPixmap face_image(int face) {
-    static QHash<int, QPixmap> cache;
-    auto found = cache.constFind(face);
+// Every rendering of the sheet shows the six faces again; they are drawn from their files once per
+// size.
+QPixmap face_image(int face, int size) {
+    static QHash<QPair<int, int>, QPixmap> cache;
+    const auto key = qMakePair(face, size);
+    auto found = cache.constFind(key);
     if (found == cache.constEnd()) {
-        found = cache.insert(face, SvgImage::render(QString(":/assets/images/dice-%1.svg").arg(face),
-                                                    {SheetRow::FACE_SIZE, SheetRow::FACE_SIZE}));
+        found = cache.insert(
+            key, SvgImage::render(QString(":/assets/images/dice-%1.svg").arg(face), {size, size}));
     }
     return *found;
 }
@@ -26,13 +28,14 @@ QPixmap face_image(int face) {
 }  // namespace
 
 SheetRow::SheetRow(const QString& key, const Leading& leading, const QList<SheetCell>& cells,
-                   int column_width, int height, Mode mode, QWidget* parent)
+                   int column_width, int height, Mode mode, double scale, QWidget* parent)
     : QAbstractButton(parent),
       _key(key),
       _leading(leading),
       _cells(cells),
       _column_width(column_width),
-      _mode(mode) {
+      _mode(mode),
+      _scale(scale) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // Enabled lines of totals, so that readers do not call their text unavailable; without a tap
@@ -45,17 +48,19 @@ SheetRow::SheetRow(const QString& key, const Leading& leading, const QList<Sheet
         Accessibility::set_role(this, QAccessible::StaticText);
     }
     if (leading.face > 0) {
-        _face = face_image(leading.face);
+        _face = face_image(leading.face, qRound(_scaled(FACE_SIZE)));
     }
 }
 
-// Right-aligned, the last cell at the row's inset.
+// Right-aligned, the last cell at the row's inset; never taller than the row leaves room for.
 QRectF SheetRow::_cell_box(int index) const {
     const int count = int(_cells.size());
-    const double right = width() - INSET_X;
+    const double spacing = _scaled(CELL_SPACING);
+    const double right = width() - _scaled(INSET_X);
     const double left =
-        right - count * _column_width - (count - 1) * CELL_SPACING + index * (_column_width + CELL_SPACING);
-    return {left, (height() - SheetCell::HEIGHT) / 2.0, double(_column_width), double(SheetCell::HEIGHT)};
+        right - count * _column_width - (count - 1) * spacing + index * (_column_width + spacing);
+    const double cell_height = qMin(_scaled(SheetCell::HEIGHT), height() - 2 * spacing);
+    return {left, (height() - cell_height) / 2.0, double(_column_width), cell_height};
 }
 
 void SheetRow::paintEvent(QPaintEvent*) {
@@ -72,10 +77,11 @@ void SheetRow::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Palette::PRIMARY, ThemeBuilder::FOCUS_RING));
         painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
     }
-    const double leading_end = _cells.isEmpty() ? width() - INSET_X : _cell_box(0).left() - LABEL_GAP;
-    _paint_leading(painter, QRectF(INSET_X, 0, qMax(0.0, leading_end - INSET_X), height()));
+    const double inset = _scaled(INSET_X);
+    const double leading_end = _cells.isEmpty() ? width() - inset : _cell_box(0).left() - _scaled(LABEL_GAP);
+    _paint_leading(painter, QRectF(inset, 0, qMax(0.0, leading_end - inset), height()));
     for (int i = 0; i < int(_cells.size()); ++i) {
-        _cells[i].paint(painter, _cell_box(i));
+        _cells[i].paint(painter, _cell_box(i), _scale);
     }
 }
 
@@ -88,7 +94,7 @@ void SheetRow::_paint_leading(QPainter& painter, const QRectF& area) const {
         return;
     }
     QFont font = painter.font();
-    font.setPixelSize(_leading.text_size);
+    font.setPixelSize(qMax(1, qRound(_scaled(_leading.text_size))));
     font.setBold(_leading.bold);
     painter.setFont(font);
     painter.setPen(Palette::INK);
@@ -100,7 +106,7 @@ void SheetRow::_paint_leading(QPainter& painter, const QRectF& area) const {
     }
     QFont hint_font = font;
     hint_font.setBold(false);
-    hint_font.setPixelSize(_leading.hint_size);
+    hint_font.setPixelSize(qMax(1, qRound(_scaled(_leading.hint_size))));
     const QFontMetrics text_metrics(font);
     const QFontMetrics hint_metrics(hint_font);
     const double top = area.center().y() - (text_metrics.height() + hint_metrics.height()) / 2.0;
