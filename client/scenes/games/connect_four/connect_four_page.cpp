@@ -154,9 +154,12 @@ QCoro::Task<> ConnectFourPage::_load() {
         co_return;
     }
     if (!result.ok) {
-        _show_error(result.error);
+        if (!keep_after_failure(!_match.isEmpty(), result.error)) {
+            _show_error(result.error);
+        }
         co_return;
     }
+    note_loaded();
     co_await _set_match(result.data.value_or(QJsonValue()).toObject());
 }
 
