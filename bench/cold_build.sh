@@ -21,25 +21,27 @@ build() {
   local start=$SECONDS
   TOLVANI_BUILD_DIR="$work/$name" TOLVANI_BUILD_JOBS="$jobs" "$work/src/scripts/build.sh" \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher" "$@" >"$work/$name.out" 2>&1
-  echo "$name: $((SECONDS - start)) s wall with $jobs jobs"
+  echo "$name: $((SECONDS - start)) s wall with $jobs jobs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  # Only the logs are kept: the two trees together would take some 10 GB.
+  rm -rf "${work:?}/$name"
 }
 echo "commit $(git -C "$work/src" rev-parse --short=12 HEAD), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 build normal
 TOLVANI_TARGETS= build asan -DTOLVANI_SANITIZE=address -DTOLVANI_BUILD_CLIENT=OFF -DTOLVANI_BUILD_BENCH=OFF
 
-# Compiler time is user + system time of every compiler run; links are counted apart. A 2-core machine
-# runs two at once: the estimate is the total over 2 (the longest unit bounds it from below).
+# Compiler time is the user + system time of every compiler run (links, moc and rcc are not counted). A
+# 2-core machine runs two at once: the estimate is the total over 2 (the longest unit bounds it from below).
 report() {
   awk -v name="$1" '
     $5 ~ /\.o$/ { units++; cpu += $2 + $3; if ($2 + $3 > 60) slow++; if ($4 > 2097152) big++ }
-    $5 !~ /\.o$/ { links += $2 + $3 }
-    END { printf "%s: %d units, compiler time %.1f min, links %.1f min; units over 60 s: %d, over 2 GiB: %d\n",
-                 name, units, cpu / 60, links / 60, slow, big }' "$work/$1.log"
+    END { printf "%s: %d units, compiler time %.1f min; units over 60 s: %d, over 2 GiB: %d (target 0: %s)\n",
+                 name, units, cpu / 60, slow, big, slow + big == 0 ? "met" : "NOT met" }' "$work/$1.log"
 }
 report normal
 report asan
-cat "$work/normal.log" "$work/asan.log" | awk '$5 ~ /\.o$/ { cpu += $2 + $3 } $5 !~ /\.o$/ { cpu += $2 + $3 }
-  END { printf "both builds: %.1f min of processor time in all; on 2 cores at least %.1f min\n", cpu / 60, cpu / 120 }'
+cat "$work/normal.log" "$work/asan.log" | awk '{ cpu += $2 + $3 }
+  END { printf "both builds: %.1f min of compiler time in all (target <= 60: %s); on 2 cores at least %.1f min\n",
+               cpu / 60, cpu <= 3600 ? "met" : "NOT met", cpu / 120 }'
 echo "slowest units (cpu s, peak MiB, build):"
 for name in normal asan; do
   awk -v name="$name" '{ printf "%8.1f %6d %s %s\n", $2 + $3, $4 / 1024, name, $5 }' "$work/$name.log"
