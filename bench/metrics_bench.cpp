@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     tolvani::Metrics metrics;
     std::vector<tolvani::RouteLabels> routes;
     for (std::size_t i = 0; i < kRoutes; ++i) {
-        routes.push_back({"GET", "/v1/route" + std::to_string(i) + "/{}"});
+        routes.push_back({.method = "GET", .pattern = "/v1/route" + std::to_string(i) + "/{}", .calls = {}});
     }
     tolvani::RequestMetrics requests(metrics.registry(), routes);
     for (unsigned threads : {1u, 4u, 8u}) {

@@ -6,7 +6,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${TOLVANI_BUILD_DIR:-$root/build}"
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# CI refuses code that warns; on a developer's machine warnings are shown and the build goes on.
+warnings_as_errors=OFF
+if [ "${CI:-}" = true ]; then warnings_as_errors=ON; fi
+"$root/scripts/build.sh" -DCMAKE_COMPILE_WARNING_AS_ERROR="$warnings_as_errors"
 
 source "$root/scripts/postgres.sh"
 trap postgres_stop EXIT
@@ -24,7 +27,8 @@ TOLVANI_BUILD_DIR="$build_dir" "$root/scripts/package_test.sh"
 # that memory faults fail a test instead of passing by luck.
 sanitize_dir="${TOLVANI_SANITIZE_BUILD_DIR:-$root/build-asan}"
 TOLVANI_BUILD_DIR="$sanitize_dir" TOLVANI_TARGETS= "$root/scripts/build.sh" \
-  -DTOLVANI_SANITIZE=address -DTOLVANI_BUILD_CLIENT=OFF -DTOLVANI_BUILD_BENCH=OFF
+  -DTOLVANI_SANITIZE=address -DTOLVANI_BUILD_CLIENT=OFF -DTOLVANI_BUILD_BENCH=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR="$warnings_as_errors"
 cd "$sanitize_dir"
 # A sanitized node takes two to three times the processor time of a plain one, and the multi-node tests
 # wait on each other's heartbeats and reconnections: half as many tests at once keeps them in their time.

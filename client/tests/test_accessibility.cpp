@@ -608,7 +608,8 @@ void TestAccessibility::toast_is_announced() {
 template <typename Find>
 QWidget* TestAccessibility::_wait_for(Find find) {
     QWidget* found = nullptr;
-    QTest::qWaitFor([&] { return (found = find()) != nullptr; }, WAIT_MS);
+    // Nothing found by the deadline is the null the caller checks.
+    static_cast<void>(QTest::qWaitFor([&] { return (found = find()) != nullptr; }, WAIT_MS));
     return found;
 }
 

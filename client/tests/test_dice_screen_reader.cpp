@@ -168,7 +168,7 @@ void TestDiceScreenReader::rolling_dice_read_only_how_they_fall() {
 void TestDiceScreenReader::lines_of_totals_read_as_text() {
     const QString match_id = test_users::create_match(_app->backend(), {_anna->id()});
     QWidget* page = _open(match_id);
-    for (const QString& name : {"Oben", "Unten", "Bonus ab 63 oben"}) {
+    for (const QString name : {"Oben", "Unten", "Bonus ab 63 oben"}) {
         QAccessibleInterface* line = element(QAccessible::queryAccessibleInterface(page), name);
         QVERIFY2(line, qPrintable(name));
         QCOMPARE(line->text(QAccessible::Name), name);

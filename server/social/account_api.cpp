@@ -88,11 +88,9 @@ void add_account_routes(Routes& routes, AccountService& accounts, SessionService
     routes.add(http::verb::get, "/v1/account",
                [&accounts, &presence, &authenticator](RequestContext& context) -> asio::awaitable<Response> {
                    Caller caller = co_await authenticator.authenticate(context, Cost::kRead);
-                   UserRow user = co_await accounts.account(caller);
-                   std::vector<std::string> self(1, caller.user_id);
-                   std::set<std::string> online = co_await presence.online_among(std::move(self));
-                   co_return ok(context, bj::object{{"user", user_json(user, !online.empty())},
-                                                    {"email", user.email}});
+                   OwnAccount own = co_await accounts.account(caller, presence.cutoff());
+                   co_return ok(context, bj::object{{"user", user_json(own.user, own.online)},
+                                                    {"email", own.user.email}});
                });
 
     routes.add(http::verb::put, "/v1/account",

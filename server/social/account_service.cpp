@@ -4,6 +4,7 @@
 #include "core/ids.h"
 #include "core/status.h"
 #include "social/account_rules.h"
+#include "store/presence_repository.h"
 
 namespace tolvani {
 namespace {
@@ -180,13 +181,19 @@ std::optional<TokenPair> AccountService::insert_account(soci::session& session, 
     return sessions_.open(session, user.id, user.username);
 }
 
-boost::asio::awaitable<UserRow> AccountService::account(Caller caller) {
-    std::optional<UserRow> user = co_await database_.run(
-        [&](soci::session& session) { return UserRepository(session).find(caller.user_id); });
-    if (!user) {
+boost::asio::awaitable<OwnAccount> AccountService::account(Caller caller, long long presence_cutoff) {
+    std::optional<OwnAccount> account = co_await database_.run([&](soci::session& session) {
+        std::optional<OwnAccount> found;
+        if (std::optional<UserRow> user = UserRepository(session).find(caller.user_id)) {
+            found = OwnAccount{.user = std::move(*user),
+                               .online = PresenceRepository(session).online(caller.user_id, presence_cutoff)};
+        }
+        return found;
+    });
+    if (!account) {
         throw user_gone();
     }
-    co_return *user;
+    co_return std::move(*account);
 }
 
 boost::asio::awaitable<void> AccountService::update(Caller caller, ProfileChange change) {

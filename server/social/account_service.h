@@ -24,6 +24,12 @@ struct EmailSignIn {
     std::string client_address;
 };
 
+// The caller's own account and whether they count as online.
+struct OwnAccount {
+    UserRow user;
+    bool online = false;
+};
+
 struct SignInResult {
     TokenPair tokens;
     bool created = false;
@@ -36,7 +42,9 @@ class AccountService {
                    RegistrationLimits registration_limits);
 
     boost::asio::awaitable<SignInResult> sign_in(EmailSignIn request);
-    boost::asio::awaitable<UserRow> account(Caller caller);
+    // Read together in one visit to a database thread: a cheap read is dominated by the hops there and back.
+    // Online means a presence record newer than `presence_cutoff` (the presence tracker's).
+    boost::asio::awaitable<OwnAccount> account(Caller caller, long long presence_cutoff);
     boost::asio::awaitable<void> update(Caller caller, ProfileChange change);
     boost::asio::awaitable<std::vector<UserRow>> users(std::vector<std::string> ids);
 
