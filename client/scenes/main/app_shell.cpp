@@ -77,6 +77,9 @@ void AppShell::_add_tab_pages() {
         page->hide();
         _tab_content->layout()->addWidget(page);
         page->_build_once();
+        if (tab == TAB_FRIENDS) {
+            page->topic = Alerts::FRIENDS_TOPIC;
+        }
         _pages.append(page);
         connect(page, &Page::badge_changed, this, [this, tab](int count) { _set_badge(tab, count); });
     }
@@ -89,6 +92,7 @@ void AppShell::_connect_services() {
     connect(&backend, &Backend::session_lost, this, &AppShell::_return_to_start);
     connect(&backend, &Backend::socket_connected, this, &AppShell::_on_socket_connected);
     connect(&Services::settings(), &Settings::appearance_changed, this, &AppShell::_rebuild);
+    _connect_alerts();
 }
 
 // Until the account is known no tab is selected and no tab page is visible.
@@ -227,11 +231,13 @@ Page* AppShell::_top_page() const {
 }
 
 // Tab pages in tab order, then pushed pages bottom first; each decides by the code what to do.
+// The user hears of it unless the page on top shows it.
 void AppShell::_on_notification(const ServerNotification& notification) {
     const QList<Page*> pages = _pages + _stack;
     for (Page* page : pages) {
         page->on_notification(notification);
     }
+    _alert(notification);
 }
 
 // The first connection is this shell's own from start-up (or its predecessor's, before a rebuild)

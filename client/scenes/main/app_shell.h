@@ -46,6 +46,8 @@ class AppShell : public QWidget, public Navigator {
     bool go_back();
     void refresh_header() override;
     void toast(const QString& text) override;
+    // A toast that opens the topic's page when tapped (topics as Alerts names them).
+    void notice(const QString& text, const QString& topic);
     QCoro::Task<> logout() override;
 
     int current_tab() const { return _current_tab; }
@@ -58,6 +60,7 @@ class AppShell : public QWidget, public Navigator {
     void quit_requested();
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -75,6 +78,10 @@ class AppShell : public QWidget, public Navigator {
     Page* _top_page() const;
     void _set_badge(int tab, int count);
     void _on_notification(const ServerNotification& notification);
+    void _connect_alerts();
+    void _alert(const ServerNotification& notification);
+    void _bring_up_window();
+    QCoro::Task<> _open_topic(QString topic);
     void _on_socket_connected();
     void _rebuild();
     void _return_to_start();
@@ -114,6 +121,8 @@ class AppShell : public QWidget, public Navigator {
     QWidget* _overlay = nullptr;
     QWidget* _toast = nullptr;
     QLabel* _toast_label = nullptr;
+    // What a tap on the toast opens; empty for a plain toast.
+    QString _toast_topic;
     QGraphicsOpacityEffect* _toast_opacity = nullptr;
     QPointer<QAbstractAnimation> _toast_animation;
 };

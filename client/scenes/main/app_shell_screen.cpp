@@ -170,6 +170,9 @@ void AppShell::_build_toast() {
 
 // A new toast replaces the running one at once, in whatever phase that is.
 void AppShell::toast(const QString& text) {
+    _toast_topic.clear();
+    _toast->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _toast->unsetCursor();
     _toast_label->setText(text);
     _toast_opacity->setOpacity(0.0);
     _toast->show();

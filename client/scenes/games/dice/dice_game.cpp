@@ -18,6 +18,7 @@
 #include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/sheet_row.h"
 #include "scenes/games/match_ui.h"
+#include "scenes/games/turn_clock.h"
 #include "scenes/pages/navigator.h"
 #include "scenes/pages/new_match_page.h"
 #include "services/match_calls.h"
@@ -79,6 +80,7 @@ void DiceGamePage::build() {
     column->addWidget(header);
     _list = UI::scroll_list(this);
     _add_play_keys();
+    column->addWidget(new TurnClock(this, match_id));
     _tray = _build_tray();
     _tray->hide();
     column->addWidget(_tray);
