@@ -1,5 +1,7 @@
 #include "platform/sound_player.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 
 namespace {
@@ -16,10 +18,22 @@ QSoundEffect* effect(const QString& file, QObject* parent) {
 
 }  // namespace
 
-SoundPlayer::SoundPlayer(QObject* parent)
-    : QObject(parent), _turn(effect("turn.wav", this)), _message(effect("message.wav", this)) {}
-
 void SoundPlayer::play(Sound sound) {
-    (sound == Sound::Turn ? _turn : _message)->play();
     emit started(sound);
+    _load();
+    if (QSoundEffect* chosen = sound == Sound::Turn ? _turn : _message) {
+        chosen->play();
+    }
+}
+
+void SoundPlayer::_load() {
+    if (_loaded) {
+        return;
+    }
+    _loaded = true;
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        return;
+    }
+    _turn = effect("turn.wav", this);
+    _message = effect("message.wav", this);
 }

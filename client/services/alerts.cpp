@@ -29,9 +29,21 @@ Alerts::Alerts(Backend& backend, Settings& settings, Notifier& notifier, SoundPl
     connect(&_notifier, &Notifier::clicked, this, &Alerts::open_requested);
 }
 
+// GCC 12 miscompiles co_await inside a conditional expression: the waits stay plain statements.
 QCoro::Task<> Alerts::handle(ServerNotification notification, QString shown, QWidget* window) {
     const QPointer<QWidget> open(window);
-    const std::optional<Alert> alert = co_await _describe(std::move(notification));
+    const QJsonObject content = content_of(notification);
+    // Friend notifications name the other user in their content as well.
+    const QString user = content.value("user_id").toString(notification.sender_id);
+    QString name = SOMEONE;
+    if (!user.isEmpty()) {
+        name = co_await _name(user);
+    }
+    QString line;
+    if (notification.code == Backend::NOTIFY_CHAT_MESSAGE) {
+        line = co_await _first_line(content.value("channel_id").toString(), user);
+    }
+    const std::optional<Alert> alert = _describe(notification.code, content, user, name, line);
     // The user may have moved on to the page meanwhile; a window that went is no one's to alert.
     if (!alert || !open || alert->topic == shown) {
         co_return;
@@ -49,58 +61,52 @@ QCoro::Task<> Alerts::handle(ServerNotification notification, QString shown, QWi
     }
 }
 
-// Codes that tell nothing new (a reminder, a chat request) alert nothing.
-QCoro::Task<std::optional<Alerts::Alert>> Alerts::_describe(ServerNotification notification) {
-    const QJsonObject content = content_of(notification);
+std::optional<Alerts::Alert> Alerts::_describe(int code, const QJsonObject& content, const QString& user,
+                                               const QString& name, const QString& line) {
     const QString match = content.value("matchId").toString();
-    // Friend notifications name the other user in their content as well.
-    const QString user = content.value("user_id").toString(notification.sender_id);
-    const QString name = user.isEmpty() ? SOMEONE : co_await _name(user);
-    switch (notification.code) {
+    switch (code) {
         case Backend::NOTIFY_INVITE: {
             const QString text = QString("%1 fordert dich zu einer Partie heraus.").arg(name);
-            co_return Alert{
-                .topic = match_topic(match), .title = "Neue Partie", .body = text, .notice = text};
+            return Alert{.topic = match_topic(match), .title = "Neue Partie", .body = text, .notice = text};
         }
         case Backend::NOTIFY_YOUR_TURN: {
             const QString text = QString("%1 hat gezogen.").arg(name);
-            co_return Alert{.topic = match_topic(match),
-                            .title = "Du bist dran",
-                            .body = text,
-                            .notice = "Du bist dran: " + text,
-                            .sound = SoundPlayer::Sound::Turn};
+            return Alert{.topic = match_topic(match),
+                         .title = "Du bist dran",
+                         .body = text,
+                         .notice = "Du bist dran: " + text,
+                         .sound = SoundPlayer::Sound::Turn};
         }
         case NOTIFY_NUDGE: {
             const QString text = QString("%1 hat dich angestupst: Du bist dran.").arg(name);
-            co_return Alert{.topic = match_topic(match),
-                            .title = "Angestupst",
-                            .body = text,
-                            .notice = text,
-                            .sound = SoundPlayer::Sound::Turn};
+            return Alert{.topic = match_topic(match),
+                         .title = "Angestupst",
+                         .body = text,
+                         .notice = text,
+                         .sound = SoundPlayer::Sound::Turn};
         }
         case Backend::NOTIFY_GAME_OVER:
-            co_return Alert{.topic = match_topic(match),
-                            .title = "Partie beendet",
-                            .body = "Eine deiner Partien ist zu Ende."};
+            return Alert{.topic = match_topic(match),
+                         .title = "Partie beendet",
+                         .body = "Eine deiner Partien ist zu Ende."};
         case Backend::NOTIFY_CHAT_MESSAGE: {
-            const QString line = co_await _first_line(content.value("channel_id").toString(), user);
-            co_return Alert{.topic = chat_topic(user),
-                            .title = name,
-                            .body = line,
-                            .notice = QString("%1: %2").arg(name, line),
-                            .sound = SoundPlayer::Sound::Message};
+            return Alert{.topic = chat_topic(user),
+                         .title = name,
+                         .body = line,
+                         .notice = QString("%1: %2").arg(name, line),
+                         .sound = SoundPlayer::Sound::Message};
         }
         case Backend::NOTIFY_FRIEND_REQUEST:
-            co_return Alert{.topic = FRIENDS_TOPIC,
-                            .title = "Freundschaftsanfrage",
-                            .body = QString("%1 möchte mit dir befreundet sein.").arg(name)};
+            return Alert{.topic = FRIENDS_TOPIC,
+                         .title = "Freundschaftsanfrage",
+                         .body = QString("%1 möchte mit dir befreundet sein.").arg(name)};
         case Backend::NOTIFY_FRIEND_ACCEPTED: {
             const QString text = QString("%1 hat deine Freundschaftsanfrage angenommen.").arg(name);
-            co_return Alert{
+            return Alert{
                 .topic = friend_topic(user), .title = "Anfrage angenommen", .body = text, .notice = text};
         }
         default:
-            co_return std::nullopt;
+            return std::nullopt;
     }
 }
 

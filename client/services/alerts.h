@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -54,7 +55,10 @@ class Alerts : public QObject {
         std::optional<SoundPlayer::Sound> sound;
     };
 
-    QCoro::Task<std::optional<Alert>> _describe(ServerNotification notification);
+    // What the notification tells, given the name of the user it is about and, for a chat message,
+    // its first line; none for codes that tell nothing new (a reminder, a chat request).
+    static std::optional<Alert> _describe(int code, const QJsonObject& content, const QString& user,
+                                          const QString& name, const QString& line);
     QCoro::Task<QString> _name(QString user_id);
     QCoro::Task<QString> _first_line(QString channel_id, QString sender_id);
 

@@ -1,7 +1,6 @@
 #include "scenes/games/turn_clock.h"
 
 #include <QDateTime>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -32,39 +31,16 @@ TurnClock::TurnClock(MatchHost* page, QString match_id, QWidget* parent)
     _nudge_button = UI::text_button(
         NUDGE, [this] { _nudge(); }, "SecondaryButton");
     line->addWidget(_nudge_button);
-    _refresh.setInterval(REFRESH_MS);
-    connect(&_refresh, &QTimer::timeout, this, &TurnClock::_load);
-    connect(&Services::backend(), &Backend::notification_received, this,
-            [this](const ServerNotification& notification) {
-                if (_refresh.isActive() && MatchCalls::concerns_match(notification, _match_id)) {
-                    _load();
-                }
-            });
-    // Hidden until the first record is known, so it follows its page's showing, not its own.
+    _countdown.setInterval(COUNTDOWN_MS);
+    connect(&_countdown, &QTimer::timeout, this, &TurnClock::_render);
+    _countdown.start();
+    connect(&Services::backend(), &Backend::match_answered, this, [this](const QJsonObject& match) {
+        if (match.value("matchId").toString() == _match_id) {
+            show_match(match);
+        }
+    });
+    // Until the first record is known.
     setVisible(false);
-    _page->page_widget()->installEventFilter(this);
-}
-
-bool TurnClock::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show) {
-        _load();
-        _refresh.start();
-    } else if (event->type() == QEvent::Hide) {
-        _refresh.stop();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-QCoro::Task<> TurnClock::_load() {
-    const QPointer<TurnClock> self(this);
-    const int load = ++_load_id;
-    QJsonObject payload{{MatchCalls::MATCH_ID, _match_id}};
-    const CallResult result =
-        co_await Services::backend().call_rpc(MatchCalls::GET_MATCH, std::move(payload));
-    // A failed load keeps what was shown; the page reports its own errors.
-    if (self && load == _load_id && result.ok) {
-        show_match(result.data.value_or(QJsonValue()).toObject());
-    }
 }
 
 void TurnClock::show_match(const QJsonObject& match) {
@@ -103,7 +79,7 @@ QCoro::Task<> TurnClock::_nudge() {
     }
     if (!result.ok) {
         _page->toast(result.error);
-        _load();
+        _render();
         co_return;
     }
     _match.insert("nextNudgeAt", result.data.value_or(QJsonValue()).toObject().value("nextNudgeAt"));
