@@ -110,7 +110,7 @@ void TestNotifications::in_the_background_one_per_chat_and_none_for_the_open_one
     _minimise();
     test_users::send_messages(_anna->backend(), _ben->backend().user_id(), {"Schön, dass du liest"});
     // What comes after it shows that the message was handled without a notification of its own.
-    const QString match_id = test_users::create_match(_anna->backend(), {_ben->backend().user_id()});
+    test_users::create_match(_anna->backend(), {_ben->backend().user_id()});
     QTRY_COMPARE_WITH_TIMEOUT(_shown("Neue Partie").size(), 1, WAIT_MS);
     QCOMPARE(_shown("Anna").size(), 2);
 }
