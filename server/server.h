@@ -49,6 +49,8 @@ class Server {
 
     Database& database() { return database_; }
     SocialApi& social() { return social_; }
+    // What turn clocks, nudges and the sweeper go by.
+    Clock& clock() { return clock_; }
 
     // Applies migrations, binds, starts the network threads; gives the bound port.
     std::uint16_t start();
@@ -92,6 +94,7 @@ class Server {
     PushService push_;
     NoticeSender notices_;
     const GameRegistry games_;
+    Clock clock_;
     MatchService matches_;
     Sweeper sweeper_;
     AccountDeletion deletion_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -16,5 +17,15 @@ inline std::int64_t unix_millis() {
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+// The time that turn clocks run on: the system's, which tests move forward instead of waiting days.
+class Clock {
+  public:
+    std::int64_t now_millis() const { return unix_millis() + offset_millis_.load(); }
+    void advance(std::chrono::milliseconds by) { offset_millis_ += by.count(); }
+
+  private:
+    std::atomic<std::int64_t> offset_millis_{0};
+};
 
 }  // namespace tolvani

@@ -65,18 +65,12 @@ struct Seconds {
     std::int64_t session_check = 0;
     std::int64_t drain = 0;
     std::int64_t presence_heartbeat = 0;
-    std::int64_t turn_timeout = 0;
-    std::int64_t turn_reminder = 0;
     std::int64_t sweep_interval_ms = 0;
 };
 
 void describe_match_options(po::options_description& options, Config& config, Seconds& seconds,
                             std::string& push_credentials) {
     options.add_options()  //
-        ("turn-timeout", po::value(&seconds.turn_timeout)->default_value(config.turn_timeout.count()),
-         "seconds without a move after which a match is cancelled")  //
-        ("turn-reminder", po::value(&seconds.turn_reminder)->default_value(config.turn_reminder.count()),
-         "seconds without a move after which the player on turn is reminded")  //
         ("sweep-interval-ms",
          po::value(&seconds.sweep_interval_ms)->default_value(config.sweep_interval.count()),
          "milliseconds between two sweeps for timeouts and reminders")  //
@@ -288,8 +282,6 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     require_positive(config.sockets_per_user, "sockets-per-user");
     require_positive(seconds.session_check, "session-check-interval");
     require_positive(seconds.drain, "drain-timeout");
-    require_positive(seconds.turn_timeout, "turn-timeout");
-    require_positive(seconds.turn_reminder, "turn-reminder");
     require_positive(seconds.sweep_interval_ms, "sweep-interval-ms");
     if (config.threads == 0 || config.database_threads == 0) {
         throw std::runtime_error("threads and database-threads must be positive");
@@ -310,8 +302,6 @@ std::optional<Config> parse_config(int argc, const char* const* argv) {
     config.presence_heartbeat = std::chrono::seconds(seconds.presence_heartbeat);
     config.data_dir = data_dir;
     config.token_secret_file = secret_file;
-    config.turn_timeout = std::chrono::seconds(seconds.turn_timeout);
-    config.turn_reminder = std::chrono::seconds(seconds.turn_reminder);
     config.sweep_interval = std::chrono::milliseconds(seconds.sweep_interval_ms);
     config.push_credentials_file = push_credentials;
     config.tls_certificate_file = tls_certificate;

@@ -72,9 +72,7 @@ struct Config {
     std::chrono::seconds session_check_interval{60};
     // On SIGTERM or SIGINT, requests in flight and socket closes get this long before the process ends.
     std::chrono::seconds drain_timeout{10};
-    // Matches: a week without a move cancels a match, a day reminds the player on turn once.
-    std::chrono::seconds turn_timeout{7 * 24 * 60 * 60};
-    std::chrono::seconds turn_reminder{24 * 60 * 60};
+    // How often matches are looked at for timeouts and reminders; each match keeps its own turn time.
     std::chrono::milliseconds sweep_interval{60 * 1000};
     // Where GET /metrics is served, apart from the API and without authentication; off by default.
     ListenEndpoint metrics_listen;

@@ -170,6 +170,10 @@ std::int64_t required_int(const bj::object& object, std::string_view key) {
     return number;
 }
 
+std::int64_t optional_int(const bj::object& object, std::string_view key, std::int64_t fallback) {
+    return present(object, key) ? required_int(object, key) : fallback;
+}
+
 const bj::array& required_array(const bj::object& object, std::string_view key) {
     const bj::value& value = required(object, key);
     if (!value.is_array()) {

@@ -21,6 +21,7 @@ std::string required_string(const bj::object& object, std::string_view key);
 std::optional<std::string> optional_string(const bj::object& object, std::string_view key);
 bool optional_bool(const bj::object& object, std::string_view key, bool fallback);
 std::int64_t required_int(const bj::object& object, std::string_view key);
+std::int64_t optional_int(const bj::object& object, std::string_view key, std::int64_t fallback);
 const bj::array& required_array(const bj::object& object, std::string_view key);
 const bj::object& required_object(const bj::object& object, std::string_view key);
 

@@ -29,6 +29,7 @@ enum class NotificationCode : int {
     kGameOver = 3,
     kChatMessage = 4,
     kTurnReminder = 5,
+    kNudge = 6,
 };
 
 // WebSocket close codes of the realtime connection: 4000 plus the status code that ended it.

@@ -17,6 +17,12 @@ bj::object match_list(const std::vector<Match>& matches, const std::string& call
     return {{"matches", std::move(summaries)}};
 }
 
+// The MatchView answered to a change by the caller. A caller who has just created, moved or cancelled
+// has nudged nobody in the turn that follows, so the record needs none of their nudges.
+bj::object view_after_change(MatchService& matches, const Match& match, const Caller& caller) {
+    return match_view(match, matches.game_of(match), caller.user_id, std::nullopt);
+}
+
 void add_match_reads(RpcCalls& rpc, MatchService& matches) {
     rpc.add(
         "list_matches",
@@ -33,8 +39,8 @@ void add_match_reads(RpcCalls& rpc, MatchService& matches) {
     rpc.add(
         "get_match",
         [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
-            Match match = co_await matches.get(caller, json::required_string(payload, "matchId"));
-            co_return match_view(match, matches.game_of(match), caller.user_id);
+            MatchService::Seen seen = co_await matches.get(caller, json::required_string(payload, "matchId"));
+            co_return match_view(seen.match, matches.game_of(seen.match), caller.user_id, seen.last_nudge_at);
         },
         Cost::kRead);
     rpc.add(
@@ -50,7 +56,7 @@ asio::awaitable<bj::value> submit_move(MatchService& matches, const Caller& call
     long long expected_move_count = json::required_int(payload, "expectedMoveCount");
     bj::object move = json::required_object(payload, "move");
     Match match = co_await matches.submit(caller, std::move(match_id), expected_move_count, std::move(move));
-    co_return match_view(match, matches.game_of(match), caller.user_id);
+    co_return view_after_change(matches, match, caller);
 }
 
 void add_match_changes(RpcCalls& rpc, MatchService& matches, MoveMetrics& moves) {
@@ -58,8 +64,10 @@ void add_match_changes(RpcCalls& rpc, MatchService& matches, MoveMetrics& moves)
             [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
                 std::string game_id = json::required_string(payload, "gameId");
                 std::vector<std::string> opponents = json::required_string_list(payload, "opponents");
-                Match match = co_await matches.create(caller, std::move(game_id), std::move(opponents));
-                co_return match_view(match, matches.game_of(match), caller.user_id);
+                std::int64_t turn_hours = json::optional_int(payload, "turnHours", kDefaultTurnHours);
+                Match match =
+                    co_await matches.create(caller, std::move(game_id), std::move(opponents), turn_hours);
+                co_return view_after_change(matches, match, caller);
             });
     rpc.add("submit_move",
             [&matches, &moves](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
@@ -75,7 +83,13 @@ void add_match_changes(RpcCalls& rpc, MatchService& matches, MoveMetrics& moves)
     rpc.add("cancel_match",
             [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
                 Match match = co_await matches.cancel(caller, json::required_string(payload, "matchId"));
-                co_return match_view(match, matches.game_of(match), caller.user_id);
+                co_return view_after_change(matches, match, caller);
+            });
+    rpc.add("nudge_player",
+            [&matches](const Caller& caller, bj::object payload) -> asio::awaitable<bj::value> {
+                long long next_nudge_at =
+                    co_await matches.nudge(caller, json::required_string(payload, "matchId"));
+                co_return bj::object{{"nextNudgeAt", next_nudge_at}};
             });
 }
 

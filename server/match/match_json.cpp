@@ -36,6 +36,14 @@ bool is_turn_of(const Match& match, const std::string& caller) {
     return match.current_player == caller;
 }
 
+bj::value optional_time(std::optional<long long> millis) {
+    return millis ? bj::value(*millis) : bj::value(nullptr);
+}
+
+bj::value turn_deadline(const Match& match) {
+    return optional_time(match.is_active() ? std::optional(match.turn_deadline()) : std::nullopt);
+}
+
 }  // namespace
 
 bj::array players_json(const std::vector<std::string>& players) {
@@ -59,7 +67,8 @@ MatchResult result_from_json(const bj::value& json) {
             players_from_json(json.at("ranking"))};
 }
 
-bj::object match_view(const Match& match, const Game& game, const std::string& caller) {
+bj::object match_view(const Match& match, const Game& game, const std::string& caller,
+                      std::optional<long long> last_nudge_at) {
     return {{"matchId", match.id},
             {"gameId", match.game_id},
             {"players", players_json(match.players)},
@@ -70,7 +79,10 @@ bj::object match_view(const Match& match, const Game& game, const std::string& c
             {"result", optional_result(match)},
             {"cancel", cancel_json(match.cancel)},
             {"view", game.view(match.state, match.current_player)},
-            {"fairness", fairness_json(match)}};
+            {"fairness", fairness_json(match)},
+            {"turnHours", match.turn_hours},
+            {"turnDeadline", turn_deadline(match)},
+            {"nextNudgeAt", optional_time(match.next_nudge_at(caller, last_nudge_at))}};
 }
 
 bj::object match_summary(const Match& match, const std::string& caller) {
@@ -82,7 +94,9 @@ bj::object match_summary(const Match& match, const std::string& caller) {
             {"updatedAt", match.updated_at},
             {"status", match.status},
             {"result", optional_result(match)},
-            {"cancel", cancel_json(match.cancel)}};
+            {"cancel", cancel_json(match.cancel)},
+            {"turnHours", match.turn_hours},
+            {"turnDeadline", turn_deadline(match)}};
 }
 
 bj::object match_history(const Match& match, const Game& game, const std::vector<MoveRow>& moves) {

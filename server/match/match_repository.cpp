@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kColumns =
     "m.id, m.game_id, m.status, m.players, m.current_player, m.move_count, m.state, m.result, m.cancel_by, "
-    "m.cancel_reason, m.updated_at, m.reminded, m.fairness_seed";
+    "m.cancel_reason, m.updated_at, m.reminded, m.fairness_seed, m.turn_hours, m.turn_started_at";
 
 // The text form of the columns that hold JSON or may be null.
 struct StoredMatch {
@@ -39,7 +39,8 @@ struct StoredMatch {
 struct Row {
     Match match;
     std::string players, result, cancel_by, cancel_reason, current_player, seed;
-    soci::indicator current_player_null{}, result_null{}, cancel_by_null{}, cancel_reason_null{}, seed_null{};
+    soci::indicator current_player_null{}, result_null{}, cancel_by_null{}, cancel_reason_null{}, seed_null{},
+        turn_started_null{};
     int reminded = 0;
 
     void bind(soci::statement& statement) {
@@ -56,6 +57,8 @@ struct Row {
         statement.exchange(soci::into(match.updated_at));
         statement.exchange(soci::into(reminded));
         statement.exchange(soci::into(seed, seed_null));
+        statement.exchange(soci::into(match.turn_hours));
+        statement.exchange(soci::into(match.turn_started_at, turn_started_null));
     }
 
     Match decode() const {
@@ -70,6 +73,9 @@ struct Row {
         }
         decoded.reminded = reminded != 0;
         decoded.seed = present(seed_null, seed);
+        if (turn_started_null != soci::i_ok) {
+            decoded.turn_started_at = match.updated_at;
+        }
         return decoded;
     }
 
@@ -86,7 +92,7 @@ soci::indicator null_unless(const std::optional<std::string>& value) {
 constexpr const char* kUpdate =
     "UPDATE matches SET status = :status, current_player = :current, move_count = :move_count, "
     "state = :state, result = :result, cancel_by = :cancel_by, cancel_reason = :cancel_reason, "
-    "updated_at = :updated_at, reminded = :reminded "
+    "updated_at = :updated_at, reminded = :reminded, turn_started_at = :turn_started_at "
     "WHERE id = :id AND move_count = :expected AND status = 'active'";
 
 constexpr const char* kMoveColumns =
@@ -125,6 +131,7 @@ struct MatchUpdate {
         values.add(cancel_reason, cancel_reason_null);
         values.add(match.updated_at);
         values.add(stored.reminded);
+        values.add(match.turn_started_at);
         values.add(match.id);
         values.add(expected_move_count);
     }
@@ -168,11 +175,13 @@ void MatchRepository::insert(const Match& match) {
     std::string seed = match.seed.value_or("");
     soci::indicator seed_null = null_unless(match.seed);
     session_ << "INSERT INTO matches (id, game_id, status, players, current_player, move_count, state, "
-                "created_at, updated_at, reminded, fairness_seed) VALUES (:id, :game_id, :status, :players, "
-                ":current, :move_count, :state, :created_at, :updated_at, 0, :seed)",
+                "created_at, updated_at, reminded, fairness_seed, turn_hours, turn_started_at) VALUES (:id, "
+                ":game_id, :status, :players, :current, :move_count, :state, :created_at, :updated_at, 0, "
+                ":seed, :turn_hours, :turn_started_at)",
         soci::use(match.id), soci::use(match.game_id), soci::use(match.status), soci::use(stored.players),
         soci::use(current, current_null), soci::use(match.move_count), soci::use(match.state),
-        soci::use(created_at), soci::use(match.updated_at), soci::use(seed, seed_null);
+        soci::use(created_at), soci::use(match.updated_at), soci::use(seed, seed_null),
+        soci::use(match.turn_hours), soci::use(match.turn_started_at);
     for (int seat = 0; seat < static_cast<int>(match.players.size()); ++seat) {
         session_ << "INSERT INTO match_players (user_id, match_id, seat) VALUES (:user_id, :match_id, :seat)",
             soci::use(match.players[seat]), soci::use(match.id), soci::use(seat);
@@ -311,13 +320,16 @@ std::vector<Match> MatchRepository::closed_of(const std::string& user_id, int li
     return of_user(user_id, "m.status <> 'active'", limit);
 }
 
-std::vector<std::string> MatchRepository::idle_since(long long cutoff, bool unreminded_only, int limit) {
+std::vector<std::string> MatchRepository::idle_since(int turn_hours, long long cutoff, bool unreminded_only,
+                                                     int limit) {
     std::string id;
     int reminded_ceiling = unreminded_only ? 0 : 1;
     soci::statement statement =
-        (session_.prepare << "SELECT id FROM matches WHERE status = 'active' AND updated_at <= :cutoff "
-                             "AND reminded <= :reminded ORDER BY updated_at LIMIT :limit",
-         soci::use(cutoff), soci::use(reminded_ceiling), soci::use(limit), soci::into(id));
+        (session_.prepare << "SELECT id FROM matches WHERE status = 'active' AND turn_hours = :turn_hours "
+                             "AND updated_at <= :cutoff AND reminded <= :reminded ORDER BY updated_at "
+                             "LIMIT :limit",
+         soci::use(turn_hours), soci::use(cutoff), soci::use(reminded_ceiling), soci::use(limit),
+         soci::into(id));
     statement.execute(false);
     std::vector<std::string> ids;
     while (statement.fetch()) {
@@ -333,6 +345,22 @@ void MatchRepository::forget_player(const std::string& user_id) {
            "AND o.user_id <> :other)",
         soci::use(user_id), soci::use(user_id);
     session_ << "DELETE FROM match_players WHERE user_id = :user_id", soci::use(user_id);
+    session_ << "DELETE FROM match_nudges WHERE user_id = :user_id", soci::use(user_id);
+}
+
+std::optional<long long> MatchRepository::last_nudge(const std::string& match_id,
+                                                     const std::string& user_id) {
+    long long nudged_at = 0;
+    soci::indicator indicator = soci::i_null;
+    session_ << "SELECT nudged_at FROM match_nudges WHERE match_id = :match_id AND user_id = :user_id",
+        soci::use(match_id), soci::use(user_id), soci::into(nudged_at, indicator);
+    return session_.got_data() && indicator == soci::i_ok ? std::optional(nudged_at) : std::nullopt;
+}
+
+void MatchRepository::record_nudge(const std::string& match_id, const std::string& user_id, long long now) {
+    session_ << "INSERT INTO match_nudges (match_id, user_id, nudged_at) VALUES (:match_id, :user_id, :now) "
+                "ON CONFLICT (match_id, user_id) DO UPDATE SET nudged_at = excluded.nudged_at",
+        soci::use(match_id), soci::use(user_id), soci::use(now);
 }
 
 }  // namespace tolvani

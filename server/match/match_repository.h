@@ -14,7 +14,7 @@
 
 namespace tolvani {
 
-// The tables matches, match_players and match_moves.
+// The tables matches, match_players, match_moves and match_nudges.
 class MatchRepository {
   public:
     MatchRepository(soci::session& session, Dialect dialect) : session_(session), dialect_(dialect) {}
@@ -38,8 +38,13 @@ class MatchRepository {
     int active_count(const std::string& user_id);
     std::vector<Match> closed_of(const std::string& user_id, int limit);
 
-    // Ids of active matches last changed at or before `cutoff` (milliseconds), oldest first.
-    std::vector<std::string> idle_since(long long cutoff, bool unreminded_only, int limit);
+    // Ids of active matches of the turn time that were last changed at or before `cutoff`
+    // (milliseconds), oldest first.
+    std::vector<std::string> idle_since(int turn_hours, long long cutoff, bool unreminded_only, int limit);
+
+    // When the user last nudged in the match, if ever.
+    std::optional<long long> last_nudge(const std::string& match_id, const std::string& user_id);
+    void record_nudge(const std::string& match_id, const std::string& user_id, long long now);
 
     // Removes the user from every match list; matches that had no other player go entirely.
     void forget_player(const std::string& user_id);

@@ -41,6 +41,49 @@ ApiError too_few_opponents(std::size_t fewest) {
                         : "Lade für dieses Spiel mindestens " + std::to_string(fewest) + " Freunde ein.");
 }
 
+ApiError callers_turn() {
+    return ApiError(StatusCode::kFailedPrecondition, "Du bist selbst am Zug.");
+}
+
+// The time until `at` in the words of a person: whole hours or minutes, rounded up.
+std::string wait_in_words(long long from, long long at) {
+    long long minutes = std::max(1LL, (at - from + 59'999) / 60'000);
+    if (minutes < 60) {
+        return minutes == 1 ? "einer Minute" : std::to_string(minutes) + " Minuten";
+    }
+    long long hours = (minutes + 59) / 60;
+    return hours == 1 ? "einer Stunde" : std::to_string(hours) + " Stunden";
+}
+
+// Refuses a nudge by `user_id` at `now` unless it is another player's turn and the interval has passed,
+// since the turn began and since the user's own last nudge.
+void check_nudge(const Match& match, const std::string& user_id, std::optional<long long> last_nudge_at,
+                 long long now) {
+    if (!match.is_active()) {
+        throw match_over();
+    }
+    std::optional<long long> possible_at = match.next_nudge_at(user_id, last_nudge_at);
+    if (!possible_at) {
+        throw callers_turn();
+    }
+    if (now < *possible_at) {
+        bool nudged_this_turn = last_nudge_at && *last_nudge_at > match.turn_started_at;
+        throw ApiError(StatusCode::kFailedPrecondition,
+                       "Du kannst erst in " + wait_in_words(now, *possible_at) +
+                           (nudged_this_turn ? " wieder" : "") + " anstupsen.");
+    }
+}
+
+// Gives the choice as stored.
+int checked_turn_hours(std::int64_t turn_hours) {
+    if (std::find(kTurnHoursChoices.begin(), kTurnHoursChoices.end(), turn_hours) ==
+        kTurnHoursChoices.end()) {
+        throw ApiError(StatusCode::kInvalidArgument,
+                       "Die Zeit pro Zug kann 24 Stunden, 3 Tage oder 7 Tage betragen.");
+    }
+    return static_cast<int>(turn_hours);
+}
+
 const Game& offered_game(const GameRegistry& games, const std::string& game_id) {
     const Game* game = games.find(game_id);
     if (game == nullptr) {
@@ -83,8 +126,8 @@ bool ends_solo(const Match& match) {
 }  // namespace
 
 MatchService::MatchService(Database& database, SocialApi& social, NoticeSender& notices,
-                           const GameRegistry& games)
-    : database_(database), social_(social), notices_(notices), games_(games) {}
+                           const GameRegistry& games, const Clock& clock)
+    : database_(database), social_(social), notices_(notices), games_(games), clock_(clock) {}
 
 const Game& MatchService::game_of(const Match& match) const {
     const Game* game = games_.find(match.game_id);
@@ -149,7 +192,8 @@ Match MatchService::committed(Change change) {
 }
 
 boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string game_id,
-                                                   std::vector<std::string> opponents) {
+                                                   std::vector<std::string> opponents,
+                                                   std::int64_t turn_hours) {
     const Game& game = offered_game(games_, game_id);
     check_opponents(game, caller, opponents);
     Match match;
@@ -160,7 +204,9 @@ boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string ga
     match.current_player = caller.user_id;
     match.state = game.initial_state(match.players);
     match.seed = fairness::new_seed();
-    match.updated_at = unix_millis();
+    match.updated_at = clock_.now_millis();
+    match.turn_started_at = match.updated_at;
+    match.turn_hours = checked_turn_hours(turn_hours);
     Change change = co_await database_.transact([&](soci::session& session) {
         require_friends(session, caller, opponents);
         require_room_for_a_match(session, match.players);
@@ -172,9 +218,13 @@ boost::asio::awaitable<Match> MatchService::create(Caller caller, std::string ga
     co_return committed(std::move(change));
 }
 
-boost::asio::awaitable<Match> MatchService::get(Caller caller, std::string match_id) {
-    co_return co_await database_.run(
-        [&](soci::session& session) { return owned_match(session, match_id, caller.user_id, false); });
+boost::asio::awaitable<MatchService::Seen> MatchService::get(Caller caller, std::string match_id) {
+    co_return co_await database_.run([&](soci::session& session) {
+        Match match = owned_match(session, match_id, caller.user_id, false);
+        std::optional<long long> last_nudge_at =
+            MatchRepository(session, database_.dialect()).last_nudge(match_id, caller.user_id);
+        return Seen{std::move(match), last_nudge_at};
+    });
 }
 
 boost::asio::awaitable<boost::json::object> MatchService::history(Caller caller, std::string match_id) {
@@ -202,12 +252,13 @@ MatchService::Played MatchService::play(Match match, const Caller& caller, long 
     PlayedMove played = game.apply(match.state, match.players, seat, move, RollSource(match));
     match.state = std::move(played.state);
     ++match.move_count;
-    match.updated_at = unix_millis();
+    match.updated_at = clock_.now_millis();
     match.reminded = false;
 
     std::vector<Notification> notices;
     if (played.progress == Progress::kNextPlayer) {
         match.current_player = match.players[(seat + 1) % match.players.size()];
+        match.turn_started_at = match.updated_at;
         notices = notices::turn_begins(match, caller.user_id);
     } else if (played.progress == Progress::kFinished) {
         match.status = kStatusFinished;
@@ -319,7 +370,7 @@ std::vector<Notification> MatchService::cancel_locked(soci::session& session, Ma
     match.status = kStatusCancelled;
     match.current_player.reset();
     match.cancel = std::move(cancel);
-    match.updated_at = unix_millis();
+    match.updated_at = clock_.now_millis();
     save(session, match, expected_move_count);
     std::vector<Notification> notices = notices::game_over(match, actor);
     notices_.store(session, notices);
@@ -340,6 +391,21 @@ boost::asio::awaitable<Match> MatchService::cancel(Caller caller, std::string ma
     co_return committed(std::move(change));
 }
 
+boost::asio::awaitable<long long> MatchService::nudge(Caller caller, std::string match_id) {
+    auto [notices, next_nudge_at] = co_await database_.transact([&](soci::session& session) {
+        Match match = owned_match(session, match_id, caller.user_id, true);
+        MatchRepository matches(session, database_.dialect());
+        long long now = clock_.now_millis();
+        check_nudge(match, caller.user_id, matches.last_nudge(match_id, caller.user_id), now);
+        matches.record_nudge(match_id, caller.user_id, now);
+        std::vector<Notification> nudge = notices::nudge(match, caller.user_id);
+        notices_.store(session, nudge);
+        return std::pair(std::move(nudge), *match.next_nudge_at(caller.user_id, now));
+    });
+    notices_.push(std::move(notices));
+    co_return next_nudge_at;
+}
+
 boost::asio::awaitable<std::vector<Match>> MatchService::active(Caller caller) {
     co_return co_await database_.run([&](soci::session& session) {
         return MatchRepository(session, database_.dialect()).active_of(caller.user_id, kMaxActiveMatches);
@@ -352,10 +418,10 @@ boost::asio::awaitable<std::vector<Match>> MatchService::closed(Caller caller) {
     });
 }
 
-boost::asio::awaitable<void> MatchService::expire(std::string match_id, long long cutoff) {
+boost::asio::awaitable<void> MatchService::expire(std::string match_id) {
     std::vector<Notification> notices = co_await database_.transact([&](soci::session& session) {
         std::optional<Match> match = MatchRepository(session, database_.dialect()).lock(match_id);
-        if (!match || !match->is_active() || match->updated_at > cutoff) {
+        if (!match || !match->is_active() || match->turn_deadline() > clock_.now_millis()) {
             return std::vector<Notification>();
         }
         std::string idle_player = match->current_player.value_or("");
@@ -364,10 +430,11 @@ boost::asio::awaitable<void> MatchService::expire(std::string match_id, long lon
     notices_.push(std::move(notices));
 }
 
-boost::asio::awaitable<void> MatchService::remind(std::string match_id, long long cutoff) {
+boost::asio::awaitable<void> MatchService::remind(std::string match_id) {
     std::vector<Notification> notices = co_await database_.transact([&](soci::session& session) {
         std::optional<Match> match = MatchRepository(session, database_.dialect()).lock(match_id);
-        if (!match || !match->is_active() || match->reminded || match->updated_at > cutoff) {
+        if (!match || !match->is_active() || match->reminded ||
+            match->reminder_due_at() > clock_.now_millis()) {
             return std::vector<Notification>();
         }
         match->reminded = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/caller.h"
+#include "core/clock.h"
 #include "match/game_registry.h"
 #include "match/match.h"
 #include "match/match_repository.h"
@@ -28,26 +29,37 @@ class MatchService {
     // Matches whose next move needs no read first: about a megabyte per thousand.
     static constexpr std::size_t kRecentMatches = 20000;
 
-    MatchService(Database& database, SocialApi& social, NoticeSender& notices, const GameRegistry& games);
+    // A match as one of its players sees it: with when they last nudged in it.
+    struct Seen {
+        Match match;
+        std::optional<long long> last_nudge_at;
+    };
+
+    MatchService(Database& database, SocialApi& social, NoticeSender& notices, const GameRegistry& games,
+                 const Clock& clock);
 
     // The game of a stored match; ApiError 13 for one this server does not offer.
     const Game& game_of(const Match& match) const;
 
     boost::asio::awaitable<Match> create(Caller caller, std::string game_id,
-                                         std::vector<std::string> opponents);
-    boost::asio::awaitable<Match> get(Caller caller, std::string match_id);
+                                         std::vector<std::string> opponents, std::int64_t turn_hours);
+    boost::asio::awaitable<Seen> get(Caller caller, std::string match_id);
     // The MatchHistory record.
     boost::asio::awaitable<boost::json::object> history(Caller caller, std::string match_id);
     boost::asio::awaitable<Match> submit(Caller caller, std::string match_id, long long expected_move_count,
                                          boost::json::object move);
     boost::asio::awaitable<Match> cancel(Caller caller, std::string match_id);
+    // Nudges the player on turn; gives when the caller may nudge again (milliseconds).
+    boost::asio::awaitable<long long> nudge(Caller caller, std::string match_id);
     boost::asio::awaitable<std::vector<Match>> active(Caller caller);
     boost::asio::awaitable<std::vector<Match>> closed(Caller caller);
 
-    // The sweeper's work on one match found idle since `cutoff` (milliseconds); each acts at most once
-    // however many nodes try, and does nothing when the match has moved on meanwhile.
-    boost::asio::awaitable<void> expire(std::string match_id, long long cutoff);
-    boost::asio::awaitable<void> remind(std::string match_id, long long cutoff);
+    // The sweeper's work on one match found idle; each acts at most once however many nodes try, and
+    // does nothing when the match has moved on meanwhile.
+    boost::asio::awaitable<void> expire(std::string match_id);
+    boost::asio::awaitable<void> remind(std::string match_id);
+
+    const Clock& clock() const { return clock_; }
 
     // Inside the transaction of an account deletion: cancels the user's active matches with others.
     std::vector<Notification> cancel_all_of(soci::session& session, const std::string& user_id);
@@ -102,6 +114,7 @@ class MatchService {
     SocialApi& social_;
     NoticeSender& notices_;
     const GameRegistry& games_;
+    const Clock& clock_;
     RecentMatches recent_{kRecentMatches};
 };
 

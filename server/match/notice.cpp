@@ -50,4 +50,9 @@ std::vector<Notification> reminder(const Match& match) {
     return {about(match, *match.current_player, NotificationCode::kTurnReminder, "Du bist noch am Zug", "")};
 }
 
+std::vector<Notification> nudge(const Match& match, const std::string& nudger) {
+    return {about(match, match.current_player.value(), NotificationCode::kNudge, "Du wurdest angestupst",
+                  nudger)};
+}
+
 }  // namespace tolvani::notices

@@ -15,6 +15,8 @@ std::vector<Notification> invites(const Match& match, const std::string& actor);
 std::vector<Notification> turn_begins(const Match& match, const std::string& actor);
 std::vector<Notification> game_over(const Match& match, const std::string& actor);
 std::vector<Notification> reminder(const Match& match);
+// To the player on turn, from `nudger`.
+std::vector<Notification> nudge(const Match& match, const std::string& nudger);
 
 }  // namespace notices
 

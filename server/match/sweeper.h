@@ -1,5 +1,7 @@
 #pragma once
 
+#include <prometheus/counter.h>
+
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <chrono>
@@ -10,19 +12,16 @@
 
 namespace tolvani {
 
-struct SweepSettings {
-    std::chrono::seconds turn_timeout;   // without a move this long, a match is cancelled
-    std::chrono::seconds turn_reminder;  // without a move this long, the player on turn is reminded once
-    std::chrono::milliseconds interval;  // between two sweeps
-};
-
-// Cancels idle matches and reminds idle players. Every node may run one: each match is claimed in its
-// own transaction that acts only when the match is still idle, so it is handled once.
+// Cancels matches idle for their turn time and reminds the player on turn once when a quarter of it is
+// left. Every node may run one: each match is claimed in its own transaction that acts only when the
+// match is still idle, so it is handled once.
 class Sweeper {
   public:
     static constexpr int kBatchSize = 100;
 
-    Sweeper(boost::asio::io_context& io, Database& database, MatchService& matches, SweepSettings settings);
+    // `interval` passes between two sweeps; `completed` counts them.
+    Sweeper(boost::asio::io_context& io, Database& database, MatchService& matches,
+            std::chrono::milliseconds interval, prometheus::Counter& completed);
 
     void start();
     // Ends the sweeps after the one under way; thread-safe.
@@ -31,12 +30,13 @@ class Sweeper {
   private:
     boost::asio::awaitable<void> run();
     boost::asio::awaitable<void> sweep();
-    // Handles one batch; true when it was full, so that more may wait.
-    boost::asio::awaitable<bool> sweep_batch(bool reminders);
+    // Handles one batch of the matches with the turn time; true when it was full, so that more may wait.
+    boost::asio::awaitable<bool> sweep_batch(int turn_hours, bool reminders);
 
     Database& database_;
     MatchService& matches_;
-    SweepSettings settings_;
+    std::chrono::milliseconds interval_;
+    prometheus::Counter& completed_;
     LoopTimer pause_;
 };
 

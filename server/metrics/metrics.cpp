@@ -58,6 +58,8 @@ Metrics::Metrics()
                                 .Help("Moves refused or not stored, by the status code of the answer")
                                 .Register(registry_),
                             {}, "code", kStatusCodeRange)},
+      sweeps_(counter(registry_, "tolvani_match_sweeps_total",
+                      "Sweeps of the matches for timeouts and reminders completed")),
       sign_ins_(sign_in_metrics(registry_)) {}
 
 prometheus::Histogram& DatabaseMetrics::commit_group_writes() const {

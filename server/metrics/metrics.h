@@ -69,6 +69,7 @@ class Metrics {
     DatabaseMetrics& database() { return database_; }
     SocketMetrics& sockets() { return sockets_; }
     MoveMetrics& moves() { return moves_; }
+    prometheus::Counter& sweeps() { return sweeps_; }
     const SignInMetrics& sign_ins() const { return sign_ins_; }
 
     // A gauge that takes the value of `read` (thread-safe) at each scrape; added before the first.
@@ -87,6 +88,7 @@ class Metrics {
     DatabaseMetrics database_;
     SocketMetrics sockets_;
     MoveMetrics moves_;
+    prometheus::Counter& sweeps_;  // of the match sweeper, completed
     SignInMetrics sign_ins_;
     std::vector<Sampled> sampled_;
     ProcessMetrics process_;

@@ -28,6 +28,8 @@ std::optional<std::string_view> body_for(NotificationCode code) {
             return "Du hast eine neue Nachricht.";
         case NotificationCode::kTurnReminder:
             return "Eine Partie wartet schon länger auf deinen Zug.";
+        case NotificationCode::kNudge:
+            return "Ein Mitspieler stupst dich an: Du bist am Zug.";
         case NotificationCode::kFriendRequest:
         case NotificationCode::kFriendAccepted:
             break;

@@ -177,6 +177,22 @@ const std::vector<Migration>& migrations() {
                   payload TEXT NOT NULL,
                   created_at TIMESTAMPTZ NOT NULL DEFAULT now()))",
          }},
+        {7,
+         "turn times and nudges",
+         {
+             // Matches from before keep the week they were started with; their turn start is unknown
+             // (null), and their last move stands in for it.
+             "ALTER TABLE matches ADD COLUMN turn_hours INTEGER NOT NULL DEFAULT 168",
+             "ALTER TABLE matches ADD COLUMN turn_started_at BIGINT",
+             // The sweeper looks for idle matches per turn time.
+             "CREATE INDEX matches_by_turn_time ON matches (status, turn_hours, updated_at)",
+             // Each player's last nudge per match.
+             R"(CREATE TABLE match_nudges (
+                  match_id TEXT NOT NULL REFERENCES matches(id) ON DELETE CASCADE,
+                  user_id TEXT NOT NULL,
+                  nudged_at BIGINT NOT NULL,
+                  PRIMARY KEY (match_id, user_id)))",
+         }},
     };
     return list;
 }

@@ -68,18 +68,21 @@ class Push : public TwoFriendsTest {
     FcmStandIn fcm_;
 };
 
-TEST_P(Push, InvitationsAndTurnsReachTheRecipientsDevice) {
+TEST_P(Push, InvitationsTurnsAndNudgesReachTheRecipientsDevice) {
     register_token(*ben_, "ben-phone");
     bj::value view = anna_->create({ben_->id()}).data;
-    anna_->score(anna_->roll(view).data, "chance");
+    anna_->play_turn(view);
+    server_->server().clock().advance(std::chrono::hours(12));
+    ASSERT_TRUE(anna_->call("nudge_player", {{"matchId", view.at("matchId")}}).ok());
 
-    std::vector<bj::object> messages = fcm_.wait_for_messages(2);
-    ASSERT_EQ(messages.size(), 2u);
+    std::vector<bj::object> messages = fcm_.wait_for_messages(3);
+    ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].at("token"), "ben-phone");
     EXPECT_EQ(messages[0].at("data"), bj::object({{"code", "1"}, {"matchId", view.at("matchId")}}));
     EXPECT_FALSE(messages[0].at("notification").at("title").as_string().empty());
     EXPECT_FALSE(messages[0].at("notification").at("body").as_string().empty());
     EXPECT_EQ(messages[1].at("data").at("code"), "2");
+    EXPECT_EQ(messages[2].at("data"), bj::object({{"code", "6"}, {"matchId", view.at("matchId")}}));
     // The access token is kept between messages.
     EXPECT_EQ(fcm_.token_requests(), 1);
 }

@@ -9,9 +9,13 @@ RpcResult MatchClient::call(const std::string& id, const bj::object& payload) co
     return server_->http().rpc(user_.token, id, payload);
 }
 
-RpcResult MatchClient::create(const std::vector<std::string>& opponents, const std::string& game_id) const {
-    return call("create_match",
-                {{"gameId", game_id}, {"opponents", bj::array(opponents.begin(), opponents.end())}});
+RpcResult MatchClient::create(const std::vector<std::string>& opponents, const std::string& game_id,
+                              std::optional<int> turn_hours) const {
+    bj::object payload{{"gameId", game_id}, {"opponents", bj::array(opponents.begin(), opponents.end())}};
+    if (turn_hours) {
+        payload["turnHours"] = *turn_hours;
+    }
+    return call("create_match", payload);
 }
 
 RpcResult MatchClient::get(const std::string& match_id) const {
@@ -34,6 +38,11 @@ RpcResult MatchClient::roll(const bj::value& view, std::vector<bool> hold) const
 
 RpcResult MatchClient::score(const bj::value& view, const std::string& category) const {
     return move(view, {{"type", "score"}, {"category", category}});
+}
+
+RpcResult MatchClient::play_turn(const bj::value& view, const std::string& category) const {
+    RpcResult rolled = roll(view);
+    return rolled.ok() ? score(rolled.data, category) : rolled;
 }
 
 RpcResult MatchClient::cancel(const std::string& match_id) const {

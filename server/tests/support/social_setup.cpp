@@ -61,4 +61,21 @@ std::string write_chat(Server& server, const std::string& sender, const std::str
     return server.database().with_transaction(work);
 }
 
+std::string copy_as_before_turn_times(Server& server, const std::string& match_id) {
+    std::string copy_id = "old-" + match_id;
+    auto copy = [&](soci::session& session) {
+        session
+            << "INSERT INTO matches (id, game_id, status, players, current_player, move_count, state, "
+               "created_at, updated_at, reminded, fairness_seed) SELECT :copy_id, game_id, status, players, "
+               "current_player, move_count, state, created_at, updated_at, reminded, fairness_seed FROM "
+               "matches WHERE id = :match_id",
+            soci::use(copy_id), soci::use(match_id);
+        session << "INSERT INTO match_players (user_id, match_id, seat) SELECT user_id, :copy_id, seat FROM "
+                   "match_players WHERE match_id = :match_id",
+            soci::use(copy_id), soci::use(match_id);
+    };
+    server.database().with_transaction(copy);
+    return copy_id;
+}
+
 }  // namespace tolvani::testing

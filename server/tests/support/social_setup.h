@@ -20,6 +20,10 @@ std::vector<int> notification_codes(Server& server, const std::string& user_id);
 
 std::optional<long long> best_score(Server& server, const std::string& board_id, const std::string& owner_id);
 
+// A copy of the match as a server from before chosen turn times stored it (no turn time, no turn
+// start), with the same players; gives its id.
+std::string copy_as_before_turn_times(Server& server, const std::string& match_id);
+
 // Writes a chat message in the direct channel of the two users; gives the channel id.
 std::string write_chat(Server& server, const std::string& sender, const std::string& recipient,
                        const std::string& text);
