@@ -1,16 +1,22 @@
 // Desktop notifications through a stand-in of the desktop's notification service on a private
 // session bus, and notices inside the app, for two people on a real server.
+#include <QGraphicsOpacityEffect>
+#include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include "notification_stand_in.h"
+#include "scenes/games/turn_clock.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/chat_page.h"
 #include "server_fixture.h"
+#include "server_storage.h"
 #include "services/alerts.h"
 #include "signed_in_app.h"
 #include "test_users.h"
+#include "ui/row.h"
 
 using test_users::User;
 
@@ -30,6 +36,8 @@ class TestNotifications : public QObject {
     void in_the_background_one_per_chat_and_none_for_the_open_one();
     void a_click_opens_the_match_of_a_challenge_and_its_turn();
     void in_front_a_notice_that_opens_its_page();
+    void screenshots_of_the_clock_the_nudge_and_a_notice_data();
+    void screenshots_of_the_clock_the_nudge_and_a_notice();
 
   private:
     AppShell* _shell() const { return _ben->shell(); }
@@ -147,6 +155,63 @@ void TestNotifications::in_front_a_notice_that_opens_its_page() {
     QTest::mouseClick(toast->parentWidget(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(_top()->topic, Alerts::match_topic(match_id), WAIT_MS);
     QVERIFY(_desktop->shown.isEmpty());
+}
+
+void TestNotifications::screenshots_of_the_clock_the_nudge_and_a_notice_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Ben waits on Anna in a match of 24 hours per turn, 13 hours into her turn: the match page offers
+// the nudge beside the clock, the home row shows the clock, and a message brings a notice.
+void TestNotifications::screenshots_of_the_clock_the_nudge_and_a_notice() {
+    QFETCH(bool, dark);
+    if (dark) {
+        _ben->set_dark(true);
+    }
+    const QString look = dark ? "dark" : "light";
+    Backend& ben = _ben->backend();
+    QJsonObject payload{{"gameId", "dice"}, {"opponents", QJsonArray{_anna->id()}}, {"turnHours", 24}};
+    const QString match_id = test_users::call(ben, "create_match", payload).value("matchId").toString();
+    test_users::play_turn(ben, match_id);
+    constexpr qint64 HOURS_13_MS = 13 * 3600 * 1000;
+    ServerStorage(_server.database_path())
+        .execute(
+            QString("UPDATE matches SET turn_started_at = turn_started_at - %1, updated_at = updated_at - %1 "
+                    "WHERE id = '%2'")
+                .arg(HOURS_13_MS)
+                .arg(match_id));
+
+    _shell()->open_match(match_id, "dice");
+    auto* clock = _top()->findChild<TurnClock*>();
+    QTRY_VERIFY_WITH_TIMEOUT(clock && !clock->isHidden(), WAIT_MS);
+    QPushButton* nudge = clock->findChild<QPushButton*>();
+    QTRY_VERIFY(nudge->isEnabled());
+    QCOMPARE(clock->findChild<QLabel*>()->text(), QString("Noch 10 Stunden"));
+    QVERIFY(_ben->save_screenshot(SCREENSHOT_DIR, "match_clock_nudge_" + look + ".png"));
+
+    _shell()->pop();
+    const auto home_shows_clock = [this] {
+        for (const Row* row : _shell()->tab_pages()[AppShell::TAB_HOME]->findChildren<Row*>()) {
+            if (row->subtitle().contains("Noch 10 Stunden")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    _shell()->show_tab(AppShell::TAB_HOME);
+    QTRY_VERIFY_WITH_TIMEOUT(home_shows_clock(), WAIT_MS);
+    QVERIFY(_ben->save_screenshot(SCREENSHOT_DIR, "home_clock_" + look + ".png"));
+
+    _ben->window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&_ben->window()));
+    test_users::send_messages(_anna->backend(), ben.user_id(), {"Bin gleich dran!"});
+    auto* toast = _shell()->findChild<QLabel*>("ToastLabel");
+    QTRY_COMPARE_WITH_TIMEOUT(toast->text(), QString("Anna: Bin gleich dran!"), WAIT_MS);
+    const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(toast->parentWidget()->graphicsEffect());
+    QTRY_COMPARE(fade->opacity(), 1.0);
+    QVERIFY(_ben->save_screenshot(SCREENSHOT_DIR, "notice_toast_" + look + ".png"));
 }
 
 QTEST_MAIN(TestNotifications)
