@@ -45,7 +45,7 @@ QCoro::Task<> Alerts::handle(ServerNotification notification, QString shown, QWi
     }
     const std::optional<Alert> alert = _describe(notification.code, content, user, name, line);
     // The user may have moved on to the page meanwhile; a window that went is no one's to alert.
-    if (!alert || !open || alert->topic == shown) {
+    if (!alert || !open || (alert->topic == shown && alert->shown_by_its_page)) {
         co_return;
     }
     if (in_background(open)) {

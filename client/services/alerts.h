@@ -15,9 +15,9 @@ class QWidget;
 class Settings;
 
 // Tells the user of what a server notification brings when it concerns something other than the
-// page they look at: while the window is in the background a desktop notification (one per match or
-// chat, replaced) and a mark in the taskbar; while it is in front, for the codes worth an interruption,
-// a notice inside the app. A turn and a message also play a short sound, unless sounds are off.
+// page they look at (a nudge also there): while the window is in the background a desktop notification (one
+// per match or chat, replaced) and a mark in the taskbar; while it is in front, for the codes worth an
+// interruption, a notice inside the app. A turn and a message also play a short sound, unless sounds are off.
 //
 // Pages and notifications are named by topics: "match:<id>", "chat:<user id>", "friend:<user id>",
 // and "friends" for the list of friends and requests.
@@ -53,6 +53,8 @@ class Alerts : public QObject {
         // Inside the app, when worth an interruption there.
         QString notice;
         std::optional<SoundPlayer::Sound> sound;
+        // A nudge is news also on its match's page, which shows no nudges.
+        bool shown_by_its_page = true;
     };
 
     // What the notification tells, given the name of the user it is about and, for a chat message,

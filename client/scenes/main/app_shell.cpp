@@ -124,6 +124,7 @@ void AppShell::show_tab(int tab) {
     if (tab != _current_tab) {
         _select_tab(tab);
     }
+    _drop_moot_notice();
     _pages[tab]->on_shown();
 }
 
@@ -157,6 +158,7 @@ void AppShell::push(Page* page) {
     page->_build_once();
     _overlay->show();
     page->show();
+    _drop_moot_notice();
     page->on_shown();
     // A page that chose its own control while building (a form's field) keeps it.
     if (Page::is_gone(page)) {
@@ -191,6 +193,7 @@ void AppShell::pop() {
     } else {
         setFocus();
     }
+    _drop_moot_notice();
     if (Page* top = _top_page()) {
         top->on_shown();
     }

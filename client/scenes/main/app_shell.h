@@ -81,6 +81,7 @@ class AppShell : public QWidget, public Navigator {
     void _connect_alerts();
     void _alert(const ServerNotification& notification);
     void _bring_up_window();
+    void _drop_moot_notice();
     QCoro::Task<> _open_topic(QString topic);
     void _on_socket_connected();
     void _rebuild();

@@ -31,6 +31,15 @@ void AppShell::notice(const QString& text, const QString& topic) {
     _toast->setCursor(Qt::PointingHandCursor);
 }
 
+// A notice about the page now on top is moot, and would take the taps meant for that page's controls.
+void AppShell::_drop_moot_notice() {
+    const Page* top = _top_page();
+    if (!_toast_topic.isEmpty() && top && top->topic == _toast_topic) {
+        _toast_topic.clear();
+        _toast->hide();
+    }
+}
+
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _toast && event->type() == QEvent::MouseButtonRelease && !_toast_topic.isEmpty()) {
         const QString topic = _toast_topic;
