@@ -29,8 +29,14 @@ Alerts::Alerts(Backend& backend, Settings& settings, Notifier& notifier, SoundPl
     connect(&_notifier, &Notifier::clicked, this, &Alerts::open_requested);
 }
 
+bool Alerts::shows(const QString& shown, const QString& topic) {
+    const QString user = topic.section(':', 1);
+    const bool about_a_user = topic == chat_topic(user) || topic == friend_topic(user);
+    return shown == topic || (about_a_user && (shown == chat_topic(user) || shown == friend_topic(user)));
+}
+
 // GCC 12 miscompiles co_await inside a conditional expression: the waits stay plain statements.
-QCoro::Task<> Alerts::handle(ServerNotification notification, QString shown, QWidget* window) {
+QCoro::Task<> Alerts::handle(ServerNotification notification, ShownTopic shown, QWidget* window) {
     const QPointer<QWidget> open(window);
     const QJsonObject content = content_of(notification);
     // Friend notifications name the other user in their content as well.
@@ -44,8 +50,9 @@ QCoro::Task<> Alerts::handle(ServerNotification notification, QString shown, QWi
         line = co_await _first_line(content.value("channel_id").toString(), user);
     }
     const std::optional<Alert> alert = _describe(notification.code, content, user, name, line);
-    // The user may have moved on to the page meanwhile; a window that went is no one's to alert.
-    if (!alert || !open || (alert->topic == shown && alert->shown_by_its_page)) {
+    // Asked only now, since the user may have moved on to the page meanwhile; a window that went is
+    // no one's to alert.
+    if (!alert || !open || (shows(shown(), alert->topic) && alert->shown_by_its_page)) {
         co_return;
     }
     if (in_background(open)) {

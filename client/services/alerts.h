@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "platform/realtime_socket.h"
@@ -32,12 +33,18 @@ class Alerts : public QObject {
     static QString friend_topic(const QString& user_id) { return "friend:" + user_id; }
     static inline const QString FRIENDS_TOPIC = QStringLiteral("friends");
 
+    // Whether a page of the shown topic shows what the other topic is about: the same topic, or the
+    // chat and the friend page of one user, which both show that user.
+    static bool shows(const QString& shown, const QString& topic);
+
     Alerts(Backend& backend, Settings& settings, Notifier& notifier, SoundPlayer& sounds,
            QObject* parent = nullptr);
 
-    // shown: the topic of the page on top; window: the app's window, whose state decides between a
-    // desktop notification and a notice.
-    QCoro::Task<> handle(ServerNotification notification, QString shown, QWidget* window);
+    // The topic of the page on top at the moment of asking.
+    using ShownTopic = std::function<QString()>;
+
+    // window: the app's window, whose state decides between a desktop notification and a notice.
+    QCoro::Task<> handle(ServerNotification notification, ShownTopic shown, QWidget* window);
 
   signals:
     // A notice to show inside the app; tapping it opens the topic.

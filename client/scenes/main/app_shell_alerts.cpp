@@ -19,8 +19,11 @@ void AppShell::_connect_alerts() {
 }
 
 void AppShell::_alert(const ServerNotification& notification) {
-    const Page* top = _top_page();
-    Services::alerts().handle(notification, top ? top->topic : QString(), window());
+    const auto shown = [self = QPointer<AppShell>(this)] {
+        const Page* top = self ? self->_top_page() : nullptr;
+        return top ? top->topic : QString();
+    };
+    Services::alerts().handle(notification, shown, window());
 }
 
 // A toast that a tap opens; a later plain toast takes the tap away again.
@@ -29,12 +32,14 @@ void AppShell::notice(const QString& text, const QString& topic) {
     _toast_topic = topic;
     _toast->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     _toast->setCursor(Qt::PointingHandCursor);
+    _place_toast();
 }
 
-// A notice about the page now on top is moot, and would take the taps meant for that page's controls.
+// A notice about what the page now on top shows is moot, and would take the taps meant for that page's
+// controls.
 void AppShell::_drop_moot_notice() {
     const Page* top = _top_page();
-    if (!_toast_topic.isEmpty() && top && top->topic == _toast_topic) {
+    if (!_toast_topic.isEmpty() && top && Alerts::shows(top->topic, _toast_topic)) {
         _toast_topic.clear();
         _toast->hide();
     }
