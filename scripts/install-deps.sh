@@ -14,6 +14,8 @@ server_packages=(
 client_packages=(
   qt6-base-dev qt6-svg-dev qt6-websockets-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev libsodium-dev
   fonts-roboto-unhinted fonts-noto-color-emoji xvfb xauth librsvg2-bin
+  qt6-multimedia-dev  # the short sounds
+  dbus dbus-daemon  # the session bus that the notification tests start
 )
 
 case "${1:-all}" in

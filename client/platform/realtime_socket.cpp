@@ -150,7 +150,8 @@ void RealtimeSocket::_on_text(const QString& text) {
     if (type == "notification") {
         const QJsonObject notification = envelope.value("notification").toObject();
         emit notification_received({.code = notification.value("code").toInt(),
-                                    .content = notification.value("content").toString()});
+                                    .content = notification.value("content").toString(),
+                                    .sender_id = notification.value("sender_id").toString()});
     } else if (type == "chat_message") {
         emit channel_message_received(ChannelMessage::from_json(envelope.value("message").toObject()));
     } else if (type == "result") {

@@ -24,7 +24,8 @@ struct ChannelMessage {
 // An in-app notification as the realtime connection delivers it.
 struct ServerNotification {
     int code = 0;
-    QString content;  // JSON text; may be empty
+    QString content;    // JSON text; may be empty
+    QString sender_id;  // who caused it; empty for the server
 };
 
 // One realtime connection to the backend service (GET /v1/socket). Server pushes arrive as signals;

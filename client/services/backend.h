@@ -123,6 +123,9 @@ class Backend : public QObject {
     void notification_received(const ServerNotification& notification);
     // Every message of a joined channel, the user's own ones included.
     void chat_message_received(const ChannelMessage& message);
+    // Every match record a remote call answered, before the caller gets it: widgets beside a match
+    // page keep up with it without loads of their own.
+    void match_answered(const QJsonObject& match);
     // After every successful connection, the first and each later one.
     void socket_connected();
     // connection_down changed.

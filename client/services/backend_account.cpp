@@ -137,5 +137,9 @@ QCoro::Task<CallResult> Backend::call_rpc(QString id, QJsonObject payload) {
     }
     CallResult result = CallResult::success();
     result.data = decode_any(answer.value);
+    if (const QJsonObject match = result.data->toObject();
+        match.contains("matchId") && match.contains("status")) {
+        emit match_answered(match);
+    }
     co_return result;
 }

@@ -22,11 +22,13 @@ class MatchCalls {
     static inline const QString REGISTER_PUSH_TOKEN = QStringLiteral("register_push_token");
     static inline const QString UNREGISTER_PUSH_TOKEN = QStringLiteral("unregister_push_token");
     static inline const QString DELETE_ACCOUNT = QStringLiteral("delete_account");
+    static inline const QString NUDGE_PLAYER = QStringLiteral("nudge_player");
 
     // Payload keys.
     static inline const QString MATCH_ID = QStringLiteral("matchId");
     static inline const QString GAME_ID = QStringLiteral("gameId");
     static inline const QString OPPONENTS = QStringLiteral("opponents");
+    static inline const QString TURN_HOURS = QStringLiteral("turnHours");
     static inline const QString EXPECTED_MOVE_COUNT = QStringLiteral("expectedMoveCount");
     static inline const QString MOVE = QStringLiteral("move");
     static inline const QString CHANNEL_ID = QStringLiteral("channelId");

@@ -8,6 +8,8 @@ Services::Services(Device& device, const QString& server_cfg_path, const QString
       _settings(device, data_dir, std::move(show_look)),
       _backend(device, server_cfg_path, data_dir),
       _push(device, _backend),
+      _notifier(Notifier::for_desktop()),
+      _alerts(_backend, _settings, *_notifier, _sounds),
       _previous(_current) {
     _backend.set_push(&_push);
     _current = this;

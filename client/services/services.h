@@ -1,5 +1,10 @@
 #pragma once
 
+#include <memory>
+
+#include "platform/notifier.h"
+#include "platform/sound_player.h"
+#include "services/alerts.h"
 #include "services/backend.h"
 #include "services/push.h"
 #include "services/settings.h"
@@ -20,6 +25,7 @@ class Services {
     static Settings& settings() { return _current->_settings; }
     static Backend& backend() { return _current->_backend; }
     static Push& push() { return _current->_push; }
+    static Alerts& alerts() { return _current->_alerts; }
 
   private:
     static Services* _current;
@@ -28,5 +34,8 @@ class Services {
     Settings _settings;
     Backend _backend;
     Push _push;
+    std::unique_ptr<Notifier> _notifier;
+    SoundPlayer _sounds;
+    Alerts _alerts;
     Services* _previous;
 };

@@ -8,6 +8,7 @@
 namespace {
 
 const QString APPEARANCE_KEY = QStringLiteral("display/appearance");
+const QString SOUNDS_KEY = QStringLiteral("display/sounds");
 
 }  // namespace
 
@@ -15,10 +16,12 @@ const QStringList Settings::APPEARANCES = {"system", "light", "dark"};
 
 Settings::Settings(Device& device, const QString& data_dir, ShowLook show_look, QObject* parent)
     : QObject(parent), _device(device), _data_dir(data_dir), _show_look(std::move(show_look)) {
-    const QString stored = QSettings(_settings_path(), QSettings::IniFormat).value(APPEARANCE_KEY).toString();
+    const QSettings file(_settings_path(), QSettings::IniFormat);
+    const QString stored = file.value(APPEARANCE_KEY).toString();
     if (APPEARANCES.contains(stored)) {
         _appearance = stored;
     }
+    _sounds = file.value(SOUNDS_KEY, true).toBool();
     _apply(false);
     connect(&_device, &Device::resumed, this, &Settings::_on_foreground);
     connect(&_device, &Device::focus_gained, this, &Settings::_on_foreground);
@@ -40,11 +43,20 @@ void Settings::set_appearance(const QString& value) {
         return;
     }
     _appearance = value;
-    // Other sections and keys of the file are kept; a failed write leaves the choice for this run.
-    QSettings file(_settings_path(), QSettings::IniFormat);
-    file.setValue(APPEARANCE_KEY, value);
-    file.sync();
+    _store(APPEARANCE_KEY, value);
     _apply(true);
+}
+
+void Settings::set_sounds(bool on) {
+    _sounds = on;
+    _store(SOUNDS_KEY, on);
+}
+
+// Other sections and keys of the file are kept; a failed write leaves the choice for this run.
+void Settings::_store(const QString& key, const QVariant& value) const {
+    QSettings file(_settings_path(), QSettings::IniFormat);
+    file.setValue(key, value);
+    file.sync();
 }
 
 void Settings::_on_foreground() {

@@ -3,11 +3,13 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 class Device;
 
-// The user's appearance choice, kept in settings.cfg, and when the look that follows from it changes.
+// The user's appearance choice and whether the app plays sounds, kept in settings.cfg, and when the
+// look that follows from the appearance changes.
 class Settings : public QObject {
     Q_OBJECT
   public:
@@ -23,6 +25,9 @@ class Settings : public QObject {
     const QString& appearance() const { return _appearance; }
     void set_appearance(const QString& value);
     bool is_dark() const;
+    // On unless the user turned them off.
+    bool sounds() const { return _sounds; }
+    void set_sounds(bool on);
 
   signals:
     // The effective darkness changed; never emitted at start-up.
@@ -36,6 +41,9 @@ class Settings : public QObject {
     Device& _device;
     QString _data_dir;
     ShowLook _show_look;
+    void _store(const QString& key, const QVariant& value) const;
+
     QString _appearance = "system";
+    bool _sounds = true;
     bool _shown_dark = false;
 };

@@ -107,6 +107,11 @@ QString JourneyPerson::_run(const QStringList& command) {
         {"score", [this](const QString&, const QString&) { return _score(true); }},
         {"try_score", [this](const QString&, const QString&) { return _score(false); }},
         {"texts", [this](const QString&, const QString&) { return "ok " + _texts().join(" ¦ "); }},
+        {"minimise",
+         [this](const QString&, const QString&) {
+             _window->showMinimized();
+             return QString("ok");
+         }},
     };
     const Command run = commands.value(command.value(0));
     return run ? run(command.value(1), command.value(2)) : "fail unknown command " + command.value(0);

@@ -138,8 +138,8 @@ QJsonObject TestConnectFourPage::_played(const QList<int>& drops) {
 ConnectFourPage* TestConnectFourPage::_open() {
     _shell()->open_match(_match_id, "connect_four");
     auto* page = qobject_cast<ConnectFourPage*>(_shell()->stack().last());
-    if (page) {
-        QTest::qWaitFor([&] { return page_texts(page).size() > 3; });
+    if (page && !QTest::qWaitFor([&] { return page_texts(page).size() > 3; })) {
+        qWarning() << "the match page shows nothing after the wait";
     }
     return page;
 }

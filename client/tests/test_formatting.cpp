@@ -36,6 +36,8 @@ class TestFormatting : public QObject {
     void local_datetime_splits_the_local_time();
     void join_names_data();
     void join_names();
+    void time_left_data();
+    void time_left();
 };
 
 void TestFormatting::time_ago_and_day_label_data() {
@@ -153,6 +155,34 @@ void TestFormatting::join_names() {
     QFETCH(QStringList, names);
     QFETCH(QString, joined);
     QCOMPARE(UI::join_names(names), joined);
+}
+
+// Whole units rounded down, days from two on, minutes rounded up so the last seconds still count.
+void TestFormatting::time_left_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    constexpr double MINUTE = 60;
+    constexpr double HOUR = 3600;
+    constexpr double DAY = 86400;
+    QTest::newRow("a full week") << 7 * DAY << "Noch 7 Tage";
+    QTest::newRow("just under a week") << 7 * DAY - 1 << "Noch 6 Tage";
+    QTest::newRow("two days") << 2 * DAY << "Noch 2 Tage";
+    QTest::newRow("just under two days") << 2 * DAY - 1 << "Noch 47 Stunden";
+    QTest::newRow("a day") << DAY << "Noch 24 Stunden";
+    QTest::newRow("five and a half hours") << 5.5 * HOUR << "Noch 5 Stunden";
+    QTest::newRow("one hour") << HOUR << "Noch 1 Stunde";
+    QTest::newRow("just under an hour") << HOUR - 1 << "Noch 60 Minuten";
+    QTest::newRow("two minutes") << 2 * MINUTE << "Noch 2 Minuten";
+    QTest::newRow("one minute") << MINUTE << "Noch 1 Minute";
+    QTest::newRow("a few seconds") << 5.0 << "Noch 1 Minute";
+    QTest::newRow("none") << 0.0 << "Zeit abgelaufen";
+    QTest::newRow("past") << -HOUR << "Zeit abgelaufen";
+}
+
+void TestFormatting::time_left() {
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(UI::time_left(seconds), text);
 }
 
 QTEST_APPLESS_MAIN(TestFormatting)

@@ -7,7 +7,9 @@
 #include <QTest>
 
 #include "journey_person.h"
+#include "notification_stand_in.h"
 #include "server_fixture.h"
+#include "server_storage.h"
 #include "test_accounts.h"
 
 namespace {
@@ -50,6 +52,8 @@ class Person {
     bool badge(const QString& tab, const QString& count) { return _do({"badge", tab, count}); }
     bool shot(const QString& screen) { return _do({"shot", screen + (_dark ? "_dark" : "_light")}); }
     bool roll() { return _do({"roll"}); }
+    // The window goes to the background, as when another program is used.
+    bool minimise() { return _do({"minimise"}); }
     bool score() { return _do({"score"}); }
     bool turn() { return roll() && score(); }
     // Scores without waiting for the answer.
@@ -131,8 +135,11 @@ class TestJourney : public QObject {
     void _restart_mid_turn(Person& anna, Person& ben);
     void _profile(Person& anna, Person& ben);
     void _delete_account(Person& anna, Person& ben);
+    bool _desktop_shows(const QString& title) const;
 
     ServerFixture _server;
+    // The desktop's notification service on the session bus that both apps share.
+    std::unique_ptr<NotificationStandIn> _desktop;
 };
 
 void TestJourney::initTestCase() {
@@ -140,6 +147,8 @@ void TestJourney::initTestCase() {
         QSKIP("tolvani-server is not built");
     }
     QVERIFY(_server.start());
+    _desktop = std::make_unique<NotificationStandIn>();
+    QVERIFY(_desktop->registered());
 }
 
 void TestJourney::_register(Person& person) {
@@ -211,8 +220,15 @@ void TestJourney::_chat(Person& anna, Person& ben) {
     STEP(ben, badge("Start", ""));
 }
 
-// Anna challenges Ben from his page; Ben's home tab tells him when he is on turn, and from then on
-// each dice page follows the other's moves as they come in.
+// Anna challenges Ben from his page while Ben, in his friends tab, has the app in the background: the
+// challenge and then his turn reach him as one desktop notification, which brings him to the match
+// and its clock. Twelve hours into Anna's turn he nudges her. From then on each dice page follows the
+// other's moves as they come in.
+bool TestJourney::_desktop_shows(const QString& title) const {
+    return std::any_of(_desktop->shown.begin(), _desktop->shown.end(),
+                       [&](const NotificationStandIn::Shown& shown) { return shown.title == title; });
+}
+
 void TestJourney::_play_match(Person& anna, Person& ben) {
     STEP(anna, key("Escape"));
     STEP(anna, tap(ben.username()));
@@ -224,13 +240,26 @@ void TestJourney::_play_match(Person& anna, Person& ben) {
     STEP(anna, tap(ben.username()));
     STEP(anna, wait("Partie mit 1 Freund starten"));
     STEP(anna, shot("new_match"));
+    STEP(ben, tap("Freunde"));
+    STEP(ben, minimise());
     STEP(anna, tap("Partie mit 1 Freund starten"));
+    QTRY_VERIFY_WITH_TIMEOUT(_desktop_shows("Neue Partie"), ANSWER_MS);
     STEP(anna, turn());
-
-    STEP(ben, tap("Start"));
-    STEP(ben, wait("Dice · " + anna.username() + " | Du bist dran"));
-    STEP(ben, tap("Dice · " + anna.username()));
+    QTRY_VERIFY_WITH_TIMEOUT(_desktop_shows("Du bist dran"), ANSWER_MS);
+    QCOMPARE(_desktop->shown.last().replaces_id, _desktop->shown.first().id);
+    _desktop->click(_desktop->shown.last().id);
+    STEP(ben, wait("Noch 6 Tage"));
     STEP(ben, turn());
+    // The move is stored once its answer shows.
+    STEP(ben, wait(anna.username() + " ist dran"));
+    ServerStorage(_server.database_path())
+        .execute("UPDATE matches SET turn_started_at = turn_started_at - 43200000 WHERE status = 'active'");
+    STEP(ben, go_home());
+    STEP(ben, tap("Dice · " + anna.username()));
+    STEP(ben, wait("[Anstupsen]"));
+    STEP(ben, tap("Anstupsen"));
+    STEP(ben, wait(anna.username() + " wurde angestupst."));
+    STEP(ben, shot("nudged"));
     for (int round = 2; round <= 13; ++round) {
         for (Person* person : {&anna, &ben}) {
             STEP(*person, roll());

@@ -3,16 +3,21 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "kit_support.h"
 #include "log_capture.h"
 #include "scenes/games/match_host.h"
 #include "scenes/games/match_ui.h"
+#include "scenes/games/turn_clock.h"
 #include "scenes/main/app_shell.h"
 #include "scenes/pages/page.h"
 #include "server_fixture.h"
+#include "server_storage.h"
+#include "services/alerts.h"
 #include "test_accounts.h"
+#include "test_users.h"
 #include "ui/popup_menu.h"
 
 using kit_support::tap;
@@ -50,6 +55,11 @@ QJsonObject cancelled_by(const QString& by, const QString& reason) {
     return {{"status", "cancelled"}, {"cancel", cancel}};
 }
 
+QJsonObject with_turn_hours(QJsonObject match, int hours) {
+    match["turnHours"] = hours;
+    return match;
+}
+
 // The same as a page of the shell, which the shell can pop.
 class RecordingShellPage : public Page, public MatchHost {
   public:
@@ -81,6 +91,7 @@ class TestMatchUI : public QObject {
     void answer_for_a_closed_page_is_dropped();
     void answer_for_a_popped_page_is_dropped();
     void menu_item_asks_before_it_sends();
+    void turn_clock_and_nudge_on_a_real_match();
 
   private:
     QString _create_match();
@@ -147,6 +158,18 @@ void TestMatchUI::cancel_texts_data() {
     QTest::newRow("timeout, unknown player")
         << cancelled_by("gone-id", "timeout")
         << "Die Partie wurde beendet, weil Ein Mitspieler eine Woche nicht gezogen hat."
+        << "Zeit abgelaufen";
+    // The week keeps the words from before the choice; the other times name themselves.
+    QTest::newRow("timeout of a week, me")
+        << with_turn_hours(cancelled_by(ME, "timeout"), 168)
+        << "Die Partie wurde beendet, weil du eine Woche nicht gezogen hast."
+        << "Zeit abgelaufen";
+    QTest::newRow("timeout of 3 days, me") << with_turn_hours(cancelled_by(ME, "timeout"), 72)
+                                           << "Die Partie wurde beendet, weil du 3 Tage nicht gezogen hast."
+                                           << "Zeit abgelaufen";
+    QTest::newRow("timeout of 24 hours, Anna")
+        << with_turn_hours(cancelled_by("anna-id", "timeout"), 24)
+        << "Die Partie wurde beendet, weil Anna 24 Stunden nicht gezogen hat."
         << "Zeit abgelaufen";
     QTest::newRow("abandoned, me") << cancelled_by(ME, "abandoned") << "Du hast die Partie abgebrochen."
                                    << "Abgebrochen";
@@ -304,6 +327,60 @@ void TestMatchUI::menu_item_asks_before_it_sends() {
     QTRY_COMPARE(_page->events.size(), 1);
     QVERIFY(_page->events[0].startsWith("toast: "));
     QCOMPARE(log.count(CANCEL_REQUEST), 1);
+}
+
+// The clock counts down the chosen time; the nudge is offered only while Anna is on turn, disabled
+// with its time until twelve hours have passed, and a refusal shows the server's words.
+void TestMatchUI::turn_clock_and_nudge_on_a_real_match() {
+    Backend& me = _app->services().backend();
+    test_users::User anna(_server.config_path(), "Anna");
+    test_users::befriend(me, anna.backend());
+    QVERIFY(QCoro::waitFor(anna.backend().connect_socket()));
+    QSignalSpy anna_notified(&anna.backend(), &Backend::notification_received);
+    QJsonObject payload{{"gameId", "dice"}, {"opponents", QJsonArray{anna.id()}}, {"turnHours", 72}};
+    const QString match_id =
+        QCoro::waitFor(me.call_rpc("create_match", payload)).data->toObject().value("matchId").toString();
+    TurnClock clock(_page.get(), match_id);
+    auto* time_left = clock.findChild<QLabel*>();
+    QPushButton* nudge = clock.findChild<QPushButton*>();
+
+    test_users::play_turn(me, match_id);
+    QVERIFY(!clock.isHidden());
+    QCOMPARE(time_left->text(), QString("Noch 2 Tage"));
+    QVERIFY(!nudge->isHidden());
+    QVERIFY(!nudge->isEnabled());
+    QVERIFY(nudge->text().startsWith("Anstupsen ab "));
+
+    // Twelve hours into Anna's turn.
+    ServerStorage(_server.database_path())
+        .execute(QString("UPDATE matches SET turn_started_at = turn_started_at - 43200000 WHERE id = '%1'")
+                     .arg(match_id));
+    QCoro::waitFor(me.call_rpc("get_match", {{"matchId", match_id}}));
+    QVERIFY(nudge->isEnabled());
+    QCOMPARE(nudge->text(), TurnClock::NUDGE);
+    nudge->click();
+    QTRY_VERIFY(_page->events.contains("toast: Anna wurde angestupst."));
+    QTRY_VERIFY(
+        std::any_of(anna_notified.begin(), anna_notified.end(), [&](const QList<QVariant>& arguments) {
+            const auto notification = arguments.at(0).value<ServerNotification>();
+            return notification.code == Alerts::NOTIFY_NUDGE && notification.sender_id == me.user_id();
+        }));
+    QVERIFY(!nudge->isEnabled());
+
+    // A record that offers the nudge again too early: the server refuses and says until when.
+    QJsonObject early = QCoro::waitFor(me.call_rpc("get_match", {{"matchId", match_id}})).data->toObject();
+    early["nextNudgeAt"] = 0;
+    clock.show_match(early);
+    nudge->click();
+    QTRY_VERIFY(std::any_of(_page->events.begin(), _page->events.end(), [](const QString& event) {
+        return event.startsWith("toast: Du kannst erst in ");
+    }));
+
+    // On my own turn there is nobody to nudge.
+    test_users::play_turn(anna.backend(), match_id);
+    QCoro::waitFor(me.call_rpc("get_match", {{"matchId", match_id}}));
+    QVERIFY(nudge->isHidden());
+    QVERIFY(!clock.isHidden());
 }
 
 QTEST_MAIN(TestMatchUI)

@@ -136,11 +136,12 @@ void TestNewMatchPage::start_button_follows_the_picks() {
 
     NewMatchPage* page = _open(app);
     QTRY_VERIFY(_loaded(page));
-    QCOMPARE(page_texts(_list(page)).mid(0, 9),
-             QStringList({"Fünf Würfel, drei Würfe, dreizehn Runden.", "[Allein spielen]",
-                          "MIT FREUNDEN (BIS ZU 3)", "Anna | @" + username_of(*anna),
-                          "Ben | @" + username_of(*ben), "Cem | @" + username_of(*cem),
-                          "Dora | @" + username_of(*dora), "[Freunde auswählen]", "BESTENLISTE ALLEIN"}));
+    QCOMPARE(page_texts(_list(page)).mid(0, 13),
+             QStringList({"Fünf Würfel, drei Würfe, dreizehn Runden.", "ZEIT PRO ZUG", "[24 Stunden]",
+                          "[3 Tage]", "[7 Tage]", "[Allein spielen]", "MIT FREUNDEN (BIS ZU 3)",
+                          "Anna | @" + username_of(*anna), "Ben | @" + username_of(*ben),
+                          "Cem | @" + username_of(*cem), "Dora | @" + username_of(*dora),
+                          "[Freunde auswählen]", "BESTENLISTE ALLEIN"}));
     QPushButton* start = page->_start_button;
     QVERIFY(!start->isEnabled());
     const QList<Row*> rows = _friend_rows(page);
@@ -240,13 +241,18 @@ void TestNewMatchPage::no_mutual_friends_leaves_the_solo_start() {
 
 void TestNewMatchPage::a_start_opens_the_match_above_the_page_below_data() {
     QTest::addColumn<bool>("with_friend");
-    QTest::newRow("alone") << false;
-    QTest::newRow("with a friend") << true;
+    QTest::addColumn<QString>("turn_time");  // the choice tapped; empty for the default
+    QTest::addColumn<int>("turn_hours");
+    QTest::newRow("alone, the default week") << false << "" << 168;
+    QTest::newRow("with a friend, 3 days") << true << "3 Tage" << 72;
+    QTest::newRow("alone, 24 hours") << false << "24 Stunden" << 24;
 }
 
 // Opened over another page, as for a rematch: the match opens above that page, and back leads to it.
 void TestNewMatchPage::a_start_opens_the_match_above_the_page_below() {
     QFETCH(bool, with_friend);
+    QFETCH(QString, turn_time);
+    QFETCH(int, turn_hours);
     SignedInApp app(_server.config_path());
     const auto anna = _friend_of(app, "Anna");
     auto* below = new Page;
@@ -255,6 +261,9 @@ void TestNewMatchPage::a_start_opens_the_match_above_the_page_below() {
     QTRY_VERIFY(_loaded(page));
     settle();
 
+    if (!turn_time.isEmpty()) {
+        tap(button(_list(page), turn_time));
+    }
     const QPointer<Page> closing(page);
     tap(with_friend ? page->_start_button : button(_list(page), "Allein spielen"));
     QVERIFY(!page->_start_button->isEnabled());
@@ -269,6 +278,7 @@ void TestNewMatchPage::a_start_opens_the_match_above_the_page_below() {
     const QStringList players =
         with_friend ? QStringList{app.backend().user_id(), anna->id()} : QStringList{app.backend().user_id()};
     QCOMPARE(matches[0].toObject().value("players").toArray(), QJsonArray::fromStringList(players));
+    QCOMPARE(matches[0].toObject().value("turnHours").toInt(), turn_hours);
 
     app.shell()->pop();
     QCOMPARE(app.shell()->stack(), QList<Page*>({below}));
@@ -394,8 +404,9 @@ void TestNewMatchPage::a_game_for_one_has_no_friends_section() {
     QTRY_VERIFY(!page->_leaderboard_area->findChildren<QWidget*>().isEmpty());
     QVERIFY(!page->_start_button);
     QVERIFY(!page->_friends_area);
-    QCOMPARE(page_texts(_list(page)), QStringList({"", "[Allein spielen]", "BESTENLISTE ALLEIN",
-                                                   "Noch keine Ergebnisse. Sei die oder der Erste!"}));
+    QCOMPARE(page_texts(_list(page)),
+             QStringList({"", "ZEIT PRO ZUG", "[24 Stunden]", "[3 Tage]", "[7 Tage]", "[Allein spielen]",
+                          "BESTENLISTE ALLEIN", "Noch keine Ergebnisse. Sei die oder der Erste!"}));
 }
 
 // Neither a solo start nor a solo leaderboard, and a second pick refused.

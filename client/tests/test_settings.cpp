@@ -43,6 +43,7 @@ class TestSettings : public QObject {
     void start_up();
     void choosing_the_current_value_does_nothing();
     void choosing_writes_the_file_and_keeps_other_keys();
+    void sounds_are_on_until_turned_off_and_stay_so();
     void return_to_foreground_data();
     void return_to_foreground();
     void palette_switches_roles_not_fixed_colours();
@@ -143,6 +144,23 @@ void TestSettings::choosing_writes_the_file_and_keeps_other_keys() {
     const QSettings file(dir.filePath("settings.cfg"), QSettings::IniFormat);
     QCOMPARE(file.value("display/scale").toString(), QString("2"));
     QCOMPARE(file.value("sound/volume").toString(), QString("7"));
+}
+
+// Kept beside the appearance, which the switch leaves as it was.
+void TestSettings::sounds_are_on_until_turned_off_and_stay_so() {
+    QTemporaryDir dir;
+    TestDevice device;
+    {
+        Settings first(device, dir.path(), &AppLook::apply);
+        QVERIFY(first.sounds());
+        first.set_appearance("dark");
+        first.set_sounds(false);
+    }
+    Settings again(device, dir.path(), &AppLook::apply);
+    QVERIFY(!again.sounds());
+    QCOMPARE(again.appearance(), QString("dark"));
+    again.set_sounds(true);
+    QVERIFY(Settings(device, dir.path(), &AppLook::apply).sounds());
 }
 
 void TestSettings::return_to_foreground_data() {

@@ -71,6 +71,9 @@ class UI {
     static QWidget* trailing_buttons(const QList<QAbstractButton*>& buttons);
     // Without a variation the plain "Button".
     static QPushButton* text_button(const QString& text, Callback callback, const QString& variation = {});
+    // One of several choices side by side in a card, the chosen one pressed. on_choose gets the
+    // index on being checked, so that a screen reader's Toggle chooses as a tap does.
+    static QFrame* choice_strip(const QStringList& texts, int chosen, std::function<void(int)> on_choose);
     static QWidget* empty_state(const QString& text, const QString& button_text = {}, Callback callback = {});
     // The empty state of a failed load, with "Erneut versuchen" when retry is given; screen readers
     // say the error as soon as it shows.
@@ -93,6 +96,9 @@ class UI {
     static QString time_ago(double unix_utc);
     static QString time_ago(double unix_utc, double now);
     static QString clock(double unix_utc);
+    // How long is left of a time limit: "Noch 2 Tage", "Noch 5 Stunden", "Noch 1 Minute", and
+    // "Zeit abgelaufen" once none is.
+    static QString time_left(double seconds);
     static QString day_label(double unix_utc);
     static QString day_label(double unix_utc, double now);
     // With the device's offset from UTC at the moment of the call, for every time.

@@ -1,5 +1,6 @@
 // The texts of times and names.
 #include <QDateTime>
+#include <cmath>
 
 #include "ui/ui.h"
 
@@ -69,6 +70,24 @@ QString UI::time_ago(double unix_utc, double now) {
 QString UI::clock(double unix_utc) {
     const LocalDateTime time = local_datetime(unix_utc);
     return QString("%1:%2").arg(time.hour, 2, 10, QChar('0')).arg(time.minute, 2, 10, QChar('0'));
+}
+
+// Whole units, rounded down, so that it never promises more than is left; days from two on, since
+// "Noch 1 Tag" would hide up to 47 hours.
+QString UI::time_left(double seconds) {
+    if (seconds <= 0) {
+        return "Zeit abgelaufen";
+    }
+    if (seconds >= 2 * DAY) {
+        return QString("Noch %1 Tage").arg(int(seconds / DAY));
+    }
+    if (seconds >= HOUR) {
+        const int hours = int(seconds / HOUR);
+        return hours == 1 ? "Noch 1 Stunde" : QString("Noch %1 Stunden").arg(hours);
+    }
+    // Rounded up, so that the last seconds still read as a minute.
+    const int minutes = int(std::ceil(seconds / MINUTE));
+    return minutes == 1 ? "Noch 1 Minute" : QString("Noch %1 Minuten").arg(minutes);
 }
 
 QString UI::day_label(double unix_utc) {

@@ -1,4 +1,5 @@
 // Icons, labels, cards, rows, badges, buttons and headers.
+#include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,7 @@ constexpr double GAME_BADGE_INSET_SHARE = 0.16;
 constexpr int EMPTY_STATE_SPACING = 20;
 constexpr int EMPTY_STATE_INSET = 40;
 constexpr int HEADER_SPACING = 12;
+constexpr int CHOICE_INSET = 8;
 
 }  // namespace
 
@@ -197,4 +199,27 @@ QFrame* UI::page_header(const QString& title, Callback on_back, QWidget* trailin
     }
     line->addWidget(trailing);
     return bar;
+}
+
+QFrame* UI::choice_strip(const QStringList& texts, int chosen, std::function<void(int)> on_choose) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(CHOICE_INSET, CHOICE_INSET, CHOICE_INSET, CHOICE_INSET);
+    auto* group = new QButtonGroup(row);
+    for (int index = 0; index < texts.size(); ++index) {
+        auto* button = new QPushButton(texts[index]);
+        set_variant(button, "NavButton");
+        button->setCheckable(true);
+        button->setChecked(index == chosen);
+        QObject::connect(button, &QPushButton::toggled, button, [on_choose, index](bool checked) {
+            if (checked) {
+                on_choose(index);
+            }
+        });
+        button->setStyleSheet(QString("QPushButton { font-size: %1px; }")
+                                  .arg(ThemeBuilder::text_size(ThemeBuilder::SIZE_SMALL)));
+        group->addButton(button);
+        line->addWidget(button, 1);
+    }
+    return card({row});
 }

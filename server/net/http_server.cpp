@@ -278,7 +278,7 @@ asio::awaitable<ReadRequest> HttpServer::read_next(Stream& stream, beast::flat_b
 asio::awaitable<Response> HttpServer::answer(const Request& request, const std::string& client) const {
     auto started = std::chrono::steady_clock::now();
     Response response;
-    RequestContext context{request, client, {}, {}};
+    RequestContext context{request, client, {}, {}, RequestContext::kNoRoute, {}};
     try {
         response = co_await router_.dispatch(context);
     } catch (const ApiError& error) {

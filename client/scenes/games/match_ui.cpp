@@ -16,6 +16,7 @@ namespace {
 const QString END_MATCH = "Partie beenden";
 const QString ABORTED = "Die Partie wurde abgebrochen.";
 const QString SOMEONE = "Ein Mitspieler";
+constexpr int WEEK_HOURS = 168;
 
 // A page that has been popped is gone for its answers, though it is destroyed only at the end of
 // the frame.
@@ -100,6 +101,15 @@ QCoro::Task<bool> MatchUI::cancel_match(MatchHost* page, QString match_id, OnCan
     co_return true;
 }
 
+QString MatchUI::turn_time(const QJsonObject& match) {
+    const int hours = match.value("turnHours").toInt(WEEK_HOURS);
+    if (hours == WEEK_HOURS) {
+        return "eine Woche";
+    }
+    return hours % 24 == 0 && hours > 24 ? QString("%1 Tage").arg(hours / 24)
+                                         : QString("%1 Stunden").arg(hours);
+}
+
 QString MatchUI::short_cancel_text(const QJsonObject& match) {
     const bool timed_out = match.value("cancel").toObject().value("reason").toString() == "timeout";
     return timed_out ? "Zeit abgelaufen" : "Abgebrochen";
@@ -115,8 +125,9 @@ QString MatchUI::cancel_text(const QJsonObject& match, const QHash<QString, User
     const bool me = by == Services::backend().user_id();
     const QString name = users.contains(by) ? Backend::name_of(users.value(by)) : SOMEONE;
     if (reason == "timeout") {
-        return me ? "Die Partie wurde beendet, weil du eine Woche nicht gezogen hast."
-                  : QString("Die Partie wurde beendet, weil %1 eine Woche nicht gezogen hat.").arg(name);
+        const QString time = turn_time(match);
+        return me ? QString("Die Partie wurde beendet, weil du %1 nicht gezogen hast.").arg(time)
+                  : QString("Die Partie wurde beendet, weil %1 %2 nicht gezogen hat.").arg(name, time);
     }
     if (reason == "abandoned") {
         return me ? "Du hast die Partie abgebrochen." : QString("%1 hat die Partie abgebrochen.").arg(name);

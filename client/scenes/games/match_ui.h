@@ -30,6 +30,9 @@ class MatchUI {
     // True when the match was cancelled. An answer for a page that has gone is dropped silently.
     static QCoro::Task<bool> cancel_match(MatchHost* page, QString match_id, OnCancelled on_cancelled);
 
+    // The time per turn a match was created with, as the cancellation of a timed-out turn names it:
+    // "eine Woche" (also for matches from before the choice), "3 Tage", "24 Stunden".
+    static QString turn_time(const QJsonObject& match);
     static QString short_cancel_text(const QJsonObject& match);
     static QString cancel_text(const QJsonObject& match, const QHash<QString, UserRecord>& users);
 

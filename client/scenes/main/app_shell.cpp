@@ -79,6 +79,9 @@ void AppShell::_add_tab_pages() {
         page->set_shell(this);
         page->hide();
         _tab_content->layout()->addWidget(page);
+        if (tab == TAB_FRIENDS) {
+            page->topic = Alerts::FRIENDS_TOPIC;
+        }
         _pages.append(page);
         connect(page, &Page::badge_changed, this, [this, tab](int count) { _set_badge(tab, count); });
     }
@@ -92,6 +95,7 @@ void AppShell::_connect_services() {
     connect(&backend, &Backend::socket_connected, this, [this] { _on_socket_connected(); });
     connect(&backend, &Backend::connection_changed, this, &AppShell::_show_connection_state);
     connect(&Services::settings(), &Settings::appearance_changed, this, &AppShell::_rebuild);
+    _connect_alerts();
 }
 
 // Until the account is known no tab is selected and no tab page is visible.
@@ -127,6 +131,7 @@ void AppShell::show_tab(int tab) {
     if (tab != _current_tab) {
         _select_tab(tab);
     }
+    _drop_moot_notice();
     _pages[tab]->on_shown();
 }
 
@@ -161,6 +166,7 @@ void AppShell::push(Page* page) {
     page->_build_once();
     _overlay->show();
     page->show();
+    _drop_moot_notice();
     page->on_shown();
     // A page that chose its own control while building (a form's field) keeps it.
     if (Page::is_gone(page)) {
@@ -195,6 +201,7 @@ void AppShell::pop() {
     } else {
         setFocus();
     }
+    _drop_moot_notice();
     if (Page* top = _top_page()) {
         top->on_shown();
     }
@@ -235,11 +242,13 @@ Page* AppShell::_top_page() const {
 }
 
 // Tab pages in tab order, then pushed pages bottom first; each decides by the code what to do.
+// The user hears of it unless the page on top shows it.
 void AppShell::_on_notification(const ServerNotification& notification) {
     const QList<Page*> pages = _pages + _stack;
     for (Page* page : pages) {
         page->on_notification(notification);
     }
+    _alert(notification);
 }
 
 // The first connection is this shell's own from start-up (or its predecessor's, before a rebuild)

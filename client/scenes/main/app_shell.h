@@ -47,6 +47,8 @@ class AppShell : public QWidget, public Navigator {
     bool go_back();
     void refresh_header() override;
     void toast(const QString& text) override;
+    // A toast that opens the topic's page when tapped (topics as Alerts names them).
+    void notice(const QString& text, const QString& topic);
     QCoro::Task<> logout() override;
 
     int current_tab() const { return _current_tab; }
@@ -59,6 +61,7 @@ class AppShell : public QWidget, public Navigator {
     void quit_requested();
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -79,6 +82,11 @@ class AppShell : public QWidget, public Navigator {
     QCoro::Task<> _on_socket_connected();
     QWidget* _build_connection_banner();
     void _show_connection_state();
+    void _connect_alerts();
+    void _alert(const ServerNotification& notification);
+    void _bring_up_window();
+    void _drop_moot_notice();
+    QCoro::Task<> _open_topic(QString topic);
     void _rebuild();
     void _return_to_start();
     // At the end of the frame the window shows what make gives in place of this shell; only the
@@ -120,6 +128,8 @@ class AppShell : public QWidget, public Navigator {
     QWidget* _overlay = nullptr;
     QWidget* _toast = nullptr;
     QLabel* _toast_label = nullptr;
+    // What a tap on the toast opens; empty for a plain toast.
+    QString _toast_topic;
     QGraphicsOpacityEffect* _toast_opacity = nullptr;
     QPointer<QAbstractAnimation> _toast_animation;
 };

@@ -190,6 +190,9 @@ void AppShell::_build_toast() {
 
 // A new toast replaces the running one at once, in whatever phase that is.
 void AppShell::toast(const QString& text) {
+    _toast_topic.clear();
+    _toast->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _toast->unsetCursor();
     _toast_label->setText(text);
     _toast_opacity->setOpacity(0.0);
     _toast->show();
@@ -217,13 +220,20 @@ QAbstractAnimation* AppShell::_toast_fade(double from, double to, int ms) {
     return fade;
 }
 
-// Centred, just above the tab bar.
+// Centred: a toast just above the tab bar; a notice, which takes taps, just below the header, clear of
+// the controls at the foot of pages (the dice, the message field).
 void AppShell::_place_toast() {
     const int most = width() - 2 * TOAST_MARGIN;
     const int wide = qMin(_toast->sizeHint().width(), most);
     _toast->resize(wide, _toast->heightForWidth(wide));
+    const int left = (width() - wide) / 2;
+    if (!_toast_topic.isEmpty()) {
+        const QWidget* header = _header_title->parentWidget();
+        _toast->move(left, header->mapTo(this, QPoint(0, header->height())).y() + TOAST_MARGIN);
+        return;
+    }
     const int bottom = _nav_buttons->mapTo(this, QPoint(0, 0)).y() - TOAST_MARGIN;
-    _toast->move((width() - wide) / 2, bottom - _toast->height());
+    _toast->move(left, bottom - _toast->height());
 }
 
 void AppShell::refresh_header() {

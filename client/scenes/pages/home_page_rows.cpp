@@ -1,4 +1,5 @@
 // The rows of the home tab and the texts they show.
+#include <QDateTime>
 #include <QGraphicsOpacityEffect>
 
 #include "scenes/games/match_ui.h"
@@ -23,6 +24,14 @@ double updated_seconds(const QJsonObject& match) {
     return match.value("updatedAt").toDouble() / 1000;
 }
 
+// Only a turn with less than a day left is worth the room in a row.
+QString urgent_time_left(const QJsonObject& match) {
+    constexpr double DAY_MS = 24 * 3600 * 1000;
+    const QJsonValue deadline = match.value("turnDeadline");
+    const double left_ms = deadline.toDouble() - double(QDateTime::currentMSecsSinceEpoch());
+    return deadline.isDouble() && left_ms < DAY_MS ? UI::time_left(left_ms / 1000) : QString();
+}
+
 // The time of the last message above the unread count, both right-aligned.
 QWidget* chat_trailing(const QJsonObject& last_message, int unread) {
     auto* note = new RowNote(UI::time_ago(last_message.value("createTime").toDouble()), RowNote::Look::Muted);
@@ -44,9 +53,10 @@ Row* HomePage::_match_row(const QJsonObject& match, const Lists& lists) {
     const bool my_turn = match.value("isMyTurn").toBool();
     QWidget* play =
         my_turn ? UI::icon_badge("play", PLAY_BADGE_SIZE, Palette::PRIMARY, QColor(Qt::white)) : nullptr;
-    const QString subtitle =
-        QString("%1 · %2").arg(_status_text(match, lists), UI::time_ago(updated_seconds(match)));
-    Row* row = UI::row(_match_title(match, lists), subtitle,
+    QStringList parts{_status_text(match, lists), urgent_time_left(match),
+                      UI::time_ago(updated_seconds(match))};
+    parts.removeAll(QString());
+    Row* row = UI::row(_match_title(match, lists), parts.join(" · "),
                        UI::game_badge(match.value("gameId").toString(), GAME_BADGE_SIZE), play);
     _open_on_tap(row, match);
     return row;

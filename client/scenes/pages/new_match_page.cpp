@@ -40,6 +40,7 @@ void NewMatchPage::build() {
     column->addWidget(UI::page_header(_game.name, [this] { shell()->pop(); }));
     QWidget* list = UI::scroll_list(this);
     list->layout()->addWidget(_intro());
+    _add_turn_time_section(list);
     if (_game.min_players == 1) {
         list->layout()->addWidget(_solo_button());
     }
@@ -61,6 +62,14 @@ QWidget* NewMatchPage::_intro() const {
     tagline->setWordWrap(true);
     line->addWidget(tagline, 1);
     return intro;
+}
+
+// The last choice, a week, is what matches had before the choice existed.
+void NewMatchPage::_add_turn_time_section(QWidget* list) {
+    const QStringList texts{"24 Stunden", "3 Tage", "7 Tage"};
+    list->layout()->addWidget(UI::section("Zeit pro Zug"));
+    list->layout()->addWidget(UI::choice_strip(texts, int(TURN_HOURS.indexOf(_turn_hours)),
+                                               [this](int index) { _turn_hours = TURN_HOURS[index]; }));
 }
 
 QPushButton* NewMatchPage::_solo_button() {
@@ -194,7 +203,8 @@ QCoro::Task<> NewMatchPage::_start(QStringList opponents) {
     }
     const QPointer<Page> self(this);
     const QJsonObject payload{{MatchCalls::GAME_ID, game_id},
-                              {MatchCalls::OPPONENTS, QJsonArray::fromStringList(opponents)}};
+                              {MatchCalls::OPPONENTS, QJsonArray::fromStringList(opponents)},
+                              {MatchCalls::TURN_HOURS, _turn_hours}};
     const CallResult result = co_await Services::backend().call_rpc(MatchCalls::CREATE_MATCH, payload);
     if (is_gone(self)) {
         co_return;

@@ -23,6 +23,8 @@ class NewMatchPage : public Page {
     static constexpr int CHECK_BADGE_SIZE = 52;
     static constexpr int LEADER_AVATAR_SIZE = 64;
     static constexpr int LEADERBOARD_LIMIT = 10;
+    // The times per turn the creator may choose, in hours; the last is the default.
+    static inline const QList<int> TURN_HOURS = {24, 72, 168};
 
     using Page::Page;
 
@@ -37,6 +39,7 @@ class NewMatchPage : public Page {
 
     static QWidget* _new_area();
     QWidget* _intro() const;
+    void _add_turn_time_section(QWidget* list);
     QPushButton* _solo_button();
     void _add_friends_section(QWidget* list);
     void _add_leaderboard_section(QWidget* list);
@@ -57,6 +60,7 @@ class NewMatchPage : public Page {
 
     GameInfo _game;
     QStringList _selected;
+    int _turn_hours = TURN_HOURS.last();
     QPushButton* _start_button = nullptr;  // only for games with more than one player
     QWidget* _friends_area = nullptr;
     QWidget* _leaderboard_area = nullptr;

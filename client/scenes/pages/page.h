@@ -21,6 +21,10 @@ class Page : public QWidget {
 
     explicit Page(QWidget* parent = nullptr);
 
+    // What the page shows, in the terms of Alerts (a match, a chat…), so that nothing alerts the user
+    // of what is in front of them; empty for a page that shows nothing a notification is about.
+    QString topic;
+
     Navigator* shell() const { return _shell; }
     void set_shell(Navigator* shell) { _shell = shell; }
 

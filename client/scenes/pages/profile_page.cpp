@@ -1,8 +1,6 @@
 #include "scenes/pages/profile_page.h"
 
-#include <QButtonGroup>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +14,7 @@
 #include "ui/avatar.h"
 #include "ui/error_line.h"
 #include "ui/palette.h"
-#include "ui/theme_builder.h"
+#include "ui/row.h"
 #include "ui/tinted_button.h"
 #include "ui/ui.h"
 
@@ -24,7 +22,7 @@ namespace {
 
 constexpr int GAP_BEFORE_APPEARANCE = 24;
 constexpr int GAP_BEFORE_ACTIONS = 8;
-constexpr int APPEARANCE_INSET = 8;
+constexpr int SOUNDS_BADGE_SIZE = 52;
 
 QPushButton* button_with_icon(const QString& icon_name, const QString& text, const QString& variation,
                               UI::Callback callback) {
@@ -83,6 +81,7 @@ void ProfilePage::build() {
     column->addSpacing(GAP_BEFORE_APPEARANCE);
     column->addWidget(UI::section("Darstellung"));
     column->addWidget(_appearance_picker());
+    column->addWidget(_sounds_switch());
     column->addSpacing(GAP_BEFORE_ACTIONS);
     column->addWidget(_account_actions());
 }
@@ -112,30 +111,36 @@ QWidget* ProfilePage::_account_fields() {
     return fields;
 }
 
-// The buttons share one toggle group; a tap that leaves the app as light or dark as it was only
-// moves the pressed button, any other rebuilds the main screen through the shell. They act on being
-// checked, so that a screen reader's Toggle chooses as a tap does.
+// A tap that leaves the app as light or dark as it was only moves the pressed button, any other
+// rebuilds the main screen through the shell.
 QWidget* ProfilePage::_appearance_picker() {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(APPEARANCE_INSET, APPEARANCE_INSET, APPEARANCE_INSET, APPEARANCE_INSET);
-    auto* group = new QButtonGroup(row);
-    Settings& settings = Services::settings();
+    QStringList texts;
+    int chosen = -1;
     for (const Appearance& choice : APPEARANCES) {
-        auto* button = new QPushButton(choice.text);
-        UI::set_variant(button, "NavButton");
-        button->setCheckable(true);
-        button->setChecked(choice.value == settings.appearance());
-        connect(button, &QPushButton::toggled, this, [value = choice.value](bool checked) {
-            if (checked) {
-                Services::settings().set_appearance(value);
-            }
-        });
-        button->setStyleSheet(QString("QPushButton { font-size: %1px; }")
-                                  .arg(ThemeBuilder::text_size(ThemeBuilder::SIZE_SMALL)));
-        group->addButton(button);
-        line->addWidget(button, 1);
+        if (choice.value == Services::settings().appearance()) {
+            chosen = int(texts.size());
+        }
+        texts.append(choice.text);
     }
+    return UI::choice_strip(texts, chosen,
+                            [](int index) { Services::settings().set_appearance(APPEARANCES[index].value); });
+}
+
+// A toggle row whose check badge shows that sounds are on; the badge keeps its place while hidden.
+QWidget* ProfilePage::_sounds_switch() {
+    QWidget* check = UI::icon_badge("check", SOUNDS_BADGE_SIZE, Palette::PRIMARY, QColor(Qt::white));
+    QSizePolicy keep_place = check->sizePolicy();
+    keep_place.setRetainSizeWhenHidden(true);
+    check->setSizePolicy(keep_place);
+    Row* row = UI::row("Töne", "Bei deinem Zug und bei Nachrichten", nullptr, check);
+    row->setCheckable(true);
+    const bool on = Services::settings().sounds();
+    row->setChecked(on);
+    check->setVisible(on);
+    connect(row, &QPushButton::toggled, this, [check](bool checked) {
+        check->setVisible(checked);
+        Services::settings().set_sounds(checked);
+    });
     return UI::card({row});
 }
 

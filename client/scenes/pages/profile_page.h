@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 
 // The fourth tab, "Profil": the user's avatar and e-mail address, display name and username with a
-// save button, the appearance, sign-out and the way to account deletion. Filled from the signed-in
+// save button, the appearance and sounds, sign-out and the way to account deletion. Filled from the signed-in
 // user's account on every show, so unsaved edits go when the tab is left.
 class ProfilePage : public Page {
     Q_OBJECT
@@ -38,6 +38,7 @@ class ProfilePage : public Page {
   private:
     QWidget* _account_fields();
     QWidget* _appearance_picker();
+    QWidget* _sounds_switch();
     QWidget* _account_actions();
     void _fill();
     void _update_save();

@@ -19,6 +19,7 @@
 #include "scenes/games/dice/dice_tray.h"
 #include "scenes/games/dice/sheet_row.h"
 #include "scenes/games/match_ui.h"
+#include "scenes/games/turn_clock.h"
 #include "scenes/pages/navigator.h"
 #include "scenes/pages/new_match_page.h"
 #include "services/match_calls.h"
@@ -82,6 +83,7 @@ void DiceGamePage::build() {
     UI::scroll_list(this)->layout()->addWidget(_build_content());
     _watch_the_scroll_area();
     _add_play_keys();
+    column->addWidget(new TurnClock(this, match_id));
     _tray = new DiceTray;
     _tray->hide();
     connect(_tray, &DiceTray::die_tapped, this, &DiceGamePage::_toggle_hold);
