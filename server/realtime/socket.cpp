@@ -29,7 +29,7 @@ Socket::Socket(WebSocketStream stream, Caller caller, bool shows_status, SocketM
       close_deadline_(executor_) {
     // Pongs and the peer's own pings count as signs of life, like messages.
     with_stream([this](auto& stream) {
-        stream.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
+        stream.control_callback([this](websocket::frame_type, beast::string_view) { heard(); });
     });
 }
 
@@ -93,7 +93,7 @@ void Socket::drop_unsent() {
     drop_from(writing_ ? std::next(queue_.begin()) : queue_.begin());
 }
 
-void Socket::drop_from(std::deque<Outgoing>::iterator first) {
+void Socket::drop_from(Queue::iterator first) {
     auto texts = std::count_if(first, queue_.end(), [](const Outgoing& outgoing) { return outgoing.text; });
     metrics_.dropped.Increment(static_cast<double>(texts));
     queue_.erase(first, queue_.end());
@@ -156,7 +156,7 @@ asio::awaitable<bool> Socket::read_message(std::string& text) {
         if (error) {
             co_return false;
         }
-        heard_ = true;
+        heard();
         if (buffer_.size() > kMaxMessageBytes) {
             close(websocket::close_code::too_big, "Nachricht zu groß: höchstens 16 KiB.");
             co_return false;
@@ -177,31 +177,21 @@ asio::awaitable<void> Socket::read_loop(const Handler& handler) {
     }
 }
 
-asio::awaitable<void> Socket::keep_alive(std::chrono::seconds idle_timeout) {
-    asio::steady_timer timer(executor_);
-    const auto half = std::chrono::duration_cast<std::chrono::milliseconds>(idle_timeout) / 2;
-    bool pinged = false;
-    for (;;) {
-        timer.expires_after(half);
-        auto [error] = co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
-        if (error) {
-            co_return;
+void Socket::check_silence(std::chrono::milliseconds idle_timeout) {
+    asio::post(executor_, [self = shared_from_this(), idle_timeout] {
+        if (self->closing_) {
+            return;
         }
-        if (std::exchange(heard_, false)) {
-            pinged = false;
-        } else if (!pinged) {
-            enqueue({nullptr, std::nullopt});
-            pinged = true;
-        } else {
+        auto silent_for = std::chrono::steady_clock::now() - self->last_heard_;
+        if (self->pinged_ && silent_for >= idle_timeout) {
             // A peer silent this long is most likely gone: it gets little time to take the close.
-            close(websocket::close_code::going_away, "Die Verbindung war zu lange still.", half);
-            // The read loop ends with the close handshake and cancels this wait; returning now would
-            // cancel the read loop instead.
-            timer.expires_at(asio::steady_timer::time_point::max());
-            co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
-            co_return;
+            self->close(websocket::close_code::going_away, "Die Verbindung war zu lange still.",
+                        idle_timeout / 2);
+        } else if (!self->pinged_ && silent_for >= idle_timeout / 2) {
+            self->enqueue({nullptr, std::nullopt});
+            self->pinged_ = true;
         }
-    }
+    });
 }
 
 }  // namespace tolvani

@@ -4,8 +4,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <boost/container/deque.hpp>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -58,8 +58,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
     // Reads messages until the connection ends.
     boost::asio::awaitable<void> read_loop(const Handler& handler);
     // Pings a peer silent for half of `idle_timeout` and closes the socket, with a close frame, once it
-    // stays silent for all of it. Runs until the socket closes, beside the read loop.
-    boost::asio::awaitable<void> keep_alive(std::chrono::seconds idle_timeout);
+    // stays silent for all of it after the ping. Called now and then, more often than half of it.
+    void check_silence(std::chrono::milliseconds idle_timeout);
 
   private:
     struct Outgoing {
@@ -69,10 +69,17 @@ class Socket : public std::enable_shared_from_this<Socket> {
         std::chrono::milliseconds deadline = kCloseDeadline;         // of a close
     };
 
+    // Takes no memory while empty, as most sockets' queues are.
+    using Queue = boost::container::deque<Outgoing>;
+
     void enqueue(Outgoing outgoing);
     void drop_unsent();
     // Removes the messages from `first` on, counting the texts among them as dropped.
-    void drop_from(std::deque<Outgoing>::iterator first);
+    void drop_from(Queue::iterator first);
+    void heard() {
+        last_heard_ = std::chrono::steady_clock::now();
+        pinged_ = false;
+    }
     void start_closing(std::chrono::milliseconds deadline);
     // Closes the connection beneath the WebSocket.
     void drop_now();
@@ -91,10 +98,11 @@ class Socket : public std::enable_shared_from_this<Socket> {
     bool shows_status_;
     SocketMetrics& metrics_;
     std::set<std::string> channels_;
-    std::deque<Outgoing> queue_;
+    Queue queue_;
     bool writing_ = false;
     bool closing_ = false;
-    bool heard_ = false;  // since the last look of keep_alive
+    std::chrono::steady_clock::time_point last_heard_ = std::chrono::steady_clock::now();
+    bool pinged_ = false;  // since last heard
     boost::asio::steady_timer close_deadline_;
     boost::beast::flat_buffer buffer_;
 };
