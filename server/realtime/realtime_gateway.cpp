@@ -171,8 +171,9 @@ asio::awaitable<std::shared_ptr<Socket>> RealtimeGateway::open(Stream stream, Re
         hold_writes(websocket_stream, false);
         co_return nullptr;
     }
-    auto socket = std::make_shared<Socket>(WebSocketStream(std::move(websocket_stream)), *admission.caller,
-                                           target.shows_status, metrics_);
+    auto socket =
+        std::make_shared<Socket>(std::make_unique<WebSocketTransport<Stream>>(std::move(websocket_stream)),
+                                 *admission.caller, target.shows_status, metrics_);
     log::with_fields(log::realtime(), spdlog::level::debug,
                      {{"user_id", admission.caller->user_id}, {"client_address", client}},
                      "user {} connected from {}", admission.caller->user_id, client);

@@ -14,6 +14,7 @@
 #include "realtime/socket.h"
 #include "realtime/socket_registry.h"
 #include "realtime/socket_watch.h"
+#include "realtime/web_socket_transport.h"
 
 namespace tolvani {
 

@@ -1,9 +1,7 @@
 #include "realtime/socket.h"
 
 #include <algorithm>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 
 #include "core/log.h"
@@ -20,17 +18,15 @@ constexpr std::size_t kReadStep = 4096;
 
 }  // namespace
 
-Socket::Socket(WebSocketStream stream, Caller caller, bool shows_status, SocketMetrics& metrics)
-    : stream_(std::move(stream)),
-      executor_(with_stream([](auto& stream) { return stream.get_executor(); })),
+Socket::Socket(std::unique_ptr<SocketTransport> transport, Caller caller, bool shows_status,
+               SocketMetrics& metrics)
+    : transport_(std::move(transport)),
+      executor_(transport_->executor()),
       caller_(std::move(caller)),
       shows_status_(shows_status),
       metrics_(metrics),
       close_deadline_(executor_) {
-    // Pongs and the peer's own pings count as signs of life, like messages.
-    with_stream([this](auto& stream) {
-        stream.control_callback([this](websocket::frame_type, beast::string_view) { heard(); });
-    });
+    transport_->report_control_frames(*this);
 }
 
 void Socket::send(Text text) {
@@ -111,7 +107,7 @@ void Socket::start_closing(std::chrono::milliseconds deadline) {
 }
 
 void Socket::drop_now() {
-    with_stream([](auto& stream) { beast::get_lowest_layer(stream).close(); });
+    transport_->drop();
 }
 
 void Socket::write_next() {
@@ -120,39 +116,36 @@ void Socket::write_next() {
         return;
     }
     writing_ = true;
-    Outgoing& next = queue_.front();
-    auto done = [self = shared_from_this(), text = next.text != nullptr](beast::error_code error,
-                                                                         std::size_t = 0) {
-        self->queue_.pop_front();
-        if (text) {
-            (error ? self->metrics_.dropped : self->metrics_.sent).Increment();
-        }
-        if (error) {
-            // The connection is gone; the read loop ends with it.
-            self->drop_from(self->queue_.begin());
-        }
-        if (self->queue_.empty() && self->closing_) {
-            self->close_deadline_.cancel();
-        }
-        self->write_next();
-    };
-    with_stream([&](auto& stream) {
-        if (next.close) {
-            stream.async_close(*next.close, [done](beast::error_code error) mutable { done(error); });
-        } else if (!next.text) {
-            stream.async_ping({}, [done](beast::error_code error) mutable { done(error); });
-        } else {
-            stream.async_write(asio::buffer(*next.text), std::move(done));
-        }
-    });
+    const Outgoing& next = queue_.front();
+    if (next.close) {
+        transport_->close(shared_from_this(), *next.close);
+    } else if (!next.text) {
+        transport_->ping(shared_from_this());
+    } else {
+        transport_->write(shared_from_this(), *next.text);
+    }
+}
+
+void Socket::written(beast::error_code error) {
+    const bool text = queue_.front().text != nullptr;
+    queue_.pop_front();
+    if (text) {
+        (error ? metrics_.dropped : metrics_.sent).Increment();
+    }
+    if (error) {
+        // The connection is gone; the read loop ends with it.
+        drop_from(queue_.begin());
+    }
+    if (queue_.empty() && closing_) {
+        close_deadline_.cancel();
+    }
+    write_next();
 }
 
 asio::awaitable<bool> Socket::read_message(std::string& text) {
     buffer_.clear();
     do {
-        auto [error, bytes] = co_await with_stream([this](auto& stream) {
-            return stream.async_read_some(buffer_, kReadStep, asio::as_tuple(asio::use_awaitable));
-        });
+        beast::error_code error = co_await transport_->read_some(buffer_, kReadStep);
         if (error) {
             co_return false;
         }
@@ -161,7 +154,7 @@ asio::awaitable<bool> Socket::read_message(std::string& text) {
             close(websocket::close_code::too_big, "Nachricht zu groß: höchstens 16 KiB.");
             co_return false;
         }
-    } while (!with_stream([](auto& stream) { return stream.is_message_done(); }));
+    } while (!transport_->is_message_done());
     text = beast::buffers_to_string(buffer_.data());
     co_return true;
 }

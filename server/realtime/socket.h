@@ -3,7 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/websocket/stream.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <boost/container/deque.hpp>
 #include <chrono>
 #include <functional>
@@ -13,14 +13,9 @@
 
 #include "core/caller.h"
 #include "metrics/metrics.h"
-#include "net/streams.h"
+#include "realtime/socket_transport.h"
 
 namespace tolvani {
-
-template <class Stream>
-using WebSocketOn = boost::beast::websocket::stream<Stream>;
-// A realtime connection over plain TCP or over TLS.
-using WebSocketStream = std::variant<WebSocketOn<PlainStream>, WebSocketOn<TlsStream>>;
 
 // One accepted realtime connection. Everything it owns is touched on its stream's strand only; the
 // thread-safe entry points (send, send_in_channel, close) post there. Writes go out one at a time from
@@ -36,7 +31,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
     // Handles one received message; runs on the strand, and the next message waits for it.
     using Handler = std::function<boost::asio::awaitable<void>(Socket& socket, std::string text)>;
 
-    Socket(WebSocketStream stream, Caller caller, bool shows_status, SocketMetrics& metrics);
+    Socket(std::unique_ptr<SocketTransport> transport, Caller caller, bool shows_status,
+           SocketMetrics& metrics);
 
     const Caller& caller() const { return caller_; }
     bool shows_status() const { return shows_status_; }
@@ -62,6 +58,10 @@ class Socket : public std::enable_shared_from_this<Socket> {
     void check_silence(std::chrono::milliseconds idle_timeout);
 
   private:
+    // Calls heard() and written().
+    template <class Stream>
+    friend class WebSocketTransport;
+
     struct Outgoing {
         Text text;                                                   // a message, or
         std::optional<boost::beast::websocket::close_reason> close;  // the close that ends the queue;
@@ -84,15 +84,11 @@ class Socket : public std::enable_shared_from_this<Socket> {
     // Closes the connection beneath the WebSocket.
     void drop_now();
     void write_next();
+    // The write at the front of the queue has ended.
+    void written(boost::beast::error_code error);
     boost::asio::awaitable<bool> read_message(std::string& text);
 
-    // Calls `use` with the stream as its own type.
-    template <class Use>
-    decltype(auto) with_stream(Use use) {
-        return std::visit(use, stream_);
-    }
-
-    WebSocketStream stream_;
+    std::unique_ptr<SocketTransport> transport_;
     boost::asio::any_io_executor executor_;  // the connection's strand
     Caller caller_;
     bool shows_status_;

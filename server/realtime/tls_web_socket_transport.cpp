@@ -1,0 +1,7 @@
+#include "realtime/web_socket_transport_impl.h"
+
+namespace tolvani {
+
+template class WebSocketTransport<TlsStream>;
+
+}  // namespace tolvani
