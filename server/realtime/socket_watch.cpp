@@ -41,9 +41,9 @@ void SocketWatch::stop() {
 }
 
 asio::awaitable<void> SocketWatch::watch_silence() {
-    // A quarter of the timeout between looks: a peer is pinged after half to three quarters of it in
-    // silence, and closed after all of it to a quarter more.
-    const auto step = idle_timeout_ / 4;
+    // An eighth of the timeout between looks: a peer is pinged after half to five eighths of it in
+    // silence, and closed after all of it to an eighth more.
+    const auto step = idle_timeout_ / 8;
     for (;;) {
         const bool watching = co_await silence_pause_.wait(step);
         if (!watching) {
