@@ -1,4 +1,5 @@
 #include "realtime/web_socket_transport_impl.h"
+#include "realtime/web_socket_transport_reads.h"
 
 namespace tolvani {
 

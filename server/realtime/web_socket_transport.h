@@ -11,7 +11,7 @@ template <class Stream>
 using WebSocketOn = boost::beast::websocket::stream<Stream>;
 
 // A SocketTransport over one kind of stream. Its members are defined in web_socket_transport_impl.h and
-// compiled for plain TCP and for TLS in files of their own.
+// web_socket_transport_reads.h, and compiled for plain TCP and for TLS in files of their own.
 template <class Stream>
 class WebSocketTransport final : public SocketTransport {
   public:

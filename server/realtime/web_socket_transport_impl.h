@@ -1,9 +1,7 @@
 #pragma once
 
-// The members of WebSocketTransport, for the files that compile it for one kind of stream.
-
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/use_awaitable.hpp>
+// The members of WebSocketTransport but its reads (web_socket_transport_reads.h), for the files that
+// compile it for one kind of stream.
 
 #include "realtime/socket.h"
 #include "realtime/web_socket_transport.h"
@@ -22,14 +20,6 @@ template <class Stream>
 void WebSocketTransport<Stream>::report_control_frames(Socket& socket) {
     stream_.control_callback(
         [&socket](boost::beast::websocket::frame_type, boost::beast::string_view) { socket.heard(); });
-}
-
-template <class Stream>
-boost::asio::awaitable<boost::beast::error_code> WebSocketTransport<Stream>::read_some(
-    boost::beast::flat_buffer& buffer, std::size_t step) {
-    auto [error, bytes] =
-        co_await stream_.async_read_some(buffer, step, boost::asio::as_tuple(boost::asio::use_awaitable));
-    co_return error;
 }
 
 template <class Stream>
