@@ -30,6 +30,7 @@
 #include "bench_users.h"
 #include "core/ids.h"
 #include "core/timestamp.h"
+#include "flush_probe.h"
 #include "latency_stats.h"
 #include "testing/http_client.h"
 #include "testing/server_process.h"
@@ -209,6 +210,7 @@ class Cluster {
     }
 
     const std::string& database() const { return database_; }
+    const fs::path& folder() const { return folder_; }
     std::uint16_t port(int node) const { return servers_[node]->port(); }
     int nodes() const { return static_cast<int>(servers_.size()); }
 
@@ -320,6 +322,16 @@ CrashCheck check_stored(std::uint16_t port, const std::vector<Participant>& part
     return check;
 }
 
+// The delivery tail kept at 10,000 users: one SQLite node, or two PostgreSQL nodes.
+void print_target(int nodes, int user_count, double p99_ms) {
+    if (user_count < 10000) {
+        return;
+    }
+    const double target_ms = nodes == 1 ? 15 : 30;
+    std::printf("target: delivery p99 <= %.0f ms with %d node(s): %s\n", target_ms, nodes,
+                p99_ms <= target_ms ? "met" : "missed");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -362,6 +374,7 @@ int main(int argc, char** argv) {
     std::printf("%d of %d users joined their chat in %.1f s\n", run.joined.load(), user_count,
                 seconds_since(joins_start));
 
+    FlushProbe flushes(cluster.folder());
     load.write();
     if (crash) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500) + std::chrono::seconds(seconds) / 2);
@@ -381,7 +394,8 @@ int main(int argc, char** argv) {
              std::chrono::seconds(seconds + 30));
     std::printf("sent %d, received %zu by the other participant, %d errors\n", run.sent.load(),
                 run.latency.count(), run.errors.load());
-    std::printf("delivery latency: %s\n", run.latency.summary().c_str());
+    std::printf("delivery latency: %s; %s\n", run.latency.summary().c_str(), flushes.stop().c_str());
+    print_target(nodes, user_count, run.latency.at(0.99));
     std::printf("answer to the writer: %s\n", run.answer_latency.summary().c_str());
     std::printf("stalls (slowest delivery of a 100 ms stretch of writes, when over %.0f ms, UTC):%s\n",
                 kStallMs, run.stalls.summary().c_str());

@@ -103,6 +103,20 @@ void print_replay(const ReplayReport& replay) {
         replay.matches, replay.moves, replay.mismatched, replay.lost, replay.unanswered);
 }
 
+// The goals of a run: on PostgreSQL moves at 0.8 of its durable-commit ceiling with the half-speed
+// p99 within 5 ms; on SQLite, whose single writer is not held to its ceiling, the half-speed p99 within
+// 10 ms.
+void print_targets(bool postgres, double moves_per_ceiling, double half_speed_p99_ms) {
+    auto verdict = [](bool met) { return met ? "met" : "missed"; };
+    if (postgres) {
+        std::printf("target: moves >= 0.80 x ceiling: %s (%.2f)\n", verdict(moves_per_ceiling >= 0.8),
+                    moves_per_ceiling);
+    }
+    const double p99_target_ms = postgres ? 5 : 10;
+    std::printf("target: half-speed p99 <= %.0f ms: %s (%.2f ms)\n", p99_target_ms,
+                verdict(half_speed_p99_ms <= p99_target_ms), half_speed_p99_ms);
+}
+
 void merge(std::map<std::string, Acknowledged>& into, const std::map<std::string, Acknowledged>& from) {
     for (const auto& [id, seen] : from) {
         if (into[id].move_count <= seen.move_count) {
@@ -152,6 +166,9 @@ int run_throughput(const Options& options) {
         options.paced_rate > 0 ? "paced" : "half speed", half.moves,
         static_cast<double>(half.moves) / half.seconds, half_latencies.at(0.50), half_latencies.at(0.95),
         half_latencies.at(0.99), half.refused);
+    if (options.paced_rate == 0) {
+        print_targets(!options.database.empty(), rate / ceiling, half_latencies.at(0.99));
+    }
 
     merge(full.acknowledged, half.acknowledged);
     ReplayReport replay = check_matches(setup.port(), full.acknowledged);

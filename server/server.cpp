@@ -137,15 +137,15 @@ Server::Server(Config config, const ExtraCalls& extra_calls)
       matches_(database_, social_, notices_, games_, clock_),
       sweeper_(io_, database_, matches_, config_.sweep_interval, metrics_.sweeps()),
       deletion_(database_, sessions_, matches_, social_, notices_),
-      gateway_(sessions_, sockets_, chats_, metrics_.sockets(), config_.socket_idle_timeout,
-               config_.session_check_interval),
+      socket_watch_(io_, sockets_, sessions_, config_.socket_idle_timeout, config_.session_check_interval),
+      gateway_(sessions_, sockets_, socket_watch_, chats_, metrics_.sockets()),
       authenticator_(sessions_),
       rpc_(remote_calls(extra_calls)),
       router_(routes()),
       requests_(metrics_.registry(), route_labels(router_, rpc_)),
       http_(
           io_, router_,
-          [this](AnyStream stream, Request request, std::string client, std::string unread) {
+          [this](AnyStream&& stream, Request request, std::string client, std::string unread) {
               return gateway_.serve(std::move(stream), std::move(request), std::move(client),
                                     std::move(unread));
           },
@@ -262,6 +262,7 @@ std::uint16_t Server::start() {
         log::server().info("metrics listening on {}:{}", config_.metrics_listen.address, metrics_port_);
     }
     sweeper_.start();
+    socket_watch_.start();
     for (unsigned i = 0; i < config_.threads; ++i) {
         threads_.emplace_back([this] { io_.run(); });
     }
@@ -278,6 +279,7 @@ void Server::stop() {
     http_.stop();
     metrics_endpoint_.stop();
     sweeper_.stop();
+    socket_watch_.stop();
     bus_->stop();
     presence_.stop_beating();
     // The threads return once the context has no work left: no coroutine outlives what it uses.

@@ -27,6 +27,7 @@
 #include "realtime/presence_tracker.h"
 #include "realtime/realtime_gateway.h"
 #include "realtime/socket_registry.h"
+#include "realtime/socket_watch.h"
 #include "session_authenticator.h"
 #include "social/account_service.h"
 #include "social/chat_service.h"
@@ -98,6 +99,7 @@ class Server {
     MatchService matches_;
     Sweeper sweeper_;
     AccountDeletion deletion_;
+    SocketWatch socket_watch_;
     RealtimeGateway gateway_;
     SessionAuthenticator authenticator_;
     const RpcRegistry rpc_;

@@ -180,22 +180,19 @@ void HttpServer::start_connection(tcp::socket socket, std::optional<ConnectionLi
         }));
 }
 
-template <class Use>
-asio::awaitable<void> HttpServer::with_stream(tcp::socket socket, Use use) const {
-    if (!tls_) {
-        co_await use(PlainStream(std::move(socket)));
-        co_return;
+asio::awaitable<std::optional<AnyStream>> HttpServer::open_stream(tcp::socket socket,
+                                                                  asio::ssl::context* tls) {
+    if (!tls) {
+        co_return AnyStream(std::in_place_type<PlainStream>, std::move(socket));
     }
-    // Held for the connection's life: a reload replaces the server's context, not this one.
-    std::shared_ptr<asio::ssl::context> context = tls_->current();
-    TlsStream stream(std::move(socket), *context);
+    TlsStream stream(std::move(socket), *tls);
     stream.next_layer().expires_after(kTlsHandshakeTimeout);
     auto [error] = co_await stream.async_handshake(asio::ssl::stream_base::server, tuple_awaitable);
     if (error) {
         log::http().debug("TLS handshake failed: {}", error.message());
-        co_return;
+        co_return std::nullopt;
     }
-    co_await use(std::move(stream));
+    co_return AnyStream(std::move(stream));
 }
 
 asio::awaitable<void> HttpServer::shed(tcp::socket socket) {
@@ -212,14 +209,25 @@ asio::awaitable<void> HttpServer::shed(tcp::socket socket) {
 asio::awaitable<void> HttpServer::serve(tcp::socket socket, [[maybe_unused]] ConnectionLimits::Ticket ticket,
                                         OpenConnections::Connection& connection) {
     asio::ip::address peer = address_of(socket);
-    co_await with_stream(std::move(socket), [this, peer, &connection](auto stream) {
-        return converse(std::move(stream), peer, connection);
-    });
+    // Held for the connection's life: a reload replaces the server's context, not this one.
+    std::shared_ptr<asio::ssl::context> context = tls_ ? tls_->current() : nullptr;
+    std::optional<AnyStream> stream = co_await open_stream(std::move(socket), context.get());
+    if (!stream) {
+        co_return;
+    }
+    // An upgraded connection lives on in the handler for hours: the conversation's buffers and frame
+    // are gone by then, and the stream is not moved again on its way there.
+    std::optional<UpgradeRequest> upgrade = co_await std::visit(
+        [&](auto& plain_or_tls) { return converse(plain_or_tls, peer, connection); }, *stream);
+    if (upgrade) {
+        co_await upgrade_(std::move(*stream), std::move(upgrade->request), std::move(upgrade->client),
+                          std::move(upgrade->unread));
+    }
 }
 
 template <class Stream>
-asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer,
-                                           OpenConnections::Connection& connection) {
+asio::awaitable<std::optional<HttpServer::UpgradeRequest>> HttpServer::converse(
+    Stream& stream, asio::ip::address peer, OpenConnections::Connection& connection) {
     beast::flat_buffer buffer;
     ++open_http_;
     struct Release {
@@ -248,11 +256,8 @@ asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer
                 break;
             }
             beast::get_lowest_layer(stream).expires_never();
-            --open_http_;
-            release.open = nullptr;
-            co_await upgrade_(AnyStream(std::move(stream)), std::move(request), std::move(client),
-                              beast::buffers_to_string(buffer.data()));
-            co_return;
+            co_return UpgradeRequest{std::move(request), std::move(client),
+                                     beast::buffers_to_string(buffer.data())};
         }
         // Read before answering: a connection kept alive after the drain began gets one more answer.
         const bool drained = draining_;
@@ -266,6 +271,7 @@ asio::awaitable<void> HttpServer::converse(Stream stream, asio::ip::address peer
         }
     }
     co_await end_connection(stream);
+    co_return std::nullopt;
 }
 
 template <class Stream>

@@ -18,9 +18,10 @@
 
 namespace tolvani {
 
-// Takes over a connection whose request asks for a WebSocket upgrade; `unread` is what the peer sent
-// right behind the request.
-using UpgradeHandler = std::function<boost::asio::awaitable<void>(AnyStream stream, Request request,
+// Takes over a connection whose request asks for a WebSocket upgrade, moving the stream out of
+// `stream`, which lives until the handler's coroutine ends; `unread` is what the peer sent right behind
+// the request.
+using UpgradeHandler = std::function<boost::asio::awaitable<void>(AnyStream&& stream, Request request,
                                                                   std::string client, std::string unread)>;
 
 // Hears of every request the router answered: its context (with the index of its route, or
@@ -76,12 +77,21 @@ class HttpServer {
                                        OpenConnections::Connection& connection);
     // Answers a plain connection past the limits with 503; TLS ones are closed before the handshake.
     boost::asio::awaitable<void> shed(boost::asio::ip::tcp::socket socket);
-    // Runs `use` on the connection's stream: the socket itself, or TLS over it once the handshake is done.
-    template <class Use>
-    boost::asio::awaitable<void> with_stream(boost::asio::ip::tcp::socket socket, Use use) const;
+    // The connection's stream: the socket itself, or TLS over it (with `tls`) once the handshake is
+    // done; none when the handshake failed.
+    static boost::asio::awaitable<std::optional<AnyStream>> open_stream(boost::asio::ip::tcp::socket socket,
+                                                                        boost::asio::ssl::context* tls);
+    // A request that asks for a WebSocket upgrade, as the conversation hands it over.
+    struct UpgradeRequest {
+        Request request;
+        std::string client;
+        std::string unread;
+    };
+    // Answers requests until the connection ends or asks for an upgrade.
     template <class Stream>
-    boost::asio::awaitable<void> converse(Stream stream, boost::asio::ip::address peer,
-                                          OpenConnections::Connection& connection);
+    boost::asio::awaitable<std::optional<UpgradeRequest>> converse(Stream& stream,
+                                                                   boost::asio::ip::address peer,
+                                                                   OpenConnections::Connection& connection);
     // Reads the next request, marked meanwhile as waiting for it.
     template <class Stream>
     boost::asio::awaitable<ReadRequest> read_next(Stream& stream, boost::beast::flat_buffer& buffer,

@@ -5,9 +5,6 @@
 #include <sys/socket.h>
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
 #include <sstream>
@@ -22,7 +19,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace bj = boost::json;
-using namespace boost::asio::experimental::awaitable_operators;
 
 namespace {
 
@@ -79,15 +75,13 @@ void check_join_options(const bj::object& request) {
 
 }  // namespace
 
-RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatHandler& chats,
-                                 SocketMetrics& metrics, std::chrono::seconds idle_timeout,
-                                 std::chrono::seconds session_check_interval)
+RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, SocketWatch& watch,
+                                 ChatHandler& chats, SocketMetrics& metrics)
     : sessions_(sessions),
       sockets_(sockets),
+      watch_(watch),
       chats_(chats),
       metrics_(metrics),
-      idle_timeout_(idle_timeout),
-      session_check_interval_(session_check_interval),
       handler_([this](Socket& socket, std::string text) { return handle(socket, std::move(text)); }) {}
 
 template <class Stream>
@@ -115,14 +109,16 @@ void hold_writes(WebSocketOn<Stream>& stream, bool hold) {
 
 }  // namespace
 
-asio::awaitable<void> RealtimeGateway::serve(AnyStream stream, Request request, std::string client,
+asio::awaitable<void> RealtimeGateway::serve(AnyStream&& stream, Request request, std::string client,
                                              std::string unread) {
-    co_await std::visit(
+    std::shared_ptr<Socket> socket = co_await std::visit(
         [&](auto& plain_or_tls) {
-            return serve_on(std::move(plain_or_tls), std::move(request), std::move(client),
-                            std::move(unread));
+            return open(std::move(plain_or_tls), std::move(request), std::move(client), std::move(unread));
         },
         stream);
+    if (socket) {
+        co_await run(std::move(socket));
+    }
 }
 
 template <class Stream>
@@ -140,8 +136,8 @@ asio::awaitable<beast::error_code> RealtimeGateway::accept(WebSocketOn<Stream>& 
 }
 
 template <class Stream>
-asio::awaitable<void> RealtimeGateway::serve_on(Stream stream, Request request, std::string client,
-                                                std::string unread) {
+asio::awaitable<std::shared_ptr<Socket>> RealtimeGateway::open(Stream stream, Request request,
+                                                               std::string client, std::string unread) {
     UpgradeTarget target = parse_target(request.target());
     std::optional<ApiError> unservable;
     if (!target.known) {
@@ -154,7 +150,7 @@ asio::awaitable<void> RealtimeGateway::serve_on(Stream stream, Request request, 
         Response response = error_response(request, *unservable);
         response.keep_alive(false);
         co_await http::async_write(stream, response, tuple_awaitable);
-        co_return;
+        co_return nullptr;
     }
     Admission admission = co_await admit(request);
     WebSocketOn<Stream> websocket_stream(std::move(stream));
@@ -166,21 +162,22 @@ asio::awaitable<void> RealtimeGateway::serve_on(Stream stream, Request request, 
     }
     beast::error_code accept_error = co_await accept(websocket_stream, request, unread);
     if (accept_error) {
-        co_return;
+        co_return nullptr;
     }
     websocket_stream.set_option(
         websocket::stream_base::timeout{kCloseHandshakeTimeout, websocket::stream_base::none(), false});
     if (admission.refused) {
         co_await refuse(websocket_stream, *admission.refused);
         hold_writes(websocket_stream, false);
-        co_return;
+        co_return nullptr;
     }
-    auto socket = std::make_shared<Socket>(WebSocketStream(std::move(websocket_stream)), *admission.caller,
-                                           target.shows_status, metrics_);
+    auto socket =
+        std::make_shared<Socket>(std::make_unique<WebSocketTransport<Stream>>(std::move(websocket_stream)),
+                                 *admission.caller, target.shows_status, metrics_);
     log::with_fields(log::realtime(), spdlog::level::debug,
                      {{"user_id", admission.caller->user_id}, {"client_address", client}},
                      "user {} connected from {}", admission.caller->user_id, client);
-    co_await run(socket);
+    co_return socket;
 }
 
 asio::awaitable<RealtimeGateway::Admission> RealtimeGateway::admit(const Request& request) {
@@ -213,34 +210,15 @@ asio::awaitable<void> RealtimeGateway::run(std::shared_ptr<Socket> socket) {
         co_return;
     }
     try {
-        // The watches wait for ever; they are cancelled when the read loop ends.
-        co_await (socket->read_loop(handler_) || watch_session(*socket) || socket->keep_alive(idle_timeout_));
+        // A revocation published before the socket was registered missed it; later ones reach it, and the
+        // node's periodic check of all sessions stands behind them.
+        co_await watch_.check_session(*socket);
+        co_await socket->read_loop(handler_);
     } catch (const std::exception& error) {
         log::with_fields(log::realtime(), spdlog::level::err, {{"user_id", socket->caller().user_id}},
                          "socket of user {} failed: {}", socket->caller().user_id, error.what());
     }
     sockets_.remove(socket);
-}
-
-asio::awaitable<void> RealtimeGateway::watch_session(Socket& socket) {
-    asio::steady_timer timer(co_await asio::this_coro::executor);
-    for (;;) {
-        bool live = true;
-        try {
-            live = co_await sessions_.is_live(socket.caller());
-        } catch (const std::exception& error) {
-            // The database is down for a moment: not a reason to drop the user.
-            log::realtime().warn("cannot check a socket's session: {}", error.what());
-        }
-        if (!live) {
-            socket.close(close_code(CloseCode::kSignedOut), "Du wurdest abgemeldet.");
-        }
-        timer.expires_after(session_check_interval_);
-        auto [error] = co_await timer.async_wait(tuple_awaitable);
-        if (error) {
-            co_return;
-        }
-    }
 }
 
 asio::awaitable<void> RealtimeGateway::handle(Socket& socket, std::string text) {

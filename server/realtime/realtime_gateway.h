@@ -13,6 +13,8 @@
 #include "realtime/chat_handler.h"
 #include "realtime/socket.h"
 #include "realtime/socket_registry.h"
+#include "realtime/socket_watch.h"
+#include "realtime/web_socket_transport.h"
 
 namespace tolvani {
 
@@ -23,12 +25,11 @@ class RealtimeGateway {
   public:
     static constexpr std::string_view kPath = "/v1/socket";
 
-    RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, ChatHandler& chats,
-                    SocketMetrics& metrics, std::chrono::seconds idle_timeout,
-                    std::chrono::seconds session_check_interval);
+    RealtimeGateway(SessionService& sessions, SocketRegistry& sockets, SocketWatch& watch, ChatHandler& chats,
+                    SocketMetrics& metrics);
 
     // The HTTP server's upgrade handler.
-    boost::asio::awaitable<void> serve(AnyStream stream, Request request, std::string client,
+    boost::asio::awaitable<void> serve(AnyStream&& stream, Request request, std::string client,
                                        std::string unread);
 
   private:
@@ -38,9 +39,11 @@ class RealtimeGateway {
         std::optional<ApiError> refused;
     };
 
+    // The socket once upgraded and admitted; none when refused. What the upgrade took is freed when it
+    // returns, as the socket may live for hours.
     template <class Stream>
-    boost::asio::awaitable<void> serve_on(Stream stream, Request request, std::string client,
-                                          std::string unread);
+    boost::asio::awaitable<std::shared_ptr<Socket>> open(Stream stream, Request request, std::string client,
+                                                         std::string unread);
     // Completes the upgrade; what the peer sent past the request is kept for the socket's first reads.
     template <class Stream>
     static boost::asio::awaitable<boost::beast::error_code> accept(WebSocketOn<Stream>& stream,
@@ -51,9 +54,6 @@ class RealtimeGateway {
     static boost::asio::awaitable<void> refuse(WebSocketOn<Stream>& stream, const ApiError& error);
     // Keeps the socket in the registry while it is up.
     boost::asio::awaitable<void> run(std::shared_ptr<Socket> socket);
-    // Closes the socket once its session is gone: checked at once, as a revocation published before
-    // the socket was registered missed it, and then periodically.
-    boost::asio::awaitable<void> watch_session(Socket& socket);
     boost::asio::awaitable<void> handle(Socket& socket, std::string text);
     boost::asio::awaitable<boost::json::object> answer(Socket& socket, const std::string& type,
                                                        const boost::json::object& request);
@@ -62,10 +62,9 @@ class RealtimeGateway {
 
     SessionService& sessions_;
     SocketRegistry& sockets_;
+    SocketWatch& watch_;
     ChatHandler& chats_;
     SocketMetrics& metrics_;
-    std::chrono::seconds idle_timeout_;
-    std::chrono::seconds session_check_interval_;
     Socket::Handler handler_;
 };
 

@@ -1,9 +1,7 @@
 #include "realtime/socket.h"
 
 #include <algorithm>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 
 #include "core/log.h"
@@ -20,17 +18,15 @@ constexpr std::size_t kReadStep = 4096;
 
 }  // namespace
 
-Socket::Socket(WebSocketStream stream, Caller caller, bool shows_status, SocketMetrics& metrics)
-    : stream_(std::move(stream)),
-      executor_(with_stream([](auto& stream) { return stream.get_executor(); })),
+Socket::Socket(std::unique_ptr<SocketTransport> transport, Caller caller, bool shows_status,
+               SocketMetrics& metrics)
+    : transport_(std::move(transport)),
+      executor_(transport_->executor()),
       caller_(std::move(caller)),
       shows_status_(shows_status),
       metrics_(metrics),
       close_deadline_(executor_) {
-    // Pongs and the peer's own pings count as signs of life, like messages.
-    with_stream([this](auto& stream) {
-        stream.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
-    });
+    transport_->report_control_frames(*this);
 }
 
 void Socket::send(Text text) {
@@ -93,7 +89,7 @@ void Socket::drop_unsent() {
     drop_from(writing_ ? std::next(queue_.begin()) : queue_.begin());
 }
 
-void Socket::drop_from(std::deque<Outgoing>::iterator first) {
+void Socket::drop_from(Queue::iterator first) {
     auto texts = std::count_if(first, queue_.end(), [](const Outgoing& outgoing) { return outgoing.text; });
     metrics_.dropped.Increment(static_cast<double>(texts));
     queue_.erase(first, queue_.end());
@@ -111,7 +107,7 @@ void Socket::start_closing(std::chrono::milliseconds deadline) {
 }
 
 void Socket::drop_now() {
-    with_stream([](auto& stream) { beast::get_lowest_layer(stream).close(); });
+    transport_->drop();
 }
 
 void Socket::write_next() {
@@ -120,48 +116,45 @@ void Socket::write_next() {
         return;
     }
     writing_ = true;
-    Outgoing& next = queue_.front();
-    auto done = [self = shared_from_this(), text = next.text != nullptr](beast::error_code error,
-                                                                         std::size_t = 0) {
-        self->queue_.pop_front();
-        if (text) {
-            (error ? self->metrics_.dropped : self->metrics_.sent).Increment();
-        }
-        if (error) {
-            // The connection is gone; the read loop ends with it.
-            self->drop_from(self->queue_.begin());
-        }
-        if (self->queue_.empty() && self->closing_) {
-            self->close_deadline_.cancel();
-        }
-        self->write_next();
-    };
-    with_stream([&](auto& stream) {
-        if (next.close) {
-            stream.async_close(*next.close, [done](beast::error_code error) mutable { done(error); });
-        } else if (!next.text) {
-            stream.async_ping({}, [done](beast::error_code error) mutable { done(error); });
-        } else {
-            stream.async_write(asio::buffer(*next.text), std::move(done));
-        }
-    });
+    const Outgoing& next = queue_.front();
+    if (next.close) {
+        transport_->close(shared_from_this(), *next.close);
+    } else if (!next.text) {
+        transport_->ping(shared_from_this());
+    } else {
+        transport_->write(shared_from_this(), *next.text);
+    }
+}
+
+void Socket::written(beast::error_code error) {
+    const bool text = queue_.front().text != nullptr;
+    queue_.pop_front();
+    if (text) {
+        (error ? metrics_.dropped : metrics_.sent).Increment();
+    }
+    if (error) {
+        // The connection is gone; the read loop ends with it.
+        drop_from(queue_.begin());
+    }
+    if (queue_.empty() && closing_) {
+        close_deadline_.cancel();
+    }
+    write_next();
 }
 
 asio::awaitable<bool> Socket::read_message(std::string& text) {
     buffer_.clear();
     do {
-        auto [error, bytes] = co_await with_stream([this](auto& stream) {
-            return stream.async_read_some(buffer_, kReadStep, asio::as_tuple(asio::use_awaitable));
-        });
+        beast::error_code error = co_await transport_->read_some(buffer_, kReadStep);
         if (error) {
             co_return false;
         }
-        heard_ = true;
+        heard();
         if (buffer_.size() > kMaxMessageBytes) {
             close(websocket::close_code::too_big, "Nachricht zu groß: höchstens 16 KiB.");
             co_return false;
         }
-    } while (!with_stream([](auto& stream) { return stream.is_message_done(); }));
+    } while (!transport_->is_message_done());
     text = beast::buffers_to_string(buffer_.data());
     co_return true;
 }
@@ -177,31 +170,21 @@ asio::awaitable<void> Socket::read_loop(const Handler& handler) {
     }
 }
 
-asio::awaitable<void> Socket::keep_alive(std::chrono::seconds idle_timeout) {
-    asio::steady_timer timer(executor_);
-    const auto half = std::chrono::duration_cast<std::chrono::milliseconds>(idle_timeout) / 2;
-    bool pinged = false;
-    for (;;) {
-        timer.expires_after(half);
-        auto [error] = co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
-        if (error) {
-            co_return;
+void Socket::check_silence(std::chrono::milliseconds idle_timeout) {
+    asio::post(executor_, [self = shared_from_this(), idle_timeout] {
+        if (self->closing_) {
+            return;
         }
-        if (std::exchange(heard_, false)) {
-            pinged = false;
-        } else if (!pinged) {
-            enqueue({nullptr, std::nullopt});
-            pinged = true;
-        } else {
+        auto silent_for = std::chrono::steady_clock::now() - self->last_heard_;
+        if (self->pinged_ && silent_for >= idle_timeout) {
             // A peer silent this long is most likely gone: it gets little time to take the close.
-            close(websocket::close_code::going_away, "Die Verbindung war zu lange still.", half);
-            // The read loop ends with the close handshake and cancels this wait; returning now would
-            // cancel the read loop instead.
-            timer.expires_at(asio::steady_timer::time_point::max());
-            co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
-            co_return;
+            self->close(websocket::close_code::going_away, "Die Verbindung war zu lange still.",
+                        idle_timeout / 2);
+        } else if (!self->pinged_ && silent_for >= idle_timeout / 2) {
+            self->enqueue({nullptr, std::nullopt});
+            self->pinged_ = true;
         }
-    }
+    });
 }
 
 }  // namespace tolvani

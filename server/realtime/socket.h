@@ -3,9 +3,9 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/websocket/stream.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <boost/container/deque.hpp>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -13,14 +13,9 @@
 
 #include "core/caller.h"
 #include "metrics/metrics.h"
-#include "net/streams.h"
+#include "realtime/socket_transport.h"
 
 namespace tolvani {
-
-template <class Stream>
-using WebSocketOn = boost::beast::websocket::stream<Stream>;
-// A realtime connection over plain TCP or over TLS.
-using WebSocketStream = std::variant<WebSocketOn<PlainStream>, WebSocketOn<TlsStream>>;
 
 // One accepted realtime connection. Everything it owns is touched on its stream's strand only; the
 // thread-safe entry points (send, send_in_channel, close) post there. Writes go out one at a time from
@@ -36,7 +31,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
     // Handles one received message; runs on the strand, and the next message waits for it.
     using Handler = std::function<boost::asio::awaitable<void>(Socket& socket, std::string text)>;
 
-    Socket(WebSocketStream stream, Caller caller, bool shows_status, SocketMetrics& metrics);
+    Socket(std::unique_ptr<SocketTransport> transport, Caller caller, bool shows_status,
+           SocketMetrics& metrics);
 
     const Caller& caller() const { return caller_; }
     bool shows_status() const { return shows_status_; }
@@ -58,10 +54,14 @@ class Socket : public std::enable_shared_from_this<Socket> {
     // Reads messages until the connection ends.
     boost::asio::awaitable<void> read_loop(const Handler& handler);
     // Pings a peer silent for half of `idle_timeout` and closes the socket, with a close frame, once it
-    // stays silent for all of it. Runs until the socket closes, beside the read loop.
-    boost::asio::awaitable<void> keep_alive(std::chrono::seconds idle_timeout);
+    // stays silent for all of it after the ping. Called now and then, more often than half of it.
+    void check_silence(std::chrono::milliseconds idle_timeout);
 
   private:
+    // Calls heard() and written().
+    template <class Stream>
+    friend class WebSocketTransport;
+
     struct Outgoing {
         Text text;                                                   // a message, or
         std::optional<boost::beast::websocket::close_reason> close;  // the close that ends the queue;
@@ -69,32 +69,36 @@ class Socket : public std::enable_shared_from_this<Socket> {
         std::chrono::milliseconds deadline = kCloseDeadline;         // of a close
     };
 
+    // Takes no memory while empty, as most sockets' queues are.
+    using Queue = boost::container::deque<Outgoing>;
+
     void enqueue(Outgoing outgoing);
     void drop_unsent();
     // Removes the messages from `first` on, counting the texts among them as dropped.
-    void drop_from(std::deque<Outgoing>::iterator first);
+    void drop_from(Queue::iterator first);
+    void heard() {
+        last_heard_ = std::chrono::steady_clock::now();
+        pinged_ = false;
+    }
     void start_closing(std::chrono::milliseconds deadline);
     // Closes the connection beneath the WebSocket.
     void drop_now();
     void write_next();
+    // The write at the front of the queue has ended.
+    void written(boost::beast::error_code error);
     boost::asio::awaitable<bool> read_message(std::string& text);
 
-    // Calls `use` with the stream as its own type.
-    template <class Use>
-    decltype(auto) with_stream(Use use) {
-        return std::visit(use, stream_);
-    }
-
-    WebSocketStream stream_;
+    std::unique_ptr<SocketTransport> transport_;
     boost::asio::any_io_executor executor_;  // the connection's strand
     Caller caller_;
     bool shows_status_;
     SocketMetrics& metrics_;
     std::set<std::string> channels_;
-    std::deque<Outgoing> queue_;
+    Queue queue_;
     bool writing_ = false;
     bool closing_ = false;
-    bool heard_ = false;  // since the last look of keep_alive
+    std::chrono::steady_clock::time_point last_heard_ = std::chrono::steady_clock::now();
+    bool pinged_ = false;  // since last heard
     boost::asio::steady_timer close_deadline_;
     boost::beast::flat_buffer buffer_;
 };

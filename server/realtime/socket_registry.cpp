@@ -74,6 +74,15 @@ std::size_t SocketRegistry::size() const {
     return count;
 }
 
+std::vector<std::shared_ptr<Socket>> SocketRegistry::all() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<Socket>> all;
+    for (const auto& [user_id, user] : users_) {
+        all.insert(all.end(), user.sockets.begin(), user.sockets.end());
+    }
+    return all;
+}
+
 std::vector<std::shared_ptr<Socket>> SocketRegistry::sockets_of(const BusMessage& message) const {
     std::vector<std::shared_ptr<Socket>> sockets;
     std::lock_guard lock(mutex_);

@@ -33,6 +33,7 @@ class SocketRegistry {
     // Drops every socket's connection at once, as when the node stops.
     void abort_all();
     std::size_t size() const;
+    std::vector<std::shared_ptr<Socket>> all() const;
 
   private:
     struct UserSockets {

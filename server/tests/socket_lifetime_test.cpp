@@ -195,6 +195,14 @@ TEST_P(IdleSocket, ASilentPeerGetsACloseFrameNotABareDrop) {
     EXPECT_EQ(raw_close_code(*socket), static_cast<std::uint16_t>(websocket::close_code::going_away));
 }
 
+TEST_P(IdleSocket, APeerThatAnswersThePingsStaysOpenPastTheIdleTimeout) {
+    TestUser anna = server_->sign_up();
+    // Sends nothing of its own; its reader answers the server's pings.
+    SocketClient socket(server_->port(), anna.token);
+    EXPECT_FALSE(socket.wait_closed()) << "closed although it answered every ping";
+    EXPECT_EQ(socket.request({{"type", "leave_chat"}, {"channel_id", "any"}}).at("type"), "result");
+}
+
 // The text of the next data frame the server sends (unmasked, under 64 KiB); none when the read fails.
 std::optional<std::string> raw_text(asio::ip::tcp::socket& socket, beast::flat_buffer& buffer) {
     auto take = [&](std::size_t bytes) -> std::optional<std::string> {
