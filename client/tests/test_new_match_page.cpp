@@ -206,10 +206,13 @@ void TestNewMatchPage::picks_that_are_no_friends_go_and_are_said() {
     QCOMPARE(page->_selected, QStringList({anna->id()}));
     QCOMPARE(page->_start_button->text(), QString("Partie mit 1 Freund starten"));
     QVERIFY(page->_start_button->isEnabled());
-    QCOMPARE(app_support::toast_text(app.shell()), other.isEmpty() ? QString() : ONE_DROPPED);
+    // Without a dropped pick the only toast may be the notice of the friendship just accepted.
+    const QString toast = app_support::toast_text(app.shell());
     if (!other.isEmpty()) {
+        QCOMPARE(toast, ONE_DROPPED);
         return;
     }
+    QVERIFY2(toast != ONE_DROPPED, qPrintable(toast));
 
     QVERIFY(QCoro::waitFor(anna->backend().remove_friend(app.backend().user_id())).ok);
     settle();
@@ -418,9 +421,10 @@ void TestNewMatchPage::a_game_for_two_takes_one_friend() {
     page->game_id = "connect_four";
     app.shell()->push(page);
     QTRY_VERIFY(!_friend_rows(page).isEmpty());
-    QCOMPARE(page_texts(_list(page)), QStringList({"Vier in einer Reihe gewinnt.", "MIT FREUNDEN (BIS ZU 1)",
-                                                   "Anna | @" + username_of(*anna),
-                                                   "Ben | @" + username_of(*ben), "[Freunde auswählen]"}));
+    QCOMPARE(page_texts(_list(page)),
+             QStringList({"Vier in einer Reihe gewinnt.", "ZEIT PRO ZUG", "[24 Stunden]", "[3 Tage]",
+                          "[7 Tage]", "MIT FREUNDEN (BIS ZU 1)", "Anna | @" + username_of(*anna),
+                          "Ben | @" + username_of(*ben), "[Freunde auswählen]"}));
     const QList<Row*> rows = _friend_rows(page);
     settle();
     tap(rows[0]);

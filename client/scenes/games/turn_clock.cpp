@@ -9,6 +9,7 @@
 #include "scenes/games/match_host.h"
 #include "services/match_calls.h"
 #include "services/services.h"
+#include "ui/elided_button.h"
 #include "ui/ui.h"
 
 const QString TurnClock::NUDGE = "Anstupsen";
@@ -28,8 +29,15 @@ TurnClock::TurnClock(MatchHost* page, QString match_id, QWidget* parent)
     _time_left = new QLabel;
     UI::set_variant(_time_left, "MutedLabel");
     line->addWidget(_time_left, 1);
-    _nudge_button = UI::text_button(
-        NUDGE, [this] { _nudge(); }, "SecondaryButton");
+    // On a narrow window the nudge's time is cut before the line grows wider than the page.
+    _nudge_button = new ElidedButton(NUDGE);
+    UI::set_variant(_nudge_button, "SecondaryButton");
+    _nudge_button->setMinimumWidth(1);
+    connect(_nudge_button, &QPushButton::clicked, this, [this] { _nudge(); });
+    // The line keeps the button's height on the player's own turn too, so the page below does not move.
+    QSizePolicy keep_place = _nudge_button->sizePolicy();
+    keep_place.setRetainSizeWhenHidden(true);
+    _nudge_button->setSizePolicy(keep_place);
     line->addWidget(_nudge_button);
     _countdown.setInterval(COUNTDOWN_MS);
     connect(&_countdown, &QTimer::timeout, this, &TurnClock::_render);
