@@ -90,7 +90,8 @@ std::optional<Alerts::Alert> Alerts::_describe(int code, const QJsonObject& cont
                          .title = "Angestupst",
                          .body = text,
                          .notice = text,
-                         .sound = SoundPlayer::Sound::Turn};
+                         .sound = SoundPlayer::Sound::Turn,
+                         .shown_by_its_page = false};
         }
         case Backend::NOTIFY_GAME_OVER:
             return Alert{.topic = match_topic(match),

@@ -259,6 +259,8 @@ void TestJourney::_play_match(Person& anna, Person& ben) {
     STEP(ben, wait("[Anstupsen]"));
     STEP(ben, tap("Anstupsen"));
     STEP(ben, wait(anna.username() + " wurde angestupst."));
+    // Anna, on the match's own page, hears who nudged her.
+    STEP(anna, wait(ben.username() + " hat dich angestupst: Du bist dran."));
     STEP(ben, shot("nudged"));
     for (int round = 2; round <= 13; ++round) {
         for (Person* person : {&anna, &ben}) {
