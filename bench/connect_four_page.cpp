@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "page_timing.h"
 #include "scenes/app_window.h"
 #include "scenes/games/connect_four/board_column.h"
 #include "scenes/games/connect_four/connect_four_board.h"
@@ -37,37 +38,12 @@ constexpr int WAIT_MS = 20000;
 constexpr double TARGET_BOARD_MS = 16;
 constexpr double TARGET_FRAME_MS = 16;
 
-double ms(qint64 nanoseconds) {
-    return nanoseconds / 1e6;
-}
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double maximum(const QList<double>& values) {
-    return *std::max_element(values.begin(), values.end());
-}
-
-void lay_out() {
-    for (int level = 0; level < 6; ++level) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
-
-// What the next frame paints: only the parts marked for painting.
-void paint_what_changed() {
-    lay_out();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-}
-
-void print(const char* what, const QList<double>& runs, double target) {
-    std::printf(
-        "  %-38s median %6.2f ms, max %6.2f ms  (target %.0f ms) %s\n", what, median(runs), maximum(runs),
-        target,
-        maximum(runs) <= target ? "ok" : (median(runs) <= target ? "median ok, max MISSED" : "MISSED"));
-}
+using page_timing::lay_out;
+using page_timing::maximum;
+using page_timing::median;
+using page_timing::ms;
+using page_timing::paint_what_changed;
+using page_timing::print_runs;
 
 // A board made, given the record's view, laid out and painted with what holds it, then deleted untimed.
 double new_board(QWidget* host, const QJsonObject& view, const QHash<QString, QColor>& colours) {
@@ -171,8 +147,8 @@ int main(int argc, char** argv) {
     }
     board->stop_drop();
     std::printf("Vier gewinnt page, %lld discs on the board:\n", static_cast<long long>(LATE_GAME.size()));
-    print("board built, laid out and painted", boards, TARGET_BOARD_MS);
-    print("whole window painted", pages, TARGET_BOARD_MS);
-    print("falling disc frame", frames, TARGET_FRAME_MS);
+    print_runs("board built, laid out and painted", boards, TARGET_BOARD_MS);
+    print_runs("whole window painted", pages, TARGET_BOARD_MS);
+    print_runs("falling disc frame", frames, TARGET_FRAME_MS);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "page_timing.h"
 #include "scenes/app_window.h"
 #include "scenes/games/dice/dice_game.h"
 #include "scenes/games/dice/dice_sheet.h"
@@ -37,42 +38,17 @@ constexpr double TARGET_SHOW_MS = 16;
 constexpr double TARGET_TRAY_MS = 4;
 constexpr double TARGET_FRAME_MS = 16;
 
-double ms(qint64 nanoseconds) {
-    return nanoseconds / 1e6;
-}
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double maximum(const QList<double>& values) {
-    return *std::max_element(values.begin(), values.end());
-}
-
-void lay_out() {
-    for (int level = 0; level < 6; ++level) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
-
-// What the next frame paints: only the parts marked for painting.
-void paint_what_changed() {
-    lay_out();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-}
+using page_timing::lay_out;
+using page_timing::maximum;
+using page_timing::median;
+using page_timing::ms;
+using page_timing::paint_what_changed;
+using page_timing::print_runs;
 
 // The rest of what the event loop does between two frames, untimed: events that pile up otherwise
 // make every later widget's destruction search a longer queue.
 void end_of_frame() {
     QCoreApplication::processEvents();
-}
-
-void print(const char* what, const QList<double>& runs, double target) {
-    std::printf(
-        "  %-34s median %6.2f ms, max %6.2f ms  (target %.0f ms) %s\n", what, median(runs), maximum(runs),
-        target,
-        maximum(runs) <= target ? "ok" : (median(runs) <= target ? "median ok, max MISSED" : "MISSED"));
 }
 
 }  // namespace
@@ -222,7 +198,7 @@ int main(int argc, char** argv) {
     }
     std::printf("Dice page, four players in round %d, with a roll's preview on the sheet:\n",
                 ROUNDS_PLAYED + 1);
-    print("_show (build, layout, paint)", shows, TARGET_SHOW_MS);
+    print_runs("_show (build, layout, paint)", shows, TARGET_SHOW_MS);
     std::printf(
         "    of which building %.2f, layout %.2f, painting %.2f, deleting the old sheet %.2f ms"
         " (medians)\n",
@@ -230,7 +206,7 @@ int main(int argc, char** argv) {
     // The first tap of a run draws the held look and the next info text for the first time.
     std::printf("  %-34s %6.2f ms  (target %.0f ms) %s\n", "_show_tray, the run's first die tap",
                 trays.first(), TARGET_TRAY_MS, trays.first() <= TARGET_TRAY_MS ? "ok" : "MISSED");
-    print("_show_tray, every later die tap", trays.mid(1), TARGET_TRAY_MS);
-    print("roll animation frame", frames, TARGET_FRAME_MS);
+    print_runs("_show_tray, every later die tap", trays.mid(1), TARGET_TRAY_MS);
+    print_runs("roll animation frame", frames, TARGET_FRAME_MS);
     return 0;
 }

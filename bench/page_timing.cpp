@@ -58,6 +58,24 @@ double maximum(const QList<double>& values) {
     return *std::max_element(values.begin(), values.end());
 }
 
+void lay_out() {
+    for (int level = 0; level < 6; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+void paint_what_changed() {
+    lay_out();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+void print_runs(const char* what, const QList<double>& runs, double target) {
+    std::printf(
+        "  %-38s median %6.2f ms, max %6.2f ms  (target %.0f ms) %s\n", what, median(runs), maximum(runs),
+        target,
+        maximum(runs) <= target ? "ok" : (median(runs) <= target ? "median ok, max MISSED" : "MISSED"));
+}
+
 void lay_out_and_paint(QWidget& window) {
     for (int level = 0; level < 8; ++level) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -16,6 +16,12 @@ namespace page_timing {
 double ms(qint64 nanoseconds);
 double median(QList<double> values);
 double maximum(const QList<double>& values);
+// Layout requests are posted a level at a time: all of them, untimed.
+void lay_out();
+// What the next frame paints: only the parts marked for painting.
+void paint_what_changed();
+// A row of figures against their target.
+void print_runs(const char* what, const QList<double>& runs, double target);
 // Layout requests are posted a level at a time; then one synchronous paint, as the next frame makes.
 void lay_out_and_paint(QWidget& window);
 // What the end of the frame deletes, such as the list before.

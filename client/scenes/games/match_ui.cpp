@@ -1,5 +1,8 @@
 #include "scenes/games/match_ui.h"
 
+#include <QAbstractButton>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 
@@ -17,6 +20,7 @@ const QString END_MATCH = "Partie beenden";
 const QString ABORTED = "Die Partie wurde abgebrochen.";
 const QString SOMEONE = "Ein Mitspieler";
 constexpr int WEEK_HOURS = 168;
+constexpr int HEADER_BUTTON_SPACING = 4;
 
 // A page that has been popped is gone for its answers, though it is destroyed only at the end of
 // the frame.
@@ -28,6 +32,25 @@ bool is_gone(const QPointer<QWidget>& host) {
 }
 
 }  // namespace
+
+MatchUI::Header MatchUI::header(const QString& title, std::function<void()> on_back,
+                                std::function<void()> on_history, std::function<void()> on_menu) {
+    auto* actions = new QWidget;
+    auto* buttons = new QHBoxLayout(actions);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(HEADER_BUTTON_SPACING);
+    QAbstractButton* history = UI::icon_button("history", std::move(on_history));
+    history->setAccessibleName("Verlauf");
+    QAbstractButton* menu = UI::icon_button("menu", std::move(on_menu));
+    menu->setAccessibleName("Menü");
+    for (QAbstractButton* button : {history, menu}) {
+        button->setFocusPolicy(Qt::TabFocus);
+        buttons->addWidget(button);
+    }
+    QFrame* frame = UI::page_header(title, std::move(on_back), actions);
+    // The header's first button.
+    return Header{frame, frame->findChild<QAbstractButton*>(), menu};
+}
 
 QPushButton* MatchUI::cancel_button(MatchHost* page, const QString& match_id, OnCancelled on_cancelled) {
     auto* button = new QPushButton(END_MATCH);

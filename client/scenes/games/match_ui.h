@@ -10,6 +10,8 @@
 #include "ui/popup_item.h"
 
 class MatchHost;
+class QAbstractButton;
+class QFrame;
 class QPushButton;
 class QWidget;
 
@@ -21,6 +23,16 @@ class MatchUI {
     using OnCancelled = std::function<void(const QJsonObject& match)>;
 
     static const QString CANCELLED_TOAST;
+
+    struct Header {
+        QFrame* frame;
+        QAbstractButton* back;
+        QAbstractButton* menu;
+    };
+    // A match page's header: back, then "Verlauf" and "Menü". Tab reaches those two, and a tap on
+    // them leaves the focus where it was, so that the page's keys keep playing.
+    static Header header(const QString& title, std::function<void()> on_back,
+                         std::function<void()> on_history, std::function<void()> on_menu);
 
     // Asks by a second tap; once armed it stays armed, so after a failure the next tap sends again.
     static QPushButton* cancel_button(MatchHost* page, const QString& match_id, OnCancelled on_cancelled);

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int HEADER_BUTTON_SPACING = 4;
 constexpr int CONTENT_SPACING = 20;
 constexpr int STRIP_AVATAR = 64;
 constexpr int STRIP_SPACING = 28;
@@ -60,23 +59,12 @@ void ConnectFourPage::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* actions = new QWidget;
-    auto* buttons = new QHBoxLayout(actions);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(HEADER_BUTTON_SPACING);
-    QAbstractButton* history = UI::icon_button("history", [this] { _open_history(); });
-    history->setAccessibleName("Verlauf");
-    _menu_button = UI::icon_button("menu", [this] { _open_menu(); });
-    _menu_button->setAccessibleName("Menü");
-    for (QAbstractButton* button : {history, _menu_button}) {
-        // Tab reaches them; a tap leaves the focus where it was, so that Space keeps dropping.
-        button->setFocusPolicy(Qt::TabFocus);
-        buttons->addWidget(button);
-    }
-    QFrame* header = UI::page_header(
-        GamesCatalog::get_game("connect_four").name, [this] { shell()->pop(); }, actions);
-    _back_button = header->findChild<QAbstractButton*>();
-    column->addWidget(header);
+    const MatchUI::Header header = MatchUI::header(
+        GamesCatalog::get_game("connect_four").name, [this] { shell()->pop(); }, [this] { _open_history(); },
+        [this] { _open_menu(); });
+    _back_button = header.back;
+    _menu_button = header.menu;
+    column->addWidget(header.frame);
     QWidget* list = UI::scroll_list(this);
 
     _game = new QWidget;

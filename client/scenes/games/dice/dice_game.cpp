@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int HEADER_BUTTON_SPACING = 4;
 constexpr int CONTENT_SPACING = 20;
 
 QJsonArray hold_array(const DiceGamePage::Holds& hold) {
@@ -62,24 +61,12 @@ void DiceGamePage::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* actions = new QWidget;
-    auto* buttons = new QHBoxLayout(actions);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(HEADER_BUTTON_SPACING);
-    QAbstractButton* history = UI::icon_button("history", [this] { _open_history(); });
-    history->setAccessibleName("Verlauf");
-    _menu_button = UI::icon_button("menu", [this] { _open_menu(); });
-    _menu_button->setAccessibleName("Menü");
-    for (QAbstractButton* button : {history, _menu_button}) {
-        // Tab reaches them; a tap leaves the focus where it was, so that Space keeps rolling.
-        button->setFocusPolicy(Qt::TabFocus);
-        buttons->addWidget(button);
-    }
-    QFrame* header = UI::page_header(
-        GamesCatalog::get_game("dice").name, [this] { shell()->pop(); }, actions);
-    // The header's first button.
-    _back_button = header->findChild<QAbstractButton*>();
-    column->addWidget(header);
+    const MatchUI::Header header = MatchUI::header(
+        GamesCatalog::get_game("dice").name, [this] { shell()->pop(); }, [this] { _open_history(); },
+        [this] { _open_menu(); });
+    _back_button = header.back;
+    _menu_button = header.menu;
+    column->addWidget(header.frame);
     UI::scroll_list(this)->layout()->addWidget(_build_content());
     _watch_the_scroll_area();
     _add_play_keys();
