@@ -40,7 +40,8 @@ PresenceTracker::PresenceTracker(Database& database, asio::io_context& io, std::
       io_(io),
       node_id_(std::move(node_id)),
       heartbeat_(heartbeat),
-      pause_(boost::asio::make_strand(io)) {}
+      pause_(boost::asio::make_strand(io)),
+      store_outage_(log::presence(), "the presence store") {}
 
 long long PresenceTracker::cutoff() const {
     return unix_seconds() - kBeatsBeforeStale * heartbeat_.count();
@@ -132,9 +133,9 @@ asio::awaitable<void> PresenceTracker::flush_loop() {
         };
         try {
             co_await database_.transact(std::move(store));
+            store_outage_.reached();
         } catch (const std::exception& error) {
-            log::presence().warn("could not store changes, trying again at the next heartbeat: {}",
-                                 error.what());
+            store_outage_.failed(error.what());
             keep_for_retry(batch);
             co_return;
         }
@@ -167,6 +168,7 @@ asio::awaitable<void> PresenceTracker::beat() {
             presence.remove_nodes_before(cutoff());
             return presence.beat(node_id_, unix_seconds());
         });
+        store_outage_.reached();
         if (known) {
             start_flush();  // what a failed flush kept
             co_return;
@@ -183,7 +185,7 @@ asio::awaitable<void> PresenceTracker::beat() {
         }
         start_flush();
     } catch (const std::exception& error) {
-        log::presence().warn("heartbeat failed: {}", error.what());
+        store_outage_.failed(error.what());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/loop_timer.h"
+#include "core/outage_log.h"
 #include "store/database.h"
 
 namespace tolvani {
@@ -52,6 +53,8 @@ class PresenceTracker {
     std::string node_id_;
     std::chrono::seconds heartbeat_;
     LoopTimer pause_;
+    // Beats and flushes retry at every heartbeat: an outage is one line when it begins and one when it ends.
+    OutageLog store_outage_;
 
     std::mutex mutex_;
     std::unordered_set<std::string> online_;

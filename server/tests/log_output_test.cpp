@@ -108,7 +108,8 @@ TEST(LogFormat, PostgresNoticesBecomeDatabaseEntries) {
     const std::filesystem::path log_file = folder.path() / "server.log";
     for (int start = 0; start < 2; ++start) {
         ServerProcess server(folder.path() / "data",
-                             {"--database", database.url(), "--log-format", "json", "--log-level", "debug"},
+                             {"--database", database.url(), "--log-format", "json", "--log-level", "debug",
+                              "--presence-heartbeat", "1"},
                              0, log_file);
     }
     bool notice_logged = false;
@@ -147,16 +148,22 @@ TEST(LogFormat, ADatabaseOutageIsALineWhenItBeginsAndOneWithItsCountWhenItEnds) 
         return std::count_if(lines.begin(), lines.end(),
                              [](const bj::object& line) { return says(line, "database", "out of reach"); });
     };
+    auto presence_failed = [&] {
+        auto lines = json_lines_of(log_file);
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const bj::object& line) { return says(line, "presence", "out of reach"); });
+    };
     {
         ServerProcess server(folder.path() / "data",
-                             {"--database", database.url(), "--log-format", "json", "--log-level", "debug"},
+                             {"--database", database.url(), "--log-format", "json", "--log-level", "debug",
+                              "--presence-heartbeat", "1"},
                              0, log_file);
         HttpClient http(server.port());
         database.set_reachable(false);
         // Each look of /readyz at the database fails once more.
         ASSERT_TRUE(eventually([&] {
             http.get("/readyz", "");
-            return database_failures() >= 4;
+            return database_failures() >= 4 && presence_failed();
         })) << file_text(log_file);
         database.set_reachable(true);
         ASSERT_TRUE(eventually([&] { return http.get("/readyz", "").status == 200; }));
@@ -171,9 +178,11 @@ TEST(LogFormat, ADatabaseOutageIsALineWhenItBeginsAndOneWithItsCountWhenItEnds) 
         } else if (says(line, "database", "reachable again")) {
             ended.push_back(line);
         }
-        const bool about_connections = line.at("area") == "database" || line.at("area") == "bus";
+        const bool about_connections =
+            line.at("area") == "database" || line.at("area") == "bus" || line.at("area") == "presence";
         if (about_connections && line.at("level") != "debug" && line.at("level") != "info") {
-            EXPECT_TRUE(says(line, "database", "is out of reach") || says(line, "bus", "is out of reach"))
+            EXPECT_TRUE(says(line, "database", "is out of reach") || says(line, "bus", "is out of reach") ||
+                        says(line, "presence", "is out of reach"))
                 << "a warning besides the outage's first line: " << bj::serialize(line);
         }
     }
