@@ -346,7 +346,9 @@ void TestMatchUI::turn_clock_and_nudge_on_a_real_match() {
 
     test_users::play_turn(me, match_id);
     QVERIFY(!clock.isHidden());
-    QCOMPARE(time_left->text(), QString("Noch 2 Tage"));
+    // The full three days read as 3 within the deadline's own millisecond, as 2 a moment later.
+    QVERIFY2(time_left->text() == "Noch 2 Tage" || time_left->text() == "Noch 3 Tage",
+             qPrintable(time_left->text()));
     QVERIFY(!nudge->isHidden());
     QVERIFY(!nudge->isEnabled());
     QVERIFY(nudge->text().startsWith("Anstupsen ab "));
