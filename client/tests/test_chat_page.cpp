@@ -22,6 +22,7 @@
 #include "signed_in_app.h"
 #include "test_users.h"
 #include "ui/avatar.h"
+#include "ui/list_column.h"
 #include "ui/palette.h"
 
 using kit_support::tap;
@@ -31,6 +32,7 @@ namespace {
 
 constexpr qint64 DAY_S = 86400;
 const QString MARK_SENT = "sending POST /v1/rpc/mark_chat_read";
+const QString HISTORY_REQUEST = "sending GET /v1/chats/";
 const QString LONG_TEXT =
     "Gestern Abend habe ich noch lange über die letzte Runde nachgedacht. Wenn ich beim dritten Wurf "
     "die beiden Fünfen behalten hätte, wäre die große Straße nicht drin gewesen, aber dafür ein "
@@ -85,12 +87,17 @@ class TestChatPage : public QObject {
     Backend& _me() { return _app->backend(); }
     std::unique_ptr<User> _partner();
     ChatPage* _open_chat(const User& partner);
-    static bool _opened(const ChatPage* page) { return page->_send->isEnabled(); }
+    static QLineEdit* _input(const ChatPage* page) { return page->findChild<QLineEdit*>(); }
+    static QAbstractButton* _send_button(const ChatPage* page);
+    static ListColumn* _list(const ChatPage* page) { return page->findChild<ListColumn*>(); }
+    static bool _opened(const ChatPage* page) { return _send_button(page)->isEnabled(); }
     // Day headings, message texts and info lines, top to bottom.
     static QStringList _texts(const ChatPage* page);
     static void _type_and_send(ChatPage* page, const QString& text);
     QString _channel_with(const User& partner);
-    int _unread_from(const User& partner);
+    // The chat with the partner as the server lists it to me; empty while it has no message.
+    QJsonObject _listed_chat(const User& partner);
+    int _unread_from(const User& partner) { return _listed_chat(partner).value("unread").toInt(-1); }
     void _reconnect_after_restart();
     QLabel* _toast() const { return _shell()->findChild<QLabel*>("ToastLabel"); }
     void _save_screenshot(const QString& name) const;
@@ -130,9 +137,18 @@ ChatPage* TestChatPage::_open_chat(const User& partner) {
     return qobject_cast<ChatPage*>(_shell()->stack().last());
 }
 
+QAbstractButton* TestChatPage::_send_button(const ChatPage* page) {
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == "Senden") {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 QStringList TestChatPage::_texts(const ChatPage* page) {
     QStringList texts;
-    QLayout* entries = page->_list->layout();
+    QLayout* entries = _list(page)->layout();
     for (int i = 0; i < entries->count(); ++i) {
         QWidget* entry = entries->itemAt(i)->widget();
         if (auto* bubble = qobject_cast<ChatBubble*>(entry)) {
@@ -146,22 +162,22 @@ QStringList TestChatPage::_texts(const ChatPage* page) {
 
 // QTest types only what a plain keyboard has, so the text is put in whole.
 void TestChatPage::_type_and_send(ChatPage* page, const QString& text) {
-    page->_input->setText(text);
-    QTest::keyClick(page->_input, Qt::Key_Return);
+    _input(page)->setText(text);
+    QTest::keyClick(_input(page), Qt::Key_Return);
 }
 
 QString TestChatPage::_channel_with(const User& partner) {
     return QCoro::waitFor(_me().join_direct_chat(partner.id())).channel_id;
 }
 
-int TestChatPage::_unread_from(const User& partner) {
+QJsonObject TestChatPage::_listed_chat(const User& partner) {
     const QJsonArray chats = test_users::call(_me(), MatchCalls::LIST_CHATS).value("chats").toArray();
     for (const QJsonValue& chat : chats) {
         if (chat.toObject().value("userId").toString() == partner.id()) {
-            return chat.toObject().value("unread").toInt();
+            return chat.toObject();
         }
     }
-    return -1;
+    return {};
 }
 
 // Ends the reconnection wait instead of sleeping through it.
@@ -189,15 +205,15 @@ void TestChatPage::first_message_replaces_the_empty_line() {
     const LogCapture log;
     ChatPage* page = _open_chat(*_anna);
     QCOMPARE(_texts(page), QStringList{ChatPage::LOADING_TEXT});
-    QVERIFY(page->_input->isReadOnly());
-    QVERIFY(!page->_send->isEnabled());
+    QVERIFY(_input(page)->isReadOnly());
+    QVERIFY(!_send_button(page)->isEnabled());
     QTRY_VERIFY(_opened(page));
     QCOMPARE(_texts(page), QStringList{ChatPage::EMPTY_TEXT});
-    QVERIFY(!page->_input->isReadOnly());
+    QVERIFY(!_input(page)->isReadOnly());
 
     if (own) {
         _type_and_send(page, "Hallo Anna");
-        QCOMPARE(page->_input->text(), QString());
+        QCOMPARE(_input(page)->text(), QString());
     } else {
         test_users::send_messages(_anna->backend(), _me().user_id(), {"Hallo Anna"});
     }
@@ -231,13 +247,13 @@ void TestChatPage::one_heading_per_day_and_screenshots() {
 
     ChatPage* page = _open_chat(*_anna);
     QTRY_COMPARE(_texts(page), expected);
-    QTRY_VERIFY(widths_limited(page->_list));
+    QTRY_VERIFY(widths_limited(_list(page)));
     _save_screenshot("chat_light.png");
 
     _app->set_dark(true);
     page = _open_chat(*_anna);
     QTRY_COMPARE(_texts(page), expected);
-    QTRY_VERIFY(widths_limited(page->_list));
+    QTRY_VERIFY(widths_limited(_list(page)));
     _save_screenshot("chat_dark.png");
 }
 
@@ -247,11 +263,11 @@ void TestChatPage::input_rules_and_a_failed_send() {
     QTRY_VERIFY(_opened(page));
 
     _type_and_send(page, "   ");
-    QCOMPARE(page->_input->text(), QString("   "));
-    page->_input->clear();
-    QTest::keyClicks(page->_input, QString(ChatPage::MAX_TEXT_LENGTH + 1, 'x'));
-    QCOMPARE(page->_input->text(), QString(ChatPage::MAX_TEXT_LENGTH, 'x'));
-    QTest::keyClick(page->_input, Qt::Key_Return);
+    QCOMPARE(_input(page)->text(), QString("   "));
+    _input(page)->clear();
+    QTest::keyClicks(_input(page), QString(ChatPage::MAX_TEXT_LENGTH + 1, 'x'));
+    QCOMPARE(_input(page)->text(), QString(ChatPage::MAX_TEXT_LENGTH, 'x'));
+    QTest::keyClick(_input(page), Qt::Key_Return);
     // Had the blanks gone out, their refusal would have come back first, as a toast.
     QTRY_COMPARE(_texts(page), QStringList({"Heute", QString(ChatPage::MAX_TEXT_LENGTH, 'x')}));
     QVERIFY(!_toast()->isVisible());
@@ -259,7 +275,7 @@ void TestChatPage::input_rules_and_a_failed_send() {
     _server.stop();
     QTRY_VERIFY(!_me().socket());
     _type_and_send(page, "Bist du noch da?");
-    QTRY_COMPARE(page->_input->text(), QString("Bist du noch da?"));
+    QTRY_COMPARE(_input(page)->text(), QString("Bist du noch da?"));
     QCOMPARE(_toast()->text(), QString("Keine Verbindung zum Chat."));
     QVERIFY(_toast()->isVisible());
     QVERIFY(_server.start());
@@ -273,11 +289,11 @@ void TestChatPage::a_failed_send_keeps_what_was_typed_meanwhile() {
     QTRY_VERIFY(_opened(page));
     _server.stop();
     _type_and_send(page, "Bist du noch da?");
-    QCOMPARE(page->_input->text(), QString());
-    QTest::keyClicks(page->_input, "Hallo?");
+    QCOMPARE(_input(page)->text(), QString());
+    QTest::keyClicks(_input(page), "Hallo?");
 
     QTRY_VERIFY(_toast()->isVisible());
-    QCOMPARE(page->_input->text(), QString("Bist du noch da? Hallo?"));
+    QCOMPARE(_input(page)->text(), QString("Bist du noch da? Hallo?"));
     QVERIFY(_server.start());
     _reconnect_after_restart();
 }
@@ -304,11 +320,11 @@ void TestChatPage::bubble_widths() {
     } else {
         test_users::send_messages(_anna->backend(), _me().user_id(), {text});
     }
-    QTRY_VERIFY(widths_limited(page->_list));
-    auto* bubble = page->_list->findChild<ChatBubble*>();
+    QTRY_VERIFY(widths_limited(_list(page)));
+    auto* bubble = _list(page)->findChild<ChatBubble*>();
     QCOMPARE(bubble->own(), own);
 
-    const int list_width = page->_list->width();
+    const int list_width = _list(page)->width();
     if (text.size() < 10) {
         const double natural = QFontMetricsF(bubble->text_font()).horizontalAdvance(text);
         QCOMPARE(bubble->text_width(), int(std::ceil(natural)) + 2);
@@ -368,9 +384,9 @@ void TestChatPage::rejoins_after_a_restart_and_leaves_on_pop() {
     test_users::send_messages(_anna->backend(), _me().user_id(), {"Während du weg warst"});
     _reconnect_after_restart();
     QTRY_COMPARE(_texts(page), QStringList({"Heute", "Vorher", "Während du weg warst"}));
-    QVERIFY(!page->_input->isReadOnly());
+    QVERIFY(!_input(page)->isReadOnly());
 
-    const QString channel = page->_channel_id;
+    const QString channel = _listed_chat(*_anna).value("channelId").toString();
     const QPointer<ChatPage> popped(page);
     QSignalSpy received(&_me(), &Backend::chat_message_received);
     QSignalSpy notified(&_me(), &Backend::notification_received);
@@ -392,13 +408,13 @@ void TestChatPage::a_failed_join_is_not_retried() {
     ChatPage* page = _open_chat(*_anna);
     const QStringList failed{"Der Chat ist gerade nicht erreichbar."};
     QTRY_COMPARE(_texts(page), failed);
-    QVERIFY(page->_input->isReadOnly());
-    QVERIFY(!page->_send->isEnabled());
+    QVERIFY(_input(page)->isReadOnly());
+    QVERIFY(!_send_button(page)->isEnabled());
 
     QVERIFY(_server.start());
     _reconnect_after_restart();
     QCOMPARE(_texts(page), failed);
-    QVERIFY(page->_input->isReadOnly());
+    QVERIFY(_input(page)->isReadOnly());
 }
 
 // A message is stored before it is delivered: its delivery can come after a history that showed it,
@@ -410,23 +426,28 @@ void TestChatPage::a_message_shows_once_around_the_history() {
     QTRY_VERIFY(_opened(page));
     QSignalSpy received(&_me(), &Backend::chat_message_received);
     test_users::send_messages(_anna->backend(), _me().user_id(), {"Eins"});
-    QTRY_COMPARE(received.count(), 1);
-    page->_on_message(received.last().at(0).value<ChannelMessage>());
+    QTRY_COMPARE(_texts(page), QStringList({"Heute", "Eins"}));
+    emit _me().chat_message_received(received.last().at(0).value<ChannelMessage>());
     QCOMPARE(_texts(page), QStringList({"Heute", "Eins"}));
 
-    // As an open does while it waits for the history.
-    page->_early.emplace();
     test_users::send_messages(_anna->backend(), _me().user_id(), {"Zwei"});
-    QTRY_COMPARE(received.count(), 2);
-    ChannelMessage later = received.last().at(0).value<ChannelMessage>();
+    QTRY_COMPARE(_texts(page), QStringList({"Heute", "Eins", "Zwei"}));
+    const ChannelMessage stored = received.last().at(0).value<ChannelMessage>();
+    ChannelMessage later = stored;
     later.message_id = "not-yet-listed";
     later.content = R"({"text": "Drei"})";
-    page->_on_message(later);
-    QCOMPARE(_texts(page), QStringList({"Heute", "Eins"}));
+    _shell()->pop();
+    QTRY_VERIFY(_shell()->stack().isEmpty());
 
-    const CallResult history = QCoro::waitFor(_me().list_chat_messages(page->_channel_id));
-    page->_clear_list();
-    page->_show_history(history);
+    // Both are delivered to a newly opened chat while its history request is on its way.
+    LogCapture log;
+    log.when_logged(HISTORY_REQUEST, [&] {
+        emit _me().chat_message_received(stored);
+        emit _me().chat_message_received(later);
+    });
+    page = _open_chat(*_anna);
+    QTRY_VERIFY(_opened(page));
+    QCOMPARE(log.count(HISTORY_REQUEST), 1);
     QCOMPARE(_texts(page), QStringList({"Heute", "Eins", "Zwei", "Drei"}));
 }
 
@@ -440,9 +461,9 @@ void TestChatPage::keyboard_lifts_the_input_bar() {
     test_users::send_messages(_anna->backend(), _me().user_id(), texts);
     ChatPage* page = _open_chat(*_anna);
     QTRY_COMPARE(_texts(page).size(), 16);
-    QScrollBar* scroll = page->_scroll->verticalScrollBar();
+    QScrollBar* scroll = page->findChild<QScrollArea*>()->verticalScrollBar();
     QTRY_VERIFY(scroll->maximum() > 0 && scroll->value() == scroll->maximum());
-    QWidget* bar = page->_input->parentWidget();
+    QWidget* bar = _input(page)->parentWidget();
     const int bar_bottom = bar->mapTo(page, QPoint(0, bar->height())).y();
     const int closed_maximum = scroll->maximum();
 

@@ -58,7 +58,10 @@ class TestDebugScreen : public QObject {
     void _press(const QString& text, int new_lines = 1);
     QStringList _lines() const;
     QTextCharFormat _last_line_format() const;
-    QString _current_match_id() const { return _screen->_match.value("matchId").toString(); }
+    QTextEdit* _log() const { return _screen->findChild<QTextEdit*>(); }
+    QList<QCheckBox*> _hold_boxes() const { return _screen->findChildren<QCheckBox*>(); }
+    // My only running match, as the server lists it.
+    QString _running_match_id();
 
     ServerFixture _server;
     TestDevice _device;
@@ -107,12 +110,18 @@ void TestDebugScreen::_press(const QString& text, int new_lines) {
 }
 
 QStringList TestDebugScreen::_lines() const {
-    const QString text = _screen->_log->toPlainText();
+    const QString text = _log()->toPlainText();
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
 QTextCharFormat TestDebugScreen::_last_line_format() const {
-    return _screen->_log->document()->lastBlock().begin().fragment().charFormat();
+    return _log()->document()->lastBlock().begin().fragment().charFormat();
+}
+
+QString TestDebugScreen::_running_match_id() {
+    const QJsonArray matches =
+        test_users::call(_services->backend(), MatchCalls::LIST_MATCHES).value("matches").toArray();
+    return matches.size() == 1 ? matches[0].toObject().value("matchId").toString() : QString();
 }
 
 void TestDebugScreen::roll_or_score_without_a_match_calls_nothing() {
@@ -140,8 +149,8 @@ void TestDebugScreen::lines_show_their_text_literally() {
     QFETCH(QString, line);
     QFETCH(QString, shown);
     QFETCH(bool, red);
-    _screen->_write_error("davor");
-    _screen->_write(line);
+    _screen->write("[color=red]davor[/color]");
+    _screen->write(line);
     QCOMPARE(_lines(), QStringList({"davor", shown}));
     QCOMPARE(_last_line_format().foreground().color() == QColor(Qt::red), red);
 }
@@ -172,9 +181,9 @@ void TestDebugScreen::loading_the_session() {
 
 void TestDebugScreen::score_before_rolling_asks_for_a_roll() {
     _press(NEW_MATCH, 2);
-    QCOMPARE(_lines(), QStringList({"Neue Partie " + _current_match_id().left(8),
+    QCOMPARE(_lines(), QStringList({"Neue Partie " + _running_match_id().left(8),
                                     "Runde 1 – würfeln! (bisher 0 Punkte)"}));
-    for (QCheckBox* box : _screen->_hold) {
+    for (QCheckBox* box : _hold_boxes()) {
         QCOMPARE(box->text(), QString("–"));
         QVERIFY(!box->isEnabled());
     }
@@ -204,12 +213,13 @@ void TestDebugScreen::best_category() {
 void TestDebugScreen::tie_goes_to_the_first_category() {
     _press(NEW_MATCH, 2);
     _press(ROLL);
+    const QString match_id = _running_match_id();
     _server.stop();
     ServerStorage(_server.database_path())
         .execute(
             QString(
                 "UPDATE matches SET state = json_set(state, '$.dice', json('[4,4,4,3,2]')) WHERE id = '%1'")
-                .arg(_current_match_id()));
+                .arg(match_id));
     QVERIFY(_server.start());
     _press(LIST, 3);
     QCOMPARE(_lines().last(), QString("Würfel: [4, 4, 4, 3, 2] – noch 2 Wurf/Würfe"));
@@ -219,21 +229,24 @@ void TestDebugScreen::tie_goes_to_the_first_category() {
 }
 
 // Held while it could be (the second roll keeps die 1), not after the third roll, when the boxes
-// are disabled with their checks left as they were.
+// are disabled with their checks left as they were. The server refuses any held die on a turn's
+// first roll, so with the turn put back to its start in the server's storage the next roll shows
+// what the disabled box sends.
 void TestDebugScreen::disabled_checked_box_is_sent_as_not_held() {
     _press(NEW_MATCH, 2);
     _press(ROLL);
-    QVERIFY(_screen->_hold[0]->isEnabled());
-    _screen->_hold[0]->setChecked(true);
+    QCheckBox* first = _hold_boxes()[0];
+    QVERIFY(first->isEnabled());
+    first->setChecked(true);
     _press(ROLL);
     _press(ROLL);
     QCOMPARE(_lines().last().right(QString("noch 0 Wurf/Würfe").size()), QString("noch 0 Wurf/Würfe"));
-    QVERIFY(_screen->_hold[0]->isChecked());
-    QVERIFY(!_screen->_hold[0]->isEnabled());
-    QCOMPARE(_screen->_hold_flags(), QList<bool>({false, false, false, false, false}));
+    QVERIFY(first->isChecked());
+    QVERIFY(!first->isEnabled());
 
+    const QString match_id = _running_match_id();
     const QJsonObject history = test_users::call(_services->backend(), MatchCalls::GET_MATCH_HISTORY,
-                                                 {{MatchCalls::MATCH_ID, _current_match_id()}});
+                                                 {{MatchCalls::MATCH_ID, match_id}});
     const QJsonArray rolls = history.value("history")
                                  .toObject()
                                  .value("turns")
@@ -247,6 +260,15 @@ void TestDebugScreen::disabled_checked_box_is_sent_as_not_held() {
 
     _press(ROLL);
     QCOMPARE(_last_line_format().foreground().color(), QColor(Qt::red));
+
+    // Stopped meanwhile, as a running node keeps its own copy of the matches it moves.
+    _server.stop();
+    ServerStorage(_server.database_path())
+        .execute(QString("UPDATE matches SET state = json_set(state, '$.rollsLeft', 3) WHERE id = '%1'")
+                     .arg(match_id));
+    QVERIFY(_server.start());
+    _press(ROLL);
+    QVERIFY2(_last_line_format().foreground().color() != QColor(Qt::red), qPrintable(_lines().last()));
     _press(SCORE, 2);
     QVERIFY(_last_line_format().foreground().color() != QColor(Qt::red));
 }
@@ -269,7 +291,7 @@ void TestDebugScreen::whole_solo_match_ends_in_a_bold_line() {
 
 void TestDebugScreen::listing_loads_my_dice_match_and_keeps_it_without_any() {
     _press(NEW_MATCH, 2);
-    const QString match_id = _current_match_id();
+    const QString match_id = _running_match_id();
     _press(LIST, 3);
     QCOMPARE(_lines().mid(2),
              QStringList({"1 laufende Partie(n)", "  dice " + match_id.left(8) + "  ← du bist dran",
@@ -278,7 +300,11 @@ void TestDebugScreen::listing_loads_my_dice_match_and_keeps_it_without_any() {
     test_users::cancel_match(_services->backend(), match_id);
     _press(LIST);
     QCOMPARE(_lines().last(), QString("0 laufende Partie(n)"));
-    QCOMPARE(_current_match_id(), match_id);
+    // The screen keeps the cancelled match: a roll still goes to it, and the server refuses it.
+    const LogCapture log;
+    _press(ROLL);
+    QCOMPARE(log.count(ANY_CALL), 1);
+    QCOMPARE(_last_line_format().foreground().color(), QColor(Qt::red));
 }
 
 QTEST_MAIN(TestDebugScreen)

@@ -25,6 +25,7 @@ using test_users::User;
 
 namespace {
 
+const QString LOAD_REQUEST = QStringLiteral("sending POST /v1/rpc/list_matches");
 const QString EMPTY_TEXT = "Gerade läuft keine Partie.\nFordere Freunde heraus oder spiel eine Runde allein.";
 
 QJsonObject finished_match(const QStringList& players, const QJsonObject& scores,
@@ -67,6 +68,9 @@ class TestHomePage : public QObject {
     std::unique_ptr<User> _user(const QString& name, bool befriend = true);
     // Section headings, rows as "title | subtitle", other buttons as "[text]" and free texts, in order.
     QStringList _texts() const;
+    // The rows of the latest load; those of an earlier one are hidden while they go.
+    QList<Row*> _rows() const;
+    QAbstractButton* _button(const QString& text) const;
     QLabel* _tab_badge() const;
     // Lays out what a load has just built, then taps it.
     static void _tap(const std::function<QWidget*()>& find);
@@ -100,7 +104,22 @@ std::unique_ptr<User> TestHomePage::_user(const QString& name, bool befriend) {
 }
 
 QStringList TestHomePage::_texts() const {
-    return _home()->_content ? page_texts(_home()->_content) : QStringList();
+    return page_texts(_home());
+}
+
+QList<Row*> TestHomePage::_rows() const {
+    QList<Row*> shown;
+    for (Row* row : _home()->findChildren<Row*>()) {
+        if (row->isVisibleTo(_home())) {
+            shown.append(row);
+        }
+    }
+    return shown;
+}
+
+QAbstractButton* TestHomePage::_button(const QString& text) const {
+    const QList<QWidget*> shown = widgets_showing(_home(), text);
+    return shown.size() == 1 ? qobject_cast<QAbstractButton*>(shown.first()) : nullptr;
 }
 
 QLabel* TestHomePage::_tab_badge() const {
@@ -157,7 +176,7 @@ void TestHomePage::sections_rows_and_badge() {
     QCOMPARE(_tab_badge()->text(), QString("6"));
     QVERIFY(_tab_badge()->isVisible());
 
-    const QList<Row*> rows = _home()->_content->findChildren<Row*>();
+    const QList<Row*> rows = _rows();
     QCOMPARE(rows[4]->subtitle_color(), Palette::INK);
     QCOMPARE(rows[2]->subtitle_color(), Palette::MUTED);
     const auto* faded = qobject_cast<const QGraphicsOpacityEffect*>(rows[7]->graphicsEffect());
@@ -169,13 +188,13 @@ void TestHomePage::sections_rows_and_badge() {
     QTRY_COMPARE(_texts().size(), 14);
     _save_screenshot("home_dark.png");
 
-    _tap([&] { return _home()->_content->findChildren<Row*>()[2]; });
+    _tap([&] { return _rows()[2]; });
     QCOMPARE(_shell()->stack().size(), 1);
     QCOMPARE(_shell()->stack()[0]->findChildren<QLabel*>()[0]->text(), QString("Cem"));
     _shell()->pop();
     // Whichever page shows a match of that game, it loads the match.
     const LogCapture log;
-    _tap([&] { return _home()->_content->findChildren<Row*>()[0]; });
+    _tap([&] { return _rows()[0]; });
     QCOMPARE(_shell()->stack().size(), 1);
     QCOMPARE(log.count("sending POST /v1/rpc/get_match"), 1);
 }
@@ -189,7 +208,7 @@ void TestHomePage::empty_home_offers_a_new_game() {
     QVERIFY(!_tab_badge()->isVisible());
     QCOMPARE(_texts(), QStringList({EMPTY_TEXT, "[Neues Spiel]"}));
 
-    _tap([&] { return _home()->_content->findChild<QPushButton*>(); });
+    _tap([&] { return _button("Neues Spiel"); });
     QCOMPARE(_shell()->current_tab(), AppShell::TAB_GAMES);
 
     _shell()->show_tab(AppShell::TAB_HOME);
@@ -257,7 +276,7 @@ void TestHomePage::more_button() {
         return;
     }
 
-    _tap([&] { return _home()->_content->findChildren<QPushButton*>().last(); });
+    _tap([&] { return _button("Mehr anzeigen"); });
     QTRY_VERIFY(!_texts().contains("[Mehr anzeigen]"));
     QCOMPARE(_texts().size(), 2 + finished);
     QCoro::waitFor(_home()->refresh());
@@ -291,7 +310,7 @@ void TestHomePage::result_texts_data() {
 
 void TestHomePage::result_texts() {
     QFETCH(QJsonObject, match);
-    QTEST(HomePage::_result_text(match, "me"), "text");
+    QTEST(HomePage::result_text(match, "me"), "text");
 }
 
 void TestHomePage::status_texts_data() {
@@ -309,10 +328,8 @@ void TestHomePage::status_texts_data() {
 
 void TestHomePage::status_texts() {
     QFETCH(QJsonObject, match);
-    HomePage page;
-    HomePage::Lists lists;
-    lists.users.insert("ann", {.id = "ann", .display_name = "Anna"});
-    QTEST(page._status_text(match, lists), "text");
+    const QHash<QString, UserRecord> users{{"ann", {.id = "ann", .display_name = "Anna"}}};
+    QTEST(HomePage::status_text(match, users), "text");
 }
 
 void TestHomePage::notification_codes_data() {
@@ -326,10 +343,14 @@ void TestHomePage::notification_codes_data() {
 
 void TestHomePage::notification_codes() {
     QFETCH(int, code);
+    QFETCH(bool, reloads);
     _sign_in(_server);
-    const int loads = _home()->_load_id;
+    QTRY_COMPARE(_texts(), QStringList({EMPTY_TEXT, "[Neues Spiel]"}));
+    const LogCapture log;
     emit _me().notification_received({.code = code});
-    QTEST(_home()->_load_id > loads, "reloads");
+    // One that always reloads follows, so that any load the first one started is sent before it.
+    emit _me().notification_received({.code = Backend::NOTIFY_YOUR_TURN});
+    QTRY_COMPARE(log.count(LOAD_REQUEST), reloads ? 2 : 1);
 }
 
 // Two overlapping loads: the older one's answers are dropped, so the badge is reported once.
@@ -375,9 +396,9 @@ void TestHomePage::a_failed_call_keeps_the_lists_or_shows_only_its_error() {
     _app->set_dark(true);
     QTRY_COMPARE(_texts(), QStringList({Backend::UNREACHABLE, "[Erneut versuchen]"}));
 
-    const int loads = _home()->_load_id;
-    _tap([&] { return _home()->_content->findChild<QPushButton*>(); });
-    QCOMPARE(_home()->_load_id, loads + 1);
+    const LogCapture log;
+    _tap([&] { return _button("Erneut versuchen"); });
+    QTRY_COMPARE(log.count(LOAD_REQUEST), 1);
 }
 
 QTEST_MAIN(TestHomePage)

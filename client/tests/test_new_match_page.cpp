@@ -82,10 +82,21 @@ class TestNewMatchPage : public QObject {
     std::unique_ptr<User> _friend_of(SignedInApp& app, const QString& name);
     static NewMatchPage* _open(SignedInApp& app, const QStringList& preselected = {});
     static QWidget* _list(NewMatchPage* page) { return page->findChild<QScrollArea*>()->widget(); }
-    static QList<Row*> _friend_rows(NewMatchPage* page) { return page->_friends_area->findChildren<Row*>(); }
-    static QList<Row*> _leader_rows(NewMatchPage* page) {
-        return page->_leaderboard_area->findChildren<Row*>();
+    static QWidget* _friends_area(NewMatchPage* page) { return page->findChild<QWidget*>("FriendsArea"); }
+    static QWidget* _leaderboard_area(NewMatchPage* page) {
+        return page->findChild<QWidget*>("LeaderboardArea");
     }
+    static QPushButton* _start_button(NewMatchPage* page) {
+        return page->findChild<QPushButton*>("StartButton");
+    }
+    static QList<Row*> _friend_rows(NewMatchPage* page) { return _friends_area(page)->findChildren<Row*>(); }
+    static QList<Row*> _leader_rows(NewMatchPage* page) {
+        return _leaderboard_area(page)->findChildren<Row*>();
+    }
+    // The titles of the friends' rows that are picked.
+    static QStringList _picked(NewMatchPage* page);
+    // The players of my only open match, as the server lists them.
+    static QJsonArray _players_of_the_match(SignedInApp& app);
     static bool _loaded(NewMatchPage* page);
     static void _save_screenshots(SignedInApp& app, NewMatchPage* page, const QString& look);
     // Players who have each finished a solo match, best first on the board.
@@ -118,8 +129,24 @@ NewMatchPage* TestNewMatchPage::_open(SignedInApp& app, const QStringList& prese
 }
 
 bool TestNewMatchPage::_loaded(NewMatchPage* page) {
-    return !page->_friends_area->findChildren<QWidget*>().isEmpty() &&
-           !page->_leaderboard_area->findChildren<QWidget*>().isEmpty();
+    return !_friends_area(page)->findChildren<QWidget*>().isEmpty() &&
+           !_leaderboard_area(page)->findChildren<QWidget*>().isEmpty();
+}
+
+QStringList TestNewMatchPage::_picked(NewMatchPage* page) {
+    QStringList titles;
+    for (Row* row : _friend_rows(page)) {
+        if (row->isChecked()) {
+            titles.append(row->title());
+        }
+    }
+    return titles;
+}
+
+QJsonArray TestNewMatchPage::_players_of_the_match(SignedInApp& app) {
+    const QJsonArray matches =
+        test_users::call(app.backend(), MatchCalls::LIST_MATCHES).value("matches").toArray();
+    return matches.size() == 1 ? matches[0].toObject().value("players").toArray() : QJsonArray();
 }
 
 // Mutual friends only, by name; picking up to three, a fourth refused, one unpicked again.
@@ -142,7 +169,7 @@ void TestNewMatchPage::start_button_follows_the_picks() {
                           "Anna | @" + username_of(*anna), "Ben | @" + username_of(*ben),
                           "Cem | @" + username_of(*cem), "Dora | @" + username_of(*dora),
                           "[Freunde auswählen]", "BESTENLISTE ALLEIN"}));
-    QPushButton* start = page->_start_button;
+    QPushButton* start = _start_button(page);
     QVERIFY(!start->isEnabled());
     const QList<Row*> rows = _friend_rows(page);
     settle();
@@ -164,12 +191,15 @@ void TestNewMatchPage::start_button_follows_the_picks() {
     QVERIFY(!rows[3]->isChecked());
     QVERIFY(!shows_check(rows[3]));
     QCOMPARE(start->text(), QString("Partie mit 3 Freunden starten"));
-    QCOMPARE(page->_selected, QStringList({anna->id(), ben->id(), cem->id()}));
+    QCOMPARE(_picked(page), QStringList({"Anna", "Ben", "Cem"}));
 
     tap(rows[1]);
     QVERIFY(!shows_check(rows[1]));
     QCOMPARE(start->text(), QString("Partie mit 2 Freunden starten"));
-    QCOMPARE(page->_selected, QStringList({anna->id(), cem->id()}));
+    QCOMPARE(_picked(page), QStringList({"Anna", "Cem"}));
+    tap(start);
+    QTRY_VERIFY(!app.shell()->stack().contains(page));
+    QCOMPARE(_players_of_the_match(app), QJsonArray({app.backend().user_id(), anna->id(), cem->id()}));
 }
 
 void TestNewMatchPage::picks_that_are_no_friends_go_and_are_said_data() {
@@ -199,29 +229,33 @@ void TestNewMatchPage::picks_that_are_no_friends_go_and_are_said() {
     }
 
     NewMatchPage* page = _open(app, picks);
-    QVERIFY(!page->_start_button->isEnabled());
+    QVERIFY(!_start_button(page)->isEnabled());
     QTRY_VERIFY(_loaded(page));
     QCOMPARE(_friend_rows(page).size(), 1);
     QVERIFY(_friend_rows(page)[0]->isChecked());
-    QCOMPARE(page->_selected, QStringList({anna->id()}));
-    QCOMPARE(page->_start_button->text(), QString("Partie mit 1 Freund starten"));
-    QVERIFY(page->_start_button->isEnabled());
+    QCOMPARE(_picked(page), QStringList({"Anna"}));
+    QCOMPARE(_start_button(page)->text(), QString("Partie mit 1 Freund starten"));
+    QVERIFY(_start_button(page)->isEnabled());
     // Without a dropped pick the only toast may be the notice of the friendship just accepted.
     const QString toast = app_support::toast_text(app.shell());
     if (!other.isEmpty()) {
         QCOMPARE(toast, ONE_DROPPED);
+        settle();
+        tap(_start_button(page));
+        QTRY_VERIFY(!app.shell()->stack().contains(page));
+        QCOMPARE(_players_of_the_match(app), QJsonArray({app.backend().user_id(), anna->id()}));
         return;
     }
     QVERIFY2(toast != ONE_DROPPED, qPrintable(toast));
 
     QVERIFY(QCoro::waitFor(anna->backend().remove_friend(app.backend().user_id())).ok);
     settle();
-    tap(page->_start_button);
-    QVERIFY(!page->_start_button->isEnabled());
+    tap(_start_button(page));
+    QVERIFY(!_start_button(page)->isEnabled());
     QTRY_COMPARE(app_support::toast_text(app.shell()), ONE_DROPPED);
     QCOMPARE(app.shell()->stack(), QList<Page*>({page}));
-    QVERIFY(page->_selected.isEmpty());
-    QVERIFY(!page->_start_button->isEnabled());
+    QVERIFY(_picked(page).isEmpty());
+    QVERIFY(!_start_button(page)->isEnabled());
 }
 
 void TestNewMatchPage::no_mutual_friends_leaves_the_solo_start() {
@@ -231,13 +265,13 @@ void TestNewMatchPage::no_mutual_friends_leaves_the_solo_start() {
 
     NewMatchPage* page = _open(app, {invited.id()});
     QTRY_VERIFY(_loaded(page));
-    QCOMPARE(page_texts(page->_friends_area),
+    QCOMPARE(page_texts(_friends_area(page)),
              QStringList({"Du hast noch keine Freunde in Tolvani.", "[Freunde finden]"}));
-    QVERIFY(page->_start_button->isHidden());
+    QVERIFY(_start_button(page)->isHidden());
     QVERIFY(page_texts(_list(page)).contains("[Allein spielen]"));
 
     settle();
-    tap(button(page->_friends_area, "Freunde finden"));
+    tap(button(_friends_area(page), "Freunde finden"));
     QCOMPARE(app.shell()->current_tab(), AppShell::TAB_FRIENDS);
     QVERIFY(app.shell()->stack().isEmpty());
 }
@@ -268,8 +302,8 @@ void TestNewMatchPage::a_start_opens_the_match_above_the_page_below() {
         tap(button(_list(page), turn_time));
     }
     const QPointer<Page> closing(page);
-    tap(with_friend ? page->_start_button : button(_list(page), "Allein spielen"));
-    QVERIFY(!page->_start_button->isEnabled());
+    tap(with_friend ? _start_button(page) : button(_list(page), "Allein spielen"));
+    QVERIFY(!_start_button(page)->isEnabled());
     QTRY_VERIFY(!app.shell()->stack().contains(page));
     QCOMPARE(app.shell()->stack().size(), 2);
     QCOMPARE(app.shell()->stack()[0], below);
@@ -381,7 +415,7 @@ void TestNewMatchPage::empty_board_and_failed_loads() {
     SignedInApp app(server.config_path());
     NewMatchPage* page = _open(app);
     QTRY_VERIFY(_loaded(page));
-    QCOMPARE(page_texts(page->_leaderboard_area),
+    QCOMPARE(page_texts(_leaderboard_area(page)),
              QStringList({"Noch keine Ergebnisse. Sei die oder der Erste!"}));
     app_support::settle_layouts();
     app.save_screenshot(SCREENSHOT_DIR, "new_match_empty_board.png");
@@ -391,10 +425,10 @@ void TestNewMatchPage::empty_board_and_failed_loads() {
 
     page = _open(app, {"someone"});
     QTRY_VERIFY(_loaded(page));
-    QCOMPARE(page_texts(page->_friends_area), QStringList({Backend::UNREACHABLE}));
-    QCOMPARE(page_texts(page->_leaderboard_area), QStringList({Backend::UNREACHABLE}));
-    QVERIFY(page->_start_button->isVisible());
-    QVERIFY(page->_start_button->isEnabled());
+    QCOMPARE(page_texts(_friends_area(page)), QStringList({Backend::UNREACHABLE}));
+    QCOMPARE(page_texts(_leaderboard_area(page)), QStringList({Backend::UNREACHABLE}));
+    QVERIFY(_start_button(page)->isVisible());
+    QVERIFY(_start_button(page)->isEnabled());
     QVERIFY(page_texts(_list(page)).contains("[Allein spielen]"));
 }
 
@@ -404,9 +438,9 @@ void TestNewMatchPage::a_game_for_one_has_no_friends_section() {
     auto* page = new NewMatchPage;
     page->game_id = "word_guess";
     app.shell()->push(page);
-    QTRY_VERIFY(!page->_leaderboard_area->findChildren<QWidget*>().isEmpty());
-    QVERIFY(!page->_start_button);
-    QVERIFY(!page->_friends_area);
+    QTRY_VERIFY(!_leaderboard_area(page)->findChildren<QWidget*>().isEmpty());
+    QVERIFY(!_start_button(page));
+    QVERIFY(!_friends_area(page));
     QCOMPARE(page_texts(_list(page)),
              QStringList({"", "ZEIT PRO ZUG", "[24 Stunden]", "[3 Tage]", "[7 Tage]", "[Allein spielen]",
                           "BESTENLISTE ALLEIN", "Noch keine Ergebnisse. Sei die oder der Erste!"}));
@@ -428,7 +462,7 @@ void TestNewMatchPage::a_game_for_two_takes_one_friend() {
     const QList<Row*> rows = _friend_rows(page);
     settle();
     tap(rows[0]);
-    QCOMPARE(page->_start_button->text(), QString("Partie mit 1 Freund starten"));
+    QCOMPARE(_start_button(page)->text(), QString("Partie mit 1 Freund starten"));
     tap(rows[1]);
     QCOMPARE(app_support::toast_text(app.shell()), QString("Höchstens 1 Mitspieler."));
     QVERIFY(!rows[1]->isChecked());

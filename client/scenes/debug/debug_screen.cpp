@@ -83,7 +83,7 @@ QWidget* DebugScreen::_hold_boxes() {
 // Always inserted as rich text: appending guesses the kind from the line, and takes a line without
 // tags as plain text, whose escapes would then show. Each line starts plain, not in the format of
 // the line before, bold or red.
-void DebugScreen::_write(const QString& line) {
+void DebugScreen::write(const QString& line) {
     QTextCursor end(_log->document());
     end.movePosition(QTextCursor::End);
     if (!_log->document()->isEmpty()) {
@@ -95,7 +95,7 @@ void DebugScreen::_write(const QString& line) {
 }
 
 void DebugScreen::_write_error(const QString& error) {
-    _write("[color=red]" + error + "[/color]");
+    write("[color=red]" + error + "[/color]");
 }
 
 QList<bool> DebugScreen::_hold_flags() const {
@@ -108,7 +108,7 @@ QList<bool> DebugScreen::_hold_flags() const {
 
 bool DebugScreen::_has_match() {
     if (_match.isEmpty()) {
-        _write(NO_MATCH);
+        write(NO_MATCH);
         return false;
     }
     return true;
@@ -125,7 +125,7 @@ QCoro::Task<> DebugScreen::_load_session() {
         _write_error("Keine gespeicherte Session – erst über den Startbildschirm anmelden.");
         co_return;
     }
-    _write(QString("Angemeldet als %1 (%2)").arg(backend.session()->username, backend.session()->user_id));
+    write(QString("Angemeldet als %1 (%2)").arg(backend.session()->username, backend.session()->user_id));
 }
 
 // The first dice match on the user's turn becomes the current one; a failure to get it is not logged.
@@ -141,14 +141,14 @@ QCoro::Task<> DebugScreen::_list_matches() {
         co_return;
     }
     const QJsonArray matches = listed.data.value_or(QJsonValue()).toObject().value("matches").toArray();
-    _write(QString("%1 laufende Partie(n)").arg(matches.size()));
+    write(QString("%1 laufende Partie(n)").arg(matches.size()));
     QString to_load;
     for (const QJsonValue& value : matches) {
         const QJsonObject match = value.toObject();
         const bool my_turn = match.value("isMyTurn").toBool();
-        _write(QString("  %1 %2%3")
-                   .arg(match.value("gameId").toString(), match.value("matchId").toString().left(8),
-                        my_turn ? "  ← du bist dran" : ""));
+        write(QString("  %1 %2%3")
+                  .arg(match.value("gameId").toString(), match.value("matchId").toString().left(8),
+                       my_turn ? "  ← du bist dran" : ""));
         if (to_load.isEmpty() && my_turn && match.value("gameId").toString() == "dice") {
             to_load = match.value("matchId").toString();
         }
@@ -176,7 +176,7 @@ QCoro::Task<> DebugScreen::_new_match() {
         co_return;
     }
     const QJsonObject match = created.data.value_or(QJsonValue()).toObject();
-    _write("Neue Partie " + match.value("matchId").toString().left(8));
+    write("Neue Partie " + match.value("matchId").toString().left(8));
     _show(match);
 }
 
@@ -197,7 +197,7 @@ void DebugScreen::_score_best() {
     }
     const QJsonValue preview = _match.value("view").toObject().value("preview");
     if (!preview.isObject()) {
-        _write("Erst würfeln.");
+        write("Erst würfeln.");
         return;
     }
     _submit({{"type", "score"}, {"category", best_category(preview.toObject())}});
@@ -246,7 +246,7 @@ QCoro::Task<> DebugScreen::_submit(QJsonObject move) {
                                       .toObject()
                                       .value(backend.user_id())
                                       .toObject();
-        _write(QString("%1: %2 Punkte").arg(name).arg(sheet.value(category).toInt()));
+        write(QString("%1: %2 Punkte").arg(name).arg(sheet.value(category).toInt()));
     }
     _show(match);
 }
@@ -261,19 +261,18 @@ void DebugScreen::_show(const QJsonObject& match) {
 
     if (match.value("status").toString() == "finished") {
         const int score = match.value("result").toObject().value("scores").toObject().value(me).toInt();
-        _write(QString("[b]Partie beendet: %1 Punkte[/b]").arg(score));
+        write(QString("[b]Partie beendet: %1 Punkte[/b]").arg(score));
         _match = {};
         return;
     }
     if (rolls_left == ROLLS_PER_TURN) {
         const int total = view.value("totals").toObject().value(me).toObject().value("total").toInt();
-        _write(
-            QString("Runde %1 – würfeln! (bisher %2 Punkte)").arg(state.value("round").toInt()).arg(total));
+        write(QString("Runde %1 – würfeln! (bisher %2 Punkte)").arg(state.value("round").toInt()).arg(total));
         return;
     }
-    _write(QString("Würfel: %1 – noch %2 Wurf/Würfe")
-               .arg(dice_list(state.value("dice").toArray()))
-               .arg(rolls_left));
+    write(QString("Würfel: %1 – noch %2 Wurf/Würfe")
+              .arg(dice_list(state.value("dice").toArray()))
+              .arg(rolls_left));
 }
 
 // A new turn starts with every box unchecked; otherwise the checks stay as the user set them.

@@ -20,14 +20,13 @@ class DebugScreen : public QWidget {
 
     // The category with the highest preview value; of equal values the one first in sheet order.
     static QString best_category(const QJsonObject& preview);
+    // Adds a line to the log. The markup "[color=red]…[/color]" and "[b]…[/b]" colours or bolds a
+    // part; everything else, server texts included, shows as written.
+    void write(const QString& line);
 
   private:
-    friend class TestDebugScreen;
-
     QPushButton* _button(const QString& text, const std::function<void()>& action);
     QWidget* _hold_boxes();
-    // A line with the markup "[color=red]…[/color]" and "[b]…[/b]".
-    void _write(const QString& line);
     void _write_error(const QString& error);
     QList<bool> _hold_flags() const;
     bool _has_match();

@@ -41,8 +41,6 @@ class ChatPage : public Page {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    friend class TestChatPage;
-
     QWidget* _build_header();
     QWidget* _build_message_area();
     QWidget* _build_input_bar();

@@ -21,8 +21,6 @@ class FriendPage : public Page {
     void build() override;
 
   private:
-    friend class TestFriendPage;
-
     QWidget* _profile();
     // The first tap only arms the button; every later one removes, until the page goes.
     void _on_remove_tapped();

@@ -29,12 +29,15 @@ class HomePage : public Page {
     // Loads the three lists and rebuilds the page; only the latest of overlapping loads shows.
     QCoro::Task<> refresh();
 
+    // A row's texts: whose turn an open match is on, by the users a load looked up, and the outcome
+    // of a finished one from the user's side.
+    static QString status_text(const QJsonObject& match, const QHash<QString, UserRecord>& users);
+    static QString result_text(const QJsonObject& match, const QString& my_id);
+
   protected:
     void build() override;
 
   private:
-    friend class TestHomePage;
-
     // What one load found, with every user it names looked up.
     struct Lists {
         QJsonArray matches;
@@ -54,11 +57,8 @@ class HomePage : public Page {
     Row* _finished_row(const QJsonObject& match, const Lists& lists);
     Row* _chat_row(const QJsonObject& chat, const Lists& lists);
     QString _match_title(const QJsonObject& match, const Lists& lists) const;
-    QString _status_text(const QJsonObject& match, const Lists& lists) const;
     void _open_on_tap(Row* row, const QJsonObject& match);
     void _show_all();
-    // The outcome of a finished match from the user's side.
-    static QString _result_text(const QJsonObject& match, const QString& my_id);
 
     QWidget* _list = nullptr;
     // What the last load shows: its sections, or an empty-state panel.

@@ -53,7 +53,7 @@ Row* HomePage::_match_row(const QJsonObject& match, const Lists& lists) {
     const bool my_turn = match.value("isMyTurn").toBool();
     QWidget* play =
         my_turn ? UI::icon_badge("play", PLAY_BADGE_SIZE, Palette::PRIMARY, QColor(Qt::white)) : nullptr;
-    QStringList parts{_status_text(match, lists), urgent_time_left(match),
+    QStringList parts{status_text(match, lists.users), urgent_time_left(match),
                       UI::time_ago(updated_seconds(match))};
     parts.removeAll(QString());
     Row* row = UI::row(_match_title(match, lists), parts.join(" · "),
@@ -63,7 +63,7 @@ Row* HomePage::_match_row(const QJsonObject& match, const Lists& lists) {
 }
 
 Row* HomePage::_finished_row(const QJsonObject& match, const Lists& lists) {
-    const QString subtitle = QString("%1 · %2").arg(_result_text(match, Services::backend().user_id()),
+    const QString subtitle = QString("%1 · %2").arg(result_text(match, Services::backend().user_id()),
                                                     UI::time_ago(updated_seconds(match)));
     Row* row = UI::row(_match_title(match, lists), subtitle,
                        UI::game_badge(match.value("gameId").toString(), GAME_BADGE_SIZE));
@@ -105,13 +105,13 @@ QString HomePage::_match_title(const QJsonObject& match, const Lists& lists) con
     return others.isEmpty() ? game + " · allein" : game + " · " + UI::join_names(others);
 }
 
-QString HomePage::_status_text(const QJsonObject& match, const Lists& lists) const {
+QString HomePage::status_text(const QJsonObject& match, const QHash<QString, UserRecord>& users) {
     if (match.value("isMyTurn").toBool()) {
         return "Du bist dran";
     }
     const QString current = match.value("currentPlayer").toString();
-    if (!current.isEmpty() && lists.users.contains(current)) {
-        return QString("%1 ist dran").arg(Backend::name_of(lists.users.value(current)));
+    if (!current.isEmpty() && users.contains(current)) {
+        return QString("%1 ist dran").arg(Backend::name_of(users.value(current)));
     }
     return "Warten auf Mitspieler";
 }
@@ -125,7 +125,7 @@ void HomePage::_open_on_tap(Row* row, const QJsonObject& match) {
 
 // Two players compare scores; with more, the server's ranking decides the place. A missing score
 // counts as 0.
-QString HomePage::_result_text(const QJsonObject& match, const QString& my_id) {
+QString HomePage::result_text(const QJsonObject& match, const QString& my_id) {
     const QJsonValue result = match.value("result");
     if (match.value("status").toString() == "cancelled" || !result.isObject()) {
         return MatchUI::short_cancel_text(match);

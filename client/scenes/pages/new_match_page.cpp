@@ -24,8 +24,10 @@ constexpr int INTRO_SPACING = 24;
 }  // namespace
 
 // A place in the list that a load fills once its answer is in.
-QWidget* NewMatchPage::_new_area() {
+// Named, as the start button is, so that what a section shows can be told apart from the others.
+QWidget* NewMatchPage::_new_area(const QString& name) {
     auto* widget = new QWidget;
+    widget->setObjectName(name);
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     return widget;
@@ -81,9 +83,10 @@ QPushButton* NewMatchPage::_solo_button() {
 
 void NewMatchPage::_add_friends_section(QWidget* list) {
     list->layout()->addWidget(UI::section(QString("Mit Freunden (bis zu %1)").arg(_most_friends())));
-    _friends_area = _new_area();
+    _friends_area = _new_area("FriendsArea");
     list->layout()->addWidget(_friends_area);
     _start_button = UI::text_button({}, [this] { _start(_selected); });
+    _start_button->setObjectName("StartButton");
     list->layout()->addWidget(_start_button);
     _apply_start_rule();
     _load_friends();

@@ -35,9 +35,7 @@ class NewMatchPage : public Page {
     void build() override;
 
   private:
-    friend class TestNewMatchPage;
-
-    static QWidget* _new_area();
+    static QWidget* _new_area(const QString& name);
     QWidget* _intro() const;
     void _add_turn_time_section(QWidget* list);
     QPushButton* _solo_button();

@@ -28,7 +28,7 @@ QWidget* rank_and_avatar(qint64 rank, const UserRecord& owner, int avatar_size) 
 
 void NewMatchPage::_add_leaderboard_section(QWidget* list) {
     list->layout()->addWidget(UI::section("Bestenliste allein"));
-    _leaderboard_area = _new_area();
+    _leaderboard_area = _new_area("LeaderboardArea");
     list->layout()->addWidget(_leaderboard_area);
     _load_leaderboard();
 }
