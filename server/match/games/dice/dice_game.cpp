@@ -11,7 +11,10 @@ namespace bj = boost::json;
 namespace {
 
 State parsed(std::string_view state) {
-    return state_from_json(bj::parse(state));
+    // The parsed text lives only until it is read into a State: keep it off the heap.
+    unsigned char buffer[4096];
+    bj::monotonic_resource resource(buffer);
+    return state_from_json(bj::parse(state, &resource));
 }
 
 bj::object totals_json(const State& state) {
