@@ -26,8 +26,23 @@ struct PlayerLimits {
 struct PlayedMove {
     std::string state;  // the state after the move, as JSON text
     Progress progress = Progress::kSameTurn;
-    MoveRow row;  // its move log entry; the match service numbers it
+    MoveRow row;               // its move log entry; the match service numbers it
+    boost::json::object view;  // the view after the move, as `view` gives it for whoever is then on turn
 };
+
+// Who is on turn after a move by players[seat] that made `progress`; nobody once the match is finished.
+inline std::optional<std::string> on_turn_after(const std::vector<std::string>& players, std::size_t seat,
+                                                Progress progress) {
+    switch (progress) {
+        case Progress::kSameTurn:
+            return players.at(seat);
+        case Progress::kNextPlayer:
+            return players.at((seat + 1) % players.size());
+        case Progress::kFinished:
+            break;
+    }
+    return std::nullopt;
+}
 
 // The rules of one game. The match server keeps a match's state as the opaque JSON text a game
 // gives and hands it back to the game for every move and view. Implementations hold no state of their

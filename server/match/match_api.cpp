@@ -55,8 +55,10 @@ asio::awaitable<bj::value> submit_move(MatchService& matches, const Caller& call
     std::string match_id = json::required_string(payload, "matchId");
     long long expected_move_count = json::required_int(payload, "expectedMoveCount");
     bj::object move = json::required_object(payload, "move");
-    Match match = co_await matches.submit(caller, std::move(match_id), expected_move_count, std::move(move));
-    co_return view_after_change(matches, match, caller);
+    MatchService::Moved moved =
+        co_await matches.submit(caller, std::move(match_id), expected_move_count, std::move(move));
+    // No nudges of the caller's, as in view_after_change.
+    co_return match_view(moved.match, std::move(moved.view), caller.user_id, std::nullopt);
 }
 
 void add_match_changes(RpcCalls& rpc, MatchService& matches, MoveMetrics& moves) {

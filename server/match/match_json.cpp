@@ -69,6 +69,11 @@ MatchResult result_from_json(const bj::value& json) {
 
 bj::object match_view(const Match& match, const Game& game, const std::string& caller,
                       std::optional<long long> last_nudge_at) {
+    return match_view(match, game.view(match.state, match.current_player), caller, last_nudge_at);
+}
+
+bj::object match_view(const Match& match, bj::object game_view, const std::string& caller,
+                      std::optional<long long> last_nudge_at) {
     return {{"matchId", match.id},
             {"gameId", match.game_id},
             {"players", players_json(match.players)},
@@ -78,7 +83,7 @@ bj::object match_view(const Match& match, const Game& game, const std::string& c
             {"status", match.status},
             {"result", optional_result(match)},
             {"cancel", cancel_json(match.cancel)},
-            {"view", game.view(match.state, match.current_player)},
+            {"view", std::move(game_view)},
             {"fairness", fairness_json(match)},
             {"turnHours", match.turn_hours},
             {"turnDeadline", turn_deadline(match)},

@@ -18,6 +18,9 @@ MatchResult result_from_json(const boost::json::value& json);
 // MatchView, as `caller` sees it, who last nudged in it at `last_nudge_at`; `game` is the match's.
 boost::json::object match_view(const Match& match, const Game& game, const std::string& caller,
                                std::optional<long long> last_nudge_at);
+// The same with the game's part of it, `game_view`, already made.
+boost::json::object match_view(const Match& match, boost::json::object game_view, const std::string& caller,
+                               std::optional<long long> last_nudge_at);
 // MatchSummary, an entry of the match lists.
 boost::json::object match_summary(const Match& match, const std::string& caller);
 // MatchHistory: the players and the game's history of the moves.

@@ -255,19 +255,19 @@ MatchService::Played MatchService::play(Match match, const Caller& caller, long 
     match.updated_at = clock_.now_millis();
     match.reminded = false;
 
+    match.current_player = on_turn_after(match.players, seat, played.progress);
+
     std::vector<Notification> notices;
     if (played.progress == Progress::kNextPlayer) {
-        match.current_player = match.players[(seat + 1) % match.players.size()];
         match.turn_started_at = match.updated_at;
         notices = notices::turn_begins(match, caller.user_id);
     } else if (played.progress == Progress::kFinished) {
         match.status = kStatusFinished;
-        match.current_player.reset();
         match.result = result_of(match, game);
         notices = notices::game_over(match, caller.user_id);
     }
     played.row.number = match.move_count;
-    return {{std::move(match), std::move(notices)}, std::move(played.row)};
+    return {{std::move(match), std::move(notices)}, std::move(played.row), std::move(played.view)};
 }
 
 void MatchService::record(soci::session& session, const Played& played, long long expected_move_count) {
@@ -352,8 +352,9 @@ boost::asio::awaitable<MatchService::Played> MatchService::submit_on_stored(cons
     co_return played;
 }
 
-boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string match_id,
-                                                   long long expected_move_count, bj::object move) {
+boost::asio::awaitable<MatchService::Moved> MatchService::submit(Caller caller, std::string match_id,
+                                                                 long long expected_move_count,
+                                                                 bj::object move) {
     // The write is one statement that commits on its own on PostgreSQL; with this node's copy of the
     // match it is the move's only round trip.
     std::optional<Played> played = co_await submit_on_recent(caller, match_id, expected_move_count, move);
@@ -361,7 +362,8 @@ boost::asio::awaitable<Match> MatchService::submit(Caller caller, std::string ma
         played = co_await submit_on_stored(caller, match_id, expected_move_count, move);
     }
     remember(played->change.match);
-    co_return committed(std::move(played->change));
+    boost::json::object view = std::move(played->view);
+    co_return Moved{committed(std::move(played->change)), std::move(view)};
 }
 
 std::vector<Notification> MatchService::cancel_locked(soci::session& session, Match& match,

@@ -35,6 +35,12 @@ class MatchService {
         std::optional<long long> last_nudge_at;
     };
 
+    // A match just moved, with the game's view of it after the move.
+    struct Moved {
+        Match match;
+        boost::json::object view;
+    };
+
     MatchService(Database& database, SocialApi& social, NoticeSender& notices, const GameRegistry& games,
                  const Clock& clock);
 
@@ -46,7 +52,7 @@ class MatchService {
     boost::asio::awaitable<Seen> get(Caller caller, std::string match_id);
     // The MatchHistory record.
     boost::asio::awaitable<boost::json::object> history(Caller caller, std::string match_id);
-    boost::asio::awaitable<Match> submit(Caller caller, std::string match_id, long long expected_move_count,
+    boost::asio::awaitable<Moved> submit(Caller caller, std::string match_id, long long expected_move_count,
                                          boost::json::object move);
     boost::asio::awaitable<Match> cancel(Caller caller, std::string match_id);
     // Nudges the player on turn; gives when the caller may nudge again (milliseconds).
@@ -75,6 +81,7 @@ class MatchService {
     struct Played {
         Change change;
         MoveRow row;
+        boost::json::object view;  // the game's, after the move
     };
 
     // The move applied to `match` in memory, with its log entry and notifications.

@@ -24,14 +24,20 @@ class FriendsMatch : public TwoFriendsTest {
         return created.data;
     }
 
+    // The answer to a move is made from the state in hand; it must show what was stored.
+    static void expect_as_stored(const MatchClient& mover, const RpcResult& moved) {
+        ASSERT_TRUE(moved.ok()) << moved.message;
+        EXPECT_EQ(moved.data, mover.get(match_id_of(moved.data)).data);
+    }
+
     // The player on turn rolls once and scores the first open category.
     bj::value play_turn(const bj::value& view) {
         const MatchClient& mover = text(view.at("currentPlayer")) == anna_->id() ? *anna_ : *ben_;
         RpcResult rolled = mover.roll(view);
-        EXPECT_TRUE(rolled.ok()) << rolled.message;
+        expect_as_stored(mover, rolled);
         const bj::object& preview = rolled.data.at("view").at("preview").as_object();
         RpcResult scored = mover.score(rolled.data, std::string(preview.begin()->key()));
-        EXPECT_TRUE(scored.ok()) << scored.message;
+        expect_as_stored(mover, scored);
         return scored.data;
     }
 };

@@ -99,7 +99,9 @@ PlayedMove ConnectFourGame::apply(std::string_view text, const std::vector<std::
         board.winning_line().empty() && !board.full() ? Progress::kNextPlayer : Progress::kFinished;
     // The log keeps a drop's row in `round` and its column in `points`.
     MoveRow row_entry{0, players.at(seat), row, "drop", "", "", std::nullopt, column};
-    return {serialized(state), progress, std::move(row_entry)};
+    std::string after = serialized(state);
+    bj::object after_view = view(after, on_turn_after(players, seat, progress));
+    return {std::move(after), progress, std::move(row_entry), std::move(after_view)};
 }
 
 bj::object ConnectFourGame::view(std::string_view text,

@@ -11,7 +11,10 @@ namespace bj = boost::json;
 namespace {
 
 State parsed(std::string_view state) {
-    return state_from_json(bj::parse(state));
+    // The parsed text lives only until it is read into a State: keep it off the heap.
+    unsigned char buffer[4096];
+    bj::monotonic_resource resource(buffer);
+    return state_from_json(bj::parse(state, &resource));
 }
 
 bj::object totals_json(const State& state) {
@@ -22,6 +25,17 @@ bj::object totals_json(const State& state) {
             {"upper", sums.upper}, {"bonus", sums.bonus}, {"lower", sums.lower}, {"total", sums.total}};
     }
     return totals;
+}
+
+// The view of `current`, whose to_json is `json`.
+bj::object view_of(const State& current, bj::object json, const std::optional<std::string>& player_on_turn) {
+    bj::value last_turn = std::move(json["lastTurn"]);
+    json.erase("lastTurn");
+    bj::value preview = player_on_turn ? dice::preview(current, *player_on_turn) : nullptr;
+    return {{"state", std::move(json)},
+            {"totals", totals_json(current)},
+            {"preview", std::move(preview)},
+            {"lastTurn", std::move(last_turn)}};
 }
 
 // The client seed of every roll record; the records' rolls are the log's roll rows in order. Only the
@@ -53,19 +67,16 @@ PlayedMove DiceGame::apply(std::string_view state, const std::vector<std::string
     State after = parsed(state);
     Progress progress = dice::apply(after, players, seat, parsed_move, dice);
     MoveRow row = move_log::entry(after, parsed_move, 0);
-    return {bj::serialize(to_json(after)), progress, std::move(row)};
+    // The answer's view comes from the state in hand rather than from parsing the text again.
+    bj::object json = to_json(after);
+    std::string text = bj::serialize(json);
+    return {std::move(text), progress, std::move(row),
+            view_of(after, std::move(json), on_turn_after(players, seat, progress))};
 }
 
 bj::object DiceGame::view(std::string_view state, const std::optional<std::string>& player_on_turn) const {
     State current = parsed(state);
-    bj::object json = to_json(current);
-    bj::value last_turn = std::move(json["lastTurn"]);
-    json.erase("lastTurn");
-    bj::value preview = player_on_turn ? dice::preview(current, *player_on_turn) : nullptr;
-    return {{"state", std::move(json)},
-            {"totals", totals_json(current)},
-            {"preview", std::move(preview)},
-            {"lastTurn", std::move(last_turn)}};
+    return view_of(current, to_json(current), player_on_turn);
 }
 
 std::map<std::string, int> DiceGame::scores(std::string_view state,

@@ -71,7 +71,9 @@ PlayedMove DuelGame::apply(std::string_view text, const std::vector<std::string>
             ++state.round;
         }
     }
-    return {bj::serialize(to_json(state)), progress, std::move(row)};
+    std::string after = bj::serialize(to_json(state));
+    bj::object after_view = view(after, on_turn_after(players, seat, progress));
+    return {std::move(after), progress, std::move(row), std::move(after_view)};
 }
 
 bj::object DuelGame::view(std::string_view text, const std::optional<std::string>&) const {
