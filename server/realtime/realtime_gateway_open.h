@@ -108,4 +108,10 @@ boost::asio::awaitable<void> RealtimeGateway::refuse(WebSocketOn<Stream>& stream
     co_await stream.async_close(reason, boost::asio::as_tuple(boost::asio::use_awaitable));
 }
 
+// Over TLS the handshake and the close are a heavy compile each: each has a file of its own.
+extern template boost::asio::awaitable<boost::beast::error_code> RealtimeGateway::accept(
+    WebSocketOn<TlsStream>& stream, const Request& request, const std::string& unread);
+extern template boost::asio::awaitable<void> RealtimeGateway::refuse(WebSocketOn<TlsStream>& stream,
+                                                                     const ApiError& error);
+
 }  // namespace tolvani
