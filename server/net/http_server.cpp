@@ -8,15 +8,11 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/websocket/rfc6455.hpp>
 
 #include "core/log.h"
 
 namespace tolvani {
 namespace asio = boost::asio;
-namespace beast = boost::beast;
 using asio::ip::tcp;
 
 namespace {
@@ -41,35 +37,6 @@ asio::ip::address address_of(const Socket& socket) {
     return socket.remote_endpoint(error).address();
 }
 
-// Several X-Forwarded-For fields read as one list, in order.
-std::string forwarded_for(const Request& request) {
-    std::string hops;
-    for (auto [field, end] = request.equal_range("X-Forwarded-For"); field != end; ++field) {
-        hops += (hops.empty() ? "" : ",") + std::string(field->value());
-    }
-    return hops;
-}
-
-// Ends the sending side, so that the peer reads all that was sent before the connection closes.
-asio::awaitable<void> end_connection(PlainStream& stream) {
-    boost::system::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    co_return;
-}
-
-asio::awaitable<void> end_connection(TlsStream& stream) {
-    stream.next_layer().expires_after(kTlsCloseTimeout);
-    co_await stream.async_shutdown(tuple_awaitable);
-    co_await end_connection(stream.next_layer());
-}
-
-Response shutting_down() {
-    return closing_answer(
-        http::status::service_unavailable,
-        ApiError(StatusCode::kUnavailable,
-                 "Der Server wird gerade beendet. Bitte verbinde dich gleich noch einmal."));
-}
-
 // A connection ended by stop() unwinds with operation_aborted: not a failure.
 void log_failure(std::exception_ptr failure) {
     if (!failure) {
@@ -87,6 +54,33 @@ void log_failure(std::exception_ptr failure) {
 }
 
 }  // namespace
+
+std::string HttpServer::forwarded_for(const Request& request) {
+    std::string hops;
+    for (auto [field, end] = request.equal_range("X-Forwarded-For"); field != end; ++field) {
+        hops += (hops.empty() ? "" : ",") + std::string(field->value());
+    }
+    return hops;
+}
+
+asio::awaitable<void> HttpServer::end_connection(PlainStream& stream) {
+    boost::system::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    co_return;
+}
+
+asio::awaitable<void> HttpServer::end_connection(TlsStream& stream) {
+    stream.next_layer().expires_after(kTlsCloseTimeout);
+    co_await stream.async_shutdown(tuple_awaitable);
+    co_await end_connection(stream.next_layer());
+}
+
+Response HttpServer::shutting_down() {
+    return closing_answer(
+        http::status::service_unavailable,
+        ApiError(StatusCode::kUnavailable,
+                 "Der Server wird gerade beendet. Bitte verbinde dich gleich noch einmal."));
+}
 
 HttpServer::HttpServer(asio::io_context& io, const Router& router, UpgradeHandler upgrade, HttpLimits limits,
                        const TlsCertificates* tls)
@@ -223,62 +217,6 @@ asio::awaitable<void> HttpServer::serve(tcp::socket socket, [[maybe_unused]] Con
         co_await upgrade_(std::move(*stream), std::move(upgrade->request), std::move(upgrade->client),
                           std::move(upgrade->unread));
     }
-}
-
-template <class Stream>
-asio::awaitable<std::optional<HttpServer::UpgradeRequest>> HttpServer::converse(
-    Stream& stream, asio::ip::address peer, OpenConnections::Connection& connection) {
-    beast::flat_buffer buffer;
-    ++open_http_;
-    struct Release {
-        std::atomic<std::size_t>* open;
-        ~Release() {
-            if (open) {
-                --*open;
-            }
-        }
-    } release{&open_http_};
-    for (;;) {
-        ReadRequest read = co_await read_next(stream, buffer, connection);
-        if (read.refusal) {
-            co_await http::async_write(stream, *read.refusal, tuple_awaitable);
-            break;
-        }
-        if (!read.request) {
-            break;
-        }
-        Request request = std::move(*read.request);
-        std::string client = trusted_proxies_.client_address(peer, forwarded_for(request));
-        if (beast::websocket::is_upgrade(request) && upgrade_) {
-            if (draining_) {
-                // The sockets are being closed with 1001: a new one would never hear of it.
-                co_await http::async_write(stream, shutting_down(), tuple_awaitable);
-                break;
-            }
-            beast::get_lowest_layer(stream).expires_never();
-            co_return UpgradeRequest{std::move(request), std::move(client),
-                                     beast::buffers_to_string(buffer.data())};
-        }
-        // Read before answering: a connection kept alive after the drain began gets one more answer.
-        const bool drained = draining_;
-        Response response = co_await answer(request, client);
-        if (drained) {
-            response.keep_alive(false);
-        }
-        auto [write_error, written_bytes] = co_await http::async_write(stream, response, tuple_awaitable);
-        if (write_error || !response.keep_alive()) {
-            break;
-        }
-    }
-    co_await end_connection(stream);
-    co_return std::nullopt;
-}
-
-template <class Stream>
-asio::awaitable<ReadRequest> HttpServer::read_next(Stream& stream, beast::flat_buffer& buffer,
-                                                   OpenConnections::Connection& connection) const {
-    OpenConnections::Waiting waiting(connection, buffer);
-    co_return co_await reader_.read(stream, buffer);
 }
 
 asio::awaitable<Response> HttpServer::answer(const Request& request, const std::string& client) const {

@@ -87,7 +87,8 @@ class HttpServer {
         std::string client;
         std::string unread;
     };
-    // Answers requests until the connection ends or asks for an upgrade.
+    // Answers requests until the connection ends or asks for an upgrade. Defined in
+    // http_server_conversation.h and compiled for plain TCP and for TLS in files of their own.
     template <class Stream>
     boost::asio::awaitable<std::optional<UpgradeRequest>> converse(Stream& stream,
                                                                    boost::asio::ip::address peer,
@@ -97,6 +98,12 @@ class HttpServer {
     boost::asio::awaitable<ReadRequest> read_next(Stream& stream, boost::beast::flat_buffer& buffer,
                                                   OpenConnections::Connection& connection) const;
     boost::asio::awaitable<Response> answer(const Request& request, const std::string& client) const;
+    // Ends the sending side, so that the peer reads all that was sent before the connection closes.
+    static boost::asio::awaitable<void> end_connection(PlainStream& stream);
+    static boost::asio::awaitable<void> end_connection(TlsStream& stream);
+    // Several X-Forwarded-For fields read as one list, in order.
+    static std::string forwarded_for(const Request& request);
+    static Response shutting_down();
 
     boost::asio::io_context& io_;
     const Router& router_;
@@ -113,5 +120,10 @@ class HttpServer {
     std::atomic<bool> draining_{false};
     std::atomic<std::size_t> open_http_{0};
 };
+
+extern template boost::asio::awaitable<std::optional<HttpServer::UpgradeRequest>> HttpServer::converse(
+    PlainStream& stream, boost::asio::ip::address peer, OpenConnections::Connection& connection);
+extern template boost::asio::awaitable<std::optional<HttpServer::UpgradeRequest>> HttpServer::converse(
+    TlsStream& stream, boost::asio::ip::address peer, OpenConnections::Connection& connection);
 
 }  // namespace tolvani

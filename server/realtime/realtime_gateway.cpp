@@ -1,11 +1,5 @@
 #include "realtime/realtime_gateway.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
 #include <sstream>
 
@@ -21,40 +15,6 @@ namespace websocket = beast::websocket;
 namespace bj = boost::json;
 
 namespace {
-
-constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
-// For the close handshake and the connection's end after it: a peer that answers the close but leaves
-// its end open would otherwise hold the socket, and a draining node, for the opening's timeout.
-constexpr auto kCloseHandshakeTimeout = std::chrono::seconds(2);
-websocket::close_code close_code(CloseCode code) {
-    return static_cast<websocket::close_code>(code);
-}
-constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
-
-struct UpgradeTarget {
-    bool known = false;
-    bool shows_status = false;
-};
-
-UpgradeTarget parse_target(std::string_view target) {
-    auto url = boost::urls::parse_origin_form(target);
-    if (!url || url->path() != RealtimeGateway::kPath) {
-        return {};
-    }
-    auto status = url->params().find("status");
-    return {true, status != url->params().end() && (*status).value == "true"};
-}
-
-// The library reads an upgrade request, and what came after it, through a buffer of this size (its
-// private tcp_frame_size).
-constexpr std::size_t kUpgradeReadBuffer = 1536;
-
-// The upgrade request as sent, and what came after it.
-std::string upgrade_text(const Request& request, const std::string& unread) {
-    std::ostringstream head;
-    head << request.base();
-    return head.str() + unread;
-}
 
 bj::object error_envelope(const ApiError& error) {
     return {{"type", "error"}, {"code", static_cast<int>(error.code())}, {"message", error.message()}};
@@ -84,30 +44,24 @@ RealtimeGateway::RealtimeGateway(SessionService& sessions, SocketRegistry& socke
       metrics_(metrics),
       handler_([this](Socket& socket, std::string text) { return handle(socket, std::move(text)); }) {}
 
-template <class Stream>
-void RealtimeGateway::configure(WebSocketOn<Stream>& stream) {
-    // Socket::keep_alive watches for silence: the library's own idle timeout would drop the connection
-    // without a close frame.
-    stream.set_option(
-        websocket::stream_base::timeout{kHandshakeTimeout, websocket::stream_base::none(), false});
-    // Socket reads in steps and refuses messages over its own limit with a reason; this is the backstop
-    // for a single frame that claims to be huge.
-    stream.read_message_max(4 * Socket::kMaxMessageBytes);
-    // The library names itself and its version in the upgrade answer unless a Server field is set.
-    stream.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& response) { response.set(http::field::server, "tolvani"); }));
+RealtimeGateway::UpgradeTarget RealtimeGateway::parse_target(std::string_view target) {
+    auto url = boost::urls::parse_origin_form(target);
+    if (!url || url->path() != kPath) {
+        return {};
+    }
+    auto status = url->params().find("status");
+    return {true, status != url->params().end() && (*status).value == "true"};
 }
 
-namespace {
-
-template <class Stream>
-void hold_writes(WebSocketOn<Stream>& stream, bool hold) {
-    const int cork = hold ? 1 : 0;
-    setsockopt(beast::get_lowest_layer(stream).socket().native_handle(), IPPROTO_TCP, TCP_CORK, &cork,
-               sizeof(cork));
+std::string RealtimeGateway::upgrade_text(const Request& request, const std::string& unread) {
+    std::ostringstream head;
+    head << request.base();
+    return head.str() + unread;
 }
 
-}  // namespace
+websocket::close_code RealtimeGateway::close_code(CloseCode code) {
+    return static_cast<websocket::close_code>(code);
+}
 
 asio::awaitable<void> RealtimeGateway::serve(AnyStream&& stream, Request request, std::string client,
                                              std::string unread) {
@@ -121,65 +75,6 @@ asio::awaitable<void> RealtimeGateway::serve(AnyStream&& stream, Request request
     }
 }
 
-template <class Stream>
-asio::awaitable<beast::error_code> RealtimeGateway::accept(WebSocketOn<Stream>& stream,
-                                                           const Request& request,
-                                                           const std::string& unread) {
-    if (unread.empty()) {
-        auto [error] = co_await stream.async_accept(request, tuple_awaitable);
-        co_return error;
-    }
-    // The library keeps what follows a request only when it reads the request itself.
-    std::string received = upgrade_text(request, unread);
-    auto [error] = co_await stream.async_accept(asio::buffer(received), tuple_awaitable);
-    co_return error;
-}
-
-template <class Stream>
-asio::awaitable<std::shared_ptr<Socket>> RealtimeGateway::open(Stream stream, Request request,
-                                                               std::string client, std::string unread) {
-    UpgradeTarget target = parse_target(request.target());
-    std::optional<ApiError> unservable;
-    if (!target.known) {
-        unservable = ApiError(StatusCode::kNotFound, "Diese Adresse gibt es auf dem Server nicht.");
-    } else if (!unread.empty() && upgrade_text(request, unread).size() > kUpgradeReadBuffer) {
-        unservable = ApiError(StatusCode::kInvalidArgument,
-                              "Vor der Antwort auf den Verbindungsaufbau kamen zu viele Daten.");
-    }
-    if (unservable) {
-        Response response = error_response(request, *unservable);
-        response.keep_alive(false);
-        co_await http::async_write(stream, response, tuple_awaitable);
-        co_return nullptr;
-    }
-    Admission admission = co_await admit(request);
-    WebSocketOn<Stream> websocket_stream(std::move(stream));
-    configure(websocket_stream);
-    if (admission.refused) {
-        // The upgrade answer and the close leave in one segment, so that the app reads them together
-        // and never takes the refused socket for an open one (the socket sends small writes at once).
-        hold_writes(websocket_stream, true);
-    }
-    beast::error_code accept_error = co_await accept(websocket_stream, request, unread);
-    if (accept_error) {
-        co_return nullptr;
-    }
-    websocket_stream.set_option(
-        websocket::stream_base::timeout{kCloseHandshakeTimeout, websocket::stream_base::none(), false});
-    if (admission.refused) {
-        co_await refuse(websocket_stream, *admission.refused);
-        hold_writes(websocket_stream, false);
-        co_return nullptr;
-    }
-    auto socket =
-        std::make_shared<Socket>(std::make_unique<WebSocketTransport<Stream>>(std::move(websocket_stream)),
-                                 *admission.caller, target.shows_status, metrics_);
-    log::with_fields(log::realtime(), spdlog::level::debug,
-                     {{"user_id", admission.caller->user_id}, {"client_address", client}},
-                     "user {} connected from {}", admission.caller->user_id, client);
-    co_return socket;
-}
-
 asio::awaitable<RealtimeGateway::Admission> RealtimeGateway::admit(const Request& request) {
     Admission admission;
     try {
@@ -191,14 +86,6 @@ asio::awaitable<RealtimeGateway::Admission> RealtimeGateway::admit(const Request
         admission.refused = internal_error();
     }
     co_return admission;
-}
-
-template <class Stream>
-asio::awaitable<void> RealtimeGateway::refuse(WebSocketOn<Stream>& stream, const ApiError& error) {
-    // The app tells a refused token from a lost connection by this code and ends the session.
-    websocket::close_reason reason(close_code(close_code_for(error.code())));
-    reason.reason = std::string(error.message());
-    co_await stream.async_close(reason, tuple_awaitable);
 }
 
 asio::awaitable<void> RealtimeGateway::run(std::shared_ptr<Socket> socket) {

@@ -33,14 +33,33 @@ class RealtimeGateway {
                                        std::string unread);
 
   private:
+    static constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
+    // For the close handshake and the connection's end after it: a peer that answers the close but leaves
+    // its end open would otherwise hold the socket, and a draining node, for the opening's timeout.
+    static constexpr auto kCloseHandshakeTimeout = std::chrono::seconds(2);
+    // The library reads an upgrade request, and what came after it, through a buffer of this size (its
+    // private tcp_frame_size).
+    static constexpr std::size_t kUpgradeReadBuffer = 1536;
+
+    struct UpgradeTarget {
+        bool known = false;
+        bool shows_status = false;
+    };
+
     // Who the upgrade request's token names, or why it is refused.
     struct Admission {
         std::optional<Caller> caller;
         std::optional<ApiError> refused;
     };
 
+    static UpgradeTarget parse_target(std::string_view target);
+    // The upgrade request as sent, and what came after it.
+    static std::string upgrade_text(const Request& request, const std::string& unread);
+    static boost::beast::websocket::close_code close_code(CloseCode code);
+
     // The socket once upgraded and admitted; none when refused. What the upgrade took is freed when it
-    // returns, as the socket may live for hours.
+    // returns, as the socket may live for hours. Defined in realtime_gateway_open.h and compiled for
+    // plain TCP and for TLS in files of their own.
     template <class Stream>
     boost::asio::awaitable<std::shared_ptr<Socket>> open(Stream stream, Request request, std::string client,
                                                          std::string unread);
@@ -59,6 +78,8 @@ class RealtimeGateway {
                                                        const boost::json::object& request);
     template <class Stream>
     static void configure(WebSocketOn<Stream>& stream);
+    template <class Stream>
+    static void hold_writes(WebSocketOn<Stream>& stream, bool hold);
 
     SessionService& sessions_;
     SocketRegistry& sockets_;
@@ -67,5 +88,14 @@ class RealtimeGateway {
     SocketMetrics& metrics_;
     Socket::Handler handler_;
 };
+
+extern template boost::asio::awaitable<std::shared_ptr<Socket>> RealtimeGateway::open(PlainStream stream,
+                                                                                      Request request,
+                                                                                      std::string client,
+                                                                                      std::string unread);
+extern template boost::asio::awaitable<std::shared_ptr<Socket>> RealtimeGateway::open(TlsStream stream,
+                                                                                      Request request,
+                                                                                      std::string client,
+                                                                                      std::string unread);
 
 }  // namespace tolvani
