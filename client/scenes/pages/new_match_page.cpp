@@ -76,6 +76,7 @@ QPushButton* NewMatchPage::_solo_button() {
     auto* button = new TintedButton("play", "Allein spielen");
     UI::set_variant(button, "SecondaryButton");
     connect(button, &QPushButton::clicked, this, [this] { _start({}); });
+    needs_connection(button);
     return button;
 }
 
@@ -85,6 +86,7 @@ void NewMatchPage::_add_friends_section(QWidget* list) {
     list->layout()->addWidget(_friends_area);
     _start_button = UI::text_button({}, [this] { _start(_selected); });
     list->layout()->addWidget(_start_button);
+    needs_connection(_start_button);
     _apply_start_rule();
     _load_friends();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMargins>
 #include <QPointer>
 #include <QString>
@@ -55,13 +56,20 @@ class Page : public QWidget {
     // its own error state.
     bool keep_after_failure(bool has_content, const QString& error);
     void note_loaded() { _load_missed = false; }
+    // The control acts on the server, so it is read-only while the realtime connection is down.
+    // The page enables and disables it as before; once the connection is back it gets the state
+    // the page last gave it.
+    void needs_connection(QWidget* control);
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     friend class AppShell;
 
     void _build_once();
     void _centre_content();
+    void _apply_connection_state();
+    void _set_control_enabled(QWidget* control, bool enabled);
 
     Navigator* _shell = nullptr;  // the shell, which owns the page, so it outlives it
     bool _built = false;
@@ -69,4 +77,7 @@ class Page : public QWidget {
     bool _load_missed = false;
     // The margins that nested layouts of the page had before centring added to them.
     QHash<QLayout*, QMargins> _own_margins;
+    // The controls that need the connection; each keeps the state the page gave it in a property.
+    QList<QPointer<QWidget>> _online_controls;
+    bool _setting_control = false;  // while the page base itself changes a control's state
 };

@@ -17,6 +17,7 @@
 #include "scenes/games/dice/dice_result_card.h"
 #include "scenes/games/dice/dice_sheet.h"
 #include "scenes/games/dice/dice_tray.h"
+#include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/sheet_row.h"
 #include "scenes/games/match_ui.h"
 #include "scenes/games/turn_clock.h"
@@ -90,6 +91,11 @@ void DiceGamePage::build() {
     connect(_tray, &DiceTray::roll_tapped, this, [this] { _roll(); });
     connect(_tray, &DiceTray::score_tapped, this, [this] { _score(); });
     column->addWidget(_tray);
+    needs_connection(_tray->roll_button());
+    needs_connection(_tray->score_button());
+    for (DieButton* die : _tray->dice()) {
+        needs_connection(die);
+    }
 }
 
 // Empty until the first record or failed load.
