@@ -19,6 +19,8 @@ class Page : public QWidget {
   public:
     // On a wider window the page's content keeps this width, centred; backgrounds and bars span it all.
     static constexpr int MAX_CONTENT_WIDTH = 720;
+    // A phone window's height at scale 1; a shorter page makes its fixed parts smaller.
+    static constexpr int DESIGN_HEIGHT = 1280;
 
     explicit Page(QWidget* parent = nullptr);
 
@@ -40,6 +42,8 @@ class Page : public QWidget {
     virtual void on_notification(const ServerNotification& notification);
 
     // Whether an answer that arrives now is moot: the page is destroyed or has been popped.
+    // The page's share of a phone window's height, at most 1.
+    double height_scale() const { return qMin(1.0, double(height()) / DESIGN_HEIGHT); }
     static bool is_gone(const QPointer<Page>& page) { return !page || page->_popped; }
     // The page's last load failed; the shell loads it again once the connection is back.
     bool load_missed() const { return _load_missed; }

@@ -84,7 +84,8 @@ void DiceGamePage::build() {
     UI::scroll_list(this)->layout()->addWidget(_build_content());
     _watch_the_scroll_area();
     _add_play_keys();
-    column->addWidget(new TurnClock(this, match_id));
+    _clock = new TurnClock(this, match_id);
+    column->addWidget(_clock);
     _tray = new DiceTray;
     _tray->hide();
     connect(_tray, &DiceTray::die_tapped, this, &DiceGamePage::_toggle_hold);
@@ -95,6 +96,14 @@ void DiceGamePage::build() {
     needs_connection(_tray->score_button());
     for (DieButton* die : _tray->dice()) {
         needs_connection(die);
+    }
+}
+
+void DiceGamePage::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    if (_tray) {
+        _tray->fit_height(height_scale());
+        _clock->fit_height(height_scale());
     }
 }
 
