@@ -394,7 +394,9 @@ void TestNewMatchPage::empty_board_and_failed_loads() {
     QCOMPARE(page_texts(page->_friends_area), QStringList({Backend::UNREACHABLE}));
     QCOMPARE(page_texts(page->_leaderboard_area), QStringList({Backend::UNREACHABLE}));
     QVERIFY(page->_start_button->isVisible());
-    QVERIFY(page->_start_button->isEnabled());
+    // Starting needs the server: read-only until the connection is back.
+    QTRY_VERIFY(app.backend().connection_down());
+    QVERIFY(!page->_start_button->isEnabled());
     QVERIFY(page_texts(_list(page)).contains("[Allein spielen]"));
 }
 
