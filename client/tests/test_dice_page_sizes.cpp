@@ -18,6 +18,7 @@
 #include "server_fixture.h"
 #include "signed_in_app.h"
 #include "test_users.h"
+#include "ui/elided_button.h"
 
 using kit_support::tap;
 
@@ -129,16 +130,20 @@ QSize TestDicePageSizes::_phone_window() {
 
 void TestDicePageSizes::fits_the_width_data() {
     QTest::addColumn<QSize>("window");
-    QTest::newRow("360") << QSize(360, 640);
-    QTest::newRow("540") << QSize(540, 960);
-    QTest::newRow("720") << QSize(720, 1280);
-    QTest::newRow("1400") << QSize(1400, 1380);
+    // The fewest sheet rows (a sheet line holds two) in full view above the tray, the page at its
+    // top: a short window shrinks the tray's buttons and gaps to make room.
+    QTest::addColumn<int>("rows_in_view");
+    QTest::newRow("360") << QSize(360, 640) << 2;
+    QTest::newRow("540") << QSize(540, 960) << 12;
+    QTest::newRow("720") << QSize(720, 1280) << 16;
+    QTest::newRow("1400") << QSize(1400, 1380) << 16;
 }
 
-// Rolled, so that the score button shows beside the roll button; the dice and rows stay big enough
-// for a finger.
+// Rolled, so that the score button shows beside the roll button; the dice, rows and buttons stay big
+// enough for a finger, and the sheet shows rows above the tray.
 void TestDicePageSizes::fits_the_width() {
     QFETCH(QSize, window);
+    QFETCH(int, rows_in_view);
     DiceGamePage* page = _open(_match_at_my_turn());
     auto* tray = page->findChild<DiceTray*>();
     tap(tray->roll_button());
@@ -156,6 +161,14 @@ void TestDicePageSizes::fits_the_width() {
         }
     }
     QVERIFY(tray->score_button()->width() >= DiceSheet::MIN_ROW_HEIGHT);
+    QVERIFY(tray->roll_button()->height() >= ElidedButton::MIN_HEIGHT);
+
+    auto* area = page->findChild<QScrollArea*>();
+    const QList<SheetRow*> rows = page->findChild<DiceSheet*>()->rows();
+    const auto shown = std::count_if(rows.begin(), rows.end(), [area](SheetRow* row) {
+        return row->isVisible() && area->viewport()->rect().contains(in_viewport(area, row));
+    });
+    QVERIFY2(shown >= rows_in_view, qPrintable(QString::number(shown)));
 }
 
 // Anna's sentence shows at the start of the turn, goes with the roll and the user's comes with the

@@ -428,7 +428,9 @@ void TestNewMatchPage::empty_board_and_failed_loads() {
     QCOMPARE(page_texts(_friends_area(page)), QStringList({Backend::UNREACHABLE}));
     QCOMPARE(page_texts(_leaderboard_area(page)), QStringList({Backend::UNREACHABLE}));
     QVERIFY(_start_button(page)->isVisible());
-    QVERIFY(_start_button(page)->isEnabled());
+    // Starting needs the server: read-only until the connection is back.
+    QTRY_VERIFY(app.backend().connection_down());
+    QVERIFY(!_start_button(page)->isEnabled());
     QVERIFY(page_texts(_list(page)).contains("[Allein spielen]"));
 }
 

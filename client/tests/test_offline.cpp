@@ -1,6 +1,8 @@
 // The app while its server is stopped and started under it: what was on screen stays with the
 // connection banner over it, presence is not claimed, and what was missed loads once the server is
 // back.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,8 +11,11 @@
 #include "kit_support.h"
 #include "page_texts.h"
 #include "scenes/games/dice/dice_game.h"
+#include "scenes/games/dice/dice_tray.h"
+#include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/sheet_row.h"
 #include "scenes/main/app_shell.h"
+#include "scenes/pages/new_match_page.h"
 #include "server_fixture.h"
 #include "signed_in_app.h"
 #include "test_accounts.h"
@@ -44,6 +49,32 @@ bool shows_solo_match(const QWidget* home) {
                        [](const QString& text) { return text.startsWith("Dice · allein | Du bist dran"); });
 }
 
+// The controls of a page that act on the server: the columns of four in a row, the chat's send and
+// the new match's start buttons.
+QList<QWidget*> server_controls(const QWidget* page) {
+    static const QStringList starts = {"Spalte ", "Senden", "Allein spielen", "Partie mit"};
+    QList<QWidget*> found;
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        const QString name = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+        if (button->isVisibleTo(page) &&
+            std::any_of(starts.begin(), starts.end(),
+                        [&name](const QString& start) { return name.startsWith(start); })) {
+            found.append(button);
+        }
+    }
+    return found;
+}
+
+bool all_enabled(const QList<QWidget*>& controls) {
+    return std::all_of(controls.begin(), controls.end(),
+                       [](const QWidget* control) { return control->isEnabled(); });
+}
+
+bool none_enabled(const QList<QWidget*>& controls) {
+    return std::none_of(controls.begin(), controls.end(),
+                        [](const QWidget* control) { return control->isEnabled(); });
+}
+
 }  // namespace
 
 class TestOffline : public QObject {
@@ -55,7 +86,10 @@ class TestOffline : public QObject {
     void starting_while_the_server_is_down_fills_in_the_account_once_it_is_back();
     void a_drop_keeps_the_home_tab_on_screen_data();
     void a_drop_keeps_the_home_tab_on_screen();
-    void a_drop_keeps_the_dice_board_and_its_players();
+    void a_drop_keeps_the_dice_board_read_only_data();
+    void a_drop_keeps_the_dice_board_read_only();
+    void controls_that_need_the_server_are_read_only_while_down_data();
+    void controls_that_need_the_server_are_read_only_while_down();
     void presence_is_not_claimed_while_the_connection_is_down();
     void a_user_lookup_that_failed_is_asked_again();
 
@@ -155,35 +189,101 @@ void TestOffline::a_drop_keeps_the_home_tab_on_screen() {
     QVERIFY(shows_solo_match(home));
 }
 
-// A roll that fails keeps the board and the players' names, and the page plays on once the server
-// is back.
-void TestOffline::a_drop_keeps_the_dice_board_and_its_players() {
-    SignedInApp app(_server.config_path());
+// While the connection is down the roll, the score and the dice are read-only, also when the page
+// shows its tray anew after a roll by key that failed; the board and the players stay, and the page
+// plays on once the server is back.
+void TestOffline::a_drop_keeps_the_dice_board_read_only_data() {
+    a_drop_keeps_the_home_tab_on_screen_data();
+}
+
+void TestOffline::a_drop_keeps_the_dice_board_read_only() {
+    QFETCH(QString, appearance);
+    SignedInApp app(_server.config_path(), {.appearance = appearance});
     QVERIFY(app.wait_for_socket());
     test_users::User anna(_server.config_path(), "Anna");
     test_users::befriend(app.backend(), anna.backend());
     const QString match_id = test_users::create_match(app.backend(), {anna.id()});
+    QVERIFY(QTest::qWaitForWindowActive(&app.window()));
     AppShell* shell = app.shell();
     shell->open_match(match_id, "dice");
-    Page* page = shell->stack().last();
+    auto* page = qobject_cast<DiceGamePage*>(shell->stack().last());
+    auto* tray = page->findChild<DiceTray*>();
     QTRY_VERIFY(app_support::button(page, "Würfeln"));
-    QTRY_VERIFY(!page->findChildren<SheetRow*>().isEmpty());
+    QVERIFY(app_support::tap_in_view(tray->roll_button()));
+    QTRY_VERIFY_WITH_TIMEOUT(app_support::button(page, "Würfeln (2)"), WAIT_MS);
+    const QList<SheetRow*> rows = page->findChildren<SheetRow*>();
+    tap(*std::find_if(rows.begin(), rows.end(), [](const SheetRow* row) { return row->selectable(); }));
+    QList<QWidget*> controls = {tray->roll_button(), tray->score_button()};
+    controls.append({tray->dice().begin(), tray->dice().end()});
+    QTRY_VERIFY(all_enabled(controls));
     QVERIFY(!widgets_showing(page, "Anna").isEmpty());
+    // The screenshot shows the players rather than the toast of the friendship.
+    QTRY_VERIFY_WITH_TIMEOUT(app_support::toast_text(shell).isEmpty(), WAIT_MS);
 
     _drop(shell);
-    QVERIFY(app_support::tap_in_view(app_support::button(page, "Würfeln")));
+    QVERIFY(none_enabled(controls));
+    QVERIFY(app.save_screenshot(SCREENSHOT_DIR, QString("offline_dice_%1.png").arg(appearance)));
+    // Holding a die by key shows the tray anew, with the controls the page would enable.
+    page->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    QVERIFY(none_enabled(controls));
+    // A roll by key fails, and so does the reload after it; the board and the players stay.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R);
     QTRY_VERIFY_WITH_TIMEOUT(!app_support::toast_text(shell).isEmpty(), WAIT_MS);
-    // The reload after the failed roll fails too.
     QTRY_VERIFY(page->load_missed());
+    QVERIFY(none_enabled(controls));
     QVERIFY(!app_support::button(page, "Erneut versuchen"));
-    QVERIFY(app_support::button(page, "Würfeln"));
+    QVERIFY(app_support::button(page, "Würfeln (2)"));
     QVERIFY(!page->findChildren<SheetRow*>().isEmpty());
     QVERIFY(!widgets_showing(page, "Anna").isEmpty());
 
     _come_back(app.backend());
     QTRY_VERIFY_WITH_TIMEOUT(!banner_shows(shell), WAIT_MS);
-    QVERIFY(app_support::tap_in_view(app_support::button(page, "Würfeln")));
-    QTRY_VERIFY_WITH_TIMEOUT(app_support::button(page, "Würfeln (2)"), WAIT_MS);
+    QTRY_VERIFY(all_enabled(controls.mid(2)) && tray->roll_button()->isEnabled());
+    // The failed roll dropped the picked row, so the page keeps the score button disabled.
+    QVERIFY(!tray->score_button()->isEnabled());
+    QVERIFY(app_support::tap_in_view(tray->roll_button()));
+    QTRY_VERIFY_WITH_TIMEOUT(app_support::button(page, "Würfeln (1)"), WAIT_MS);
+}
+
+void TestOffline::controls_that_need_the_server_are_read_only_while_down_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("four in a row") << "connect_four";
+    QTest::newRow("chat") << "chat";
+    QTest::newRow("new match") << "new_match";
+}
+
+// What the page shows stays as it was; only what would fail is disabled, and enabled again after.
+void TestOffline::controls_that_need_the_server_are_read_only_while_down() {
+    QFETCH(QString, page);
+    SignedInApp app(_server.config_path());
+    QVERIFY(app.wait_for_socket());
+    test_users::User anna(_server.config_path(), "Anna");
+    test_users::befriend(app.backend(), anna.backend());
+    AppShell* shell = app.shell();
+    if (page == "connect_four") {
+        shell->open_match(test_users::create_match(app.backend(), {anna.id()}, "connect_four"), page);
+    } else if (page == "chat") {
+        shell->open_chat(*anna.backend().me());
+    } else {
+        auto* new_match = new NewMatchPage;
+        new_match->game_id = "dice";
+        new_match->preselected = {anna.id()};
+        shell->push(new_match);
+    }
+    Page* shown = shell->stack().last();
+    QTRY_VERIFY(!server_controls(shown).isEmpty());
+    const QList<QWidget*> controls = server_controls(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(all_enabled(controls), WAIT_MS);
+    const QStringList texts = page_texts(shown);
+
+    _drop(shell);
+    QVERIFY(none_enabled(controls));
+    QCOMPARE(page_texts(shown), texts);
+
+    _come_back(app.backend());
+    QTRY_VERIFY_WITH_TIMEOUT(!banner_shows(shell), WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(all_enabled(controls), WAIT_MS);
 }
 
 // Anna is online while both are connected; while the app's connection is down it cannot know.

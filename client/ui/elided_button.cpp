@@ -1,7 +1,10 @@
 #include "ui/elided_button.h"
 
+#include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include "ui/theme_builder.h"
 
 ElidedButton::ElidedButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
 
@@ -23,4 +26,29 @@ void ElidedButton::paintEvent(QPaintEvent*) {
     initStyleOption(&option);
     option.text = _shown_text(option);
     painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+void ElidedButton::fit_height(double scale) {
+    _height_scale = scale;
+    if (!property("compact").toBool()) {
+        setProperty("compact", true);
+        if (testAttribute(Qt::WA_WState_Polished)) {
+            style()->unpolish(this);
+            style()->polish(this);
+        }
+    }
+    _apply_height();
+}
+
+// The font is only known once the style sheet has been applied, and changes with it.
+void ElidedButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (_height_scale > 0 && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+        _apply_height();
+    }
+}
+
+void ElidedButton::_apply_height() {
+    const int natural = fontMetrics().height() + 2 * ThemeBuilder::BUTTON_PADDING_Y;
+    setFixedHeight(qBound(MIN_HEIGHT, qRound(natural * _height_scale), natural));
 }

@@ -162,11 +162,12 @@ QString ThemeBuilder::_labels() {
 QString ThemeBuilder::_buttons() {
     const QColor transparent(0, 0, 0, 0);
     const ButtonLook looks[] = {
-        {"QPushButton", Palette::PRIMARY, Palette::PRIMARY_DARK, QColor(Qt::white), RADIUS, 32, 22},
+        {"QPushButton", Palette::PRIMARY, Palette::PRIMARY_DARK, QColor(Qt::white), RADIUS, 32,
+         BUTTON_PADDING_Y},
         {"QPushButton[variant=\"SecondaryButton\"]", Palette::PRIMARY_SOFT,
-         darkened(Palette::PRIMARY_SOFT, PRESSED_DARKEN), Palette::PRIMARY, RADIUS, 32, 22},
+         darkened(Palette::PRIMARY_SOFT, PRESSED_DARKEN), Palette::PRIMARY, RADIUS, 32, BUTTON_PADDING_Y},
         {"QPushButton[variant=\"DangerButton\"]", Palette::DANGER_SOFT,
-         darkened(Palette::DANGER_SOFT, PRESSED_DARKEN), Palette::DANGER, RADIUS, 32, 22},
+         darkened(Palette::DANGER_SOFT, PRESSED_DARKEN), Palette::DANGER, RADIUS, 32, BUTTON_PADDING_Y},
         {"QPushButton[variant=\"FlatButton\"]", transparent, Palette::PRIMARY_SOFT, Palette::PRIMARY, RADIUS,
          20, 14},
         {"QPushButton[variant=\"IconButton\"]", transparent, Palette::SURFACE_PRESSED, Palette::INK,
@@ -181,7 +182,9 @@ QString ThemeBuilder::_buttons() {
     for (const ButtonLook& look : looks) {
         sheet += _button(look);
     }
-    return sheet;
+    // After the focus rings, which set a padding of their own.
+    return sheet + rule({"QPushButton[compact=\"true\"]", "QPushButton[compact=\"true\"]:focus"},
+                        {"padding-top: 0", "padding-bottom: 0"});
 }
 
 // Resting, hovered, pressed, hovered while pressed, disabled and focused.

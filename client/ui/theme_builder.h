@@ -15,6 +15,9 @@ class ThemeBuilder {
     static constexpr int SIZE_TINY = 21;
     static constexpr int SIZE_TITLE = 36;
     static constexpr int RADIUS = 22;
+    // Above and below a text button's label. A button with the "compact" property drops it and
+    // takes the height it is given, its label centred.
+    static constexpr int BUTTON_PADDING_Y = 22;
 
     // The ring round the control that has the keyboard focus.
     static constexpr int FOCUS_RING = 3;

@@ -51,6 +51,10 @@ TurnClock::TurnClock(MatchHost* page, QString match_id, QWidget* parent)
     setVisible(false);
 }
 
+void TurnClock::fit_height(double scale) {
+    _nudge_button->fit_height(scale);
+}
+
 void TurnClock::show_match(const QJsonObject& match) {
     _match = match;
     _render();

@@ -7,7 +7,7 @@
 
 class MatchHost;
 class QLabel;
-class QPushButton;
+class ElidedButton;
 
 // The time left for the current turn and, while another player is on turn, "Anstupsen" to hurry
 // them. A match page places it next to whose turn it is; it follows every record of the match that
@@ -23,6 +23,8 @@ class TurnClock : public QWidget {
 
     // Shows the record as it stands now; the load calls it too.
     void show_match(const QJsonObject& match);
+    // The nudge button, whose height the line keeps, follows the page's height.
+    void fit_height(double scale);
 
   private:
     QCoro::Task<> _nudge();
@@ -32,6 +34,6 @@ class TurnClock : public QWidget {
     QString _match_id;
     QJsonObject _match;
     QLabel* _time_left = nullptr;
-    QPushButton* _nudge_button = nullptr;
+    ElidedButton* _nudge_button = nullptr;
     QTimer _countdown;
 };

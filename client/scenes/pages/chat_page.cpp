@@ -108,6 +108,7 @@ QWidget* ChatPage::_build_input_bar() {
     _send = UI::icon_button(
         "send", [this] { _submit(); }, "Button");
     _send->setEnabled(false);
+    needs_connection(_send);
     line->addWidget(_send);
     return bar;
 }

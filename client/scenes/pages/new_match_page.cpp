@@ -78,6 +78,7 @@ QPushButton* NewMatchPage::_solo_button() {
     auto* button = new TintedButton("play", "Allein spielen");
     UI::set_variant(button, "SecondaryButton");
     connect(button, &QPushButton::clicked, this, [this] { _start({}); });
+    needs_connection(button);
     return button;
 }
 
@@ -88,6 +89,7 @@ void NewMatchPage::_add_friends_section(QWidget* list) {
     _start_button = UI::text_button({}, [this] { _start(_selected); });
     _start_button->setObjectName("StartButton");
     list->layout()->addWidget(_start_button);
+    needs_connection(_start_button);
     _apply_start_rule();
     _load_friends();
 }

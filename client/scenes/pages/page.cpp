@@ -1,5 +1,6 @@
 #include "scenes/pages/page.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QScrollArea>
 
@@ -61,4 +62,56 @@ bool Page::keep_after_failure(bool has_content, const QString& error) {
         _shell->toast(error);
     }
     return true;
+}
+
+namespace {
+
+// The enabled state that the page itself last gave a control that needs the connection.
+constexpr char ENABLED_BY_PAGE[] = "enabled_by_page";
+
+void note_enabled_by_page(QWidget* control) {
+    control->setProperty(ENABLED_BY_PAGE, !control->testAttribute(Qt::WA_ForceDisabled));
+}
+
+}  // namespace
+
+void Page::needs_connection(QWidget* control) {
+    if (_online_controls.isEmpty()) {
+        connect(&Services::backend(), &Backend::connection_changed, this, &Page::_apply_connection_state);
+    }
+    _online_controls.append(control);
+    note_enabled_by_page(control);
+    control->installEventFilter(this);
+    if (Services::backend().connection_down()) {
+        _set_control_enabled(control, false);
+    }
+}
+
+void Page::_apply_connection_state() {
+    const bool down = Services::backend().connection_down();
+    for (QWidget* control : std::as_const(_online_controls)) {
+        if (control) {
+            _set_control_enabled(control, control->property(ENABLED_BY_PAGE).toBool() && !down);
+        }
+    }
+}
+
+void Page::_set_control_enabled(QWidget* control, bool enabled) {
+    _setting_control = true;
+    control->setEnabled(enabled);
+    _setting_control = false;
+}
+
+// The page's own change of a control's state is noted (a control's own flag ignores what its
+// parent passes down); while the connection is down the control stays disabled all the same.
+bool Page::eventFilter(QObject* watched, QEvent* event) {
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::EnabledChange && !_setting_control && control &&
+        control->property(ENABLED_BY_PAGE).isValid()) {
+        note_enabled_by_page(control);
+        if (Services::backend().connection_down() && control->isEnabled()) {
+            _set_control_enabled(control, false);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMargins>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,8 @@ class Page : public QWidget {
   public:
     // On a wider window the page's content keeps this width, centred; backgrounds and bars span it all.
     static constexpr int MAX_CONTENT_WIDTH = 720;
+    // A phone window's height at scale 1; a shorter page makes its fixed parts smaller.
+    static constexpr int DESIGN_HEIGHT = 1280;
 
     explicit Page(QWidget* parent = nullptr);
 
@@ -39,6 +42,8 @@ class Page : public QWidget {
     virtual void on_notification(const ServerNotification& notification);
 
     // Whether an answer that arrives now is moot: the page is destroyed or has been popped.
+    // The page's share of a phone window's height, at most 1.
+    double height_scale() const { return qMin(1.0, double(height()) / DESIGN_HEIGHT); }
     static bool is_gone(const QPointer<Page>& page) { return !page || page->_popped; }
     // The page's last load failed; the shell loads it again once the connection is back.
     bool load_missed() const { return _load_missed; }
@@ -55,13 +60,20 @@ class Page : public QWidget {
     // its own error state.
     bool keep_after_failure(bool has_content, const QString& error);
     void note_loaded() { _load_missed = false; }
+    // The control acts on the server, so it is read-only while the realtime connection is down.
+    // The page enables and disables it as before; once the connection is back it gets the state
+    // the page last gave it.
+    void needs_connection(QWidget* control);
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     friend class AppShell;
 
     void _build_once();
     void _centre_content();
+    void _apply_connection_state();
+    void _set_control_enabled(QWidget* control, bool enabled);
 
     Navigator* _shell = nullptr;  // the shell, which owns the page, so it outlives it
     bool _built = false;
@@ -69,4 +81,7 @@ class Page : public QWidget {
     bool _load_missed = false;
     // The margins that nested layouts of the page had before centring added to them.
     QHash<QLayout*, QMargins> _own_margins;
+    // The controls that need the connection; each keeps the state the page gave it in a property.
+    QList<QPointer<QWidget>> _online_controls;
+    bool _setting_control = false;  // while the page base itself changes a control's state
 };

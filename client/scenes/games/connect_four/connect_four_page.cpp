@@ -79,6 +79,7 @@ void ConnectFourPage::build() {
     _last_drop = centred_label("MutedLabel");
     _board = new ConnectFourBoard;
     connect(_board, &ConnectFourBoard::column_chosen, this, [this](int chosen) { _drop(chosen); });
+    needs_connection(_board);
     _read_button = UI::text_button(
         "Brett vorlesen", [this] { Accessibility::announce(_announcer, _board_reading()); }, "FlatButton");
     _read_button->setFocusPolicy(Qt::TabFocus);

@@ -17,6 +17,7 @@
 #include "scenes/games/dice/dice_result_card.h"
 #include "scenes/games/dice/dice_sheet.h"
 #include "scenes/games/dice/dice_tray.h"
+#include "scenes/games/dice/die_button.h"
 #include "scenes/games/dice/sheet_row.h"
 #include "scenes/games/match_ui.h"
 #include "scenes/games/turn_clock.h"
@@ -70,13 +71,27 @@ void DiceGamePage::build() {
     UI::scroll_list(this)->layout()->addWidget(_build_content());
     _watch_the_scroll_area();
     _add_play_keys();
-    column->addWidget(new TurnClock(this, match_id));
+    _clock = new TurnClock(this, match_id);
+    column->addWidget(_clock);
     _tray = new DiceTray;
     _tray->hide();
     connect(_tray, &DiceTray::die_tapped, this, &DiceGamePage::_toggle_hold);
     connect(_tray, &DiceTray::roll_tapped, this, [this] { _roll(); });
     connect(_tray, &DiceTray::score_tapped, this, [this] { _score(); });
     column->addWidget(_tray);
+    needs_connection(_tray->roll_button());
+    needs_connection(_tray->score_button());
+    for (DieButton* die : _tray->dice()) {
+        needs_connection(die);
+    }
+}
+
+void DiceGamePage::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    if (_tray) {
+        _tray->fit_height(height_scale());
+        _clock->fit_height(height_scale());
+    }
 }
 
 // Empty until the first record or failed load.

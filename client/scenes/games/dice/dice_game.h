@@ -19,6 +19,7 @@ class DicePlayersStrip;
 class DiceResultCard;
 class DiceSheet;
 class DiceTray;
+class TurnClock;
 
 // The match screen of the game "dice". It holds no rules: it loads the match record, lets the user
 // hold dice and pick a category, sends rolls and scores, and has its parts render whatever record
@@ -55,6 +56,7 @@ class DiceGamePage : public Page, public MatchHost {
 
   protected:
     void build() override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -118,6 +120,7 @@ class DiceGamePage : public Page, public MatchHost {
     DiceResultCard* _result = nullptr;
     DiceSheet* _sheet = nullptr;
     DiceTray* _tray = nullptr;
+    TurnClock* _clock = nullptr;
     QScrollArea* _area = nullptr;
     QMargins _list_margins;
     QAbstractButton* _back_button = nullptr;

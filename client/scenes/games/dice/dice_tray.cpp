@@ -41,6 +41,7 @@ DiceTray::DiceTray(QWidget* parent) : QFrame(parent) {
     // The dice follow its width rather than set it.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
+    _column = column;
     column->setSizeConstraint(QLayout::SetNoConstraint);
     // The five dice with their badges' room take nearly all of a phone's width, so only the buttons
     // keep an inset at the sides.
@@ -100,6 +101,14 @@ void DiceTray::resizeEvent(QResizeEvent* event) {
     for (DieButton* die : _dice) {
         die->set_size(size);
     }
+}
+
+void DiceTray::fit_height(double scale) {
+    const int inset = qRound(TRAY_INSET_Y * scale);
+    _column->setContentsMargins(0, inset, 0, inset);
+    _column->setSpacing(qRound(TRAY_SPACING * scale));
+    _roll_button->fit_height(scale);
+    _score_button->fit_height(scale);
 }
 
 void DiceTray::show_board(const DiceBoard& board) {

@@ -8,6 +8,7 @@
 
 class DieButton;
 class QLabel;
+class QVBoxLayout;
 class ReservedLabel;
 
 // The dice tray below the scrolling content: the five dice, the roll and score buttons, the status
@@ -27,6 +28,8 @@ class DiceTray : public QFrame {
     // One tick of the roll animation: the dice not held get a random face and tilt.
     void tumble(const DiceBoard::Holds& hold);
     void stand_upright();
+    // The buttons and gaps follow the page's height, so that a short window keeps room for the sheet.
+    void fit_height(double scale);
     // After a roll's answer: the dice that were not held pop.
     void pop(const DiceBoard::Holds& hold);
 
@@ -54,6 +57,7 @@ class DiceTray : public QFrame {
     static QString _info_text(const DiceBoard& board);
 
     QList<DieButton*> _dice;
+    QVBoxLayout* _column = nullptr;
     QWidget* _buttons = nullptr;
     ElidedButton* _roll_button = nullptr;
     ElidedButton* _score_button = nullptr;
