@@ -39,6 +39,8 @@ class UI {
     static constexpr int ROW_MIN_HEIGHT = 112;
     static constexpr int ICON_BUTTON_SIZE = 72;
     static constexpr int SCREEN_MARGIN = 16;
+    // A scroll list's side inset, which content outside the list lines up with.
+    static constexpr int LIST_INSET_X = 24;
     // Pointer travel before a press on a list becomes a scroll.
     static constexpr int DRAG_THRESHOLD = 12;
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int LIST_INSET_X = 24;
 constexpr int LIST_INSET_Y = 28;
 constexpr int LIST_SPACING = 16;
 // How long one frame may spend destroying a replaced list.

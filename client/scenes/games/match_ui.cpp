@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 #include "scenes/games/match_host.h"
 #include "scenes/pages/page.h"
@@ -32,6 +34,27 @@ bool is_gone(const QPointer<QWidget>& host) {
 }
 
 }  // namespace
+
+QCoro::Task<bool> MatchUI::load_players(QWidget* page, QJsonObject match, QHash<QString, UserRecord>* users) {
+    Backend& backend = Services::backend();
+    QStringList ids;
+    for (const QJsonValue& id : match.value("players").toArray()) {
+        ids.append(id.toString());
+    }
+    const bool user_missing = std::any_of(ids.begin(), ids.end(), [&](const QString& id) {
+        return !users->contains(id) || !backend.knows_user(id);
+    });
+    if (!backend.forget_deleted_player(match) && !user_missing) {
+        co_return true;
+    }
+    const QPointer<QWidget> host(page);
+    QHash<QString, UserRecord> loaded = co_await backend.get_users(ids);
+    if (is_gone(host)) {
+        co_return false;
+    }
+    *users = std::move(loaded);
+    co_return true;
+}
 
 MatchUI::Header MatchUI::header(const QString& title, std::function<void()> on_back,
                                 std::function<void()> on_history, std::function<void()> on_menu) {

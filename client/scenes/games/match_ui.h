@@ -42,6 +42,12 @@ class MatchUI {
     // True when the match was cancelled. An answer for a page that has gone is dropped silently.
     static QCoro::Task<bool> cancel_match(MatchHost* page, QString match_id, OnCancelled on_cancelled);
 
+    // Fills `users` with the match's players, asking the server when one is not known yet or was only
+    // taken for deleted while the connection was down. False when the page went meanwhile; `users`
+    // belongs to the page and is written only while it lives.
+    static QCoro::Task<bool> load_players(QWidget* page, QJsonObject match,
+                                          QHash<QString, UserRecord>* users);
+
     // The time per turn a match was created with, as the cancellation of a timed-out turn names it:
     // "eine Woche" (also for matches from before the choice), "3 Tage", "24 Stunden".
     static QString turn_time(const QJsonObject& match);

@@ -25,7 +25,7 @@ double now_ms() {
 TurnClock::TurnClock(MatchHost* page, QString match_id, QWidget* parent)
     : QWidget(parent), _page(page), _match_id(std::move(match_id)) {
     auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(UI::SCREEN_MARGIN, 0, UI::SCREEN_MARGIN, 0);
+    line->setContentsMargins(UI::LIST_INSET_X, 0, UI::LIST_INSET_X, 0);
     _time_left = new QLabel;
     UI::set_variant(_time_left, "MutedLabel");
     line->addWidget(_time_left, 1);

@@ -155,16 +155,8 @@ QCoro::Task<> ConnectFourPage::_load() {
 QCoro::Task<> ConnectFourPage::_set_match(QJsonObject match) {
     const int old_move_count = _match.isEmpty() ? -1 : _match.value("moveCount").toInt(-1);
     _match = match;
-    const QStringList ids = _players();
-    const bool user_missing =
-        std::any_of(ids.begin(), ids.end(), [this](const QString& id) { return !_users.contains(id); });
-    if (Services::backend().forget_deleted_player(_match) || user_missing) {
-        const QPointer<Page> self(this);
-        QHash<QString, UserRecord> users = co_await Services::backend().get_users(ids);
-        if (is_gone(self)) {
-            co_return;
-        }
-        _users = std::move(users);
+    if (!co_await MatchUI::load_players(this, _match, &_users)) {
+        co_return;
     }
     _show();
     _announce_change(old_move_count);

@@ -211,21 +211,8 @@ QCoro::Task<> DiceGamePage::_load() {
 QCoro::Task<> DiceGamePage::_set_match(QJsonObject match) {
     const int old_move_count = _match.isEmpty() ? -1 : _match.value("moveCount").toInt(-1);
     _match = match;
-    const QJsonArray players = _match.value("players").toArray();
-    const bool user_missing = std::any_of(players.begin(), players.end(), [this](const QJsonValue& id) {
-        return !_users.contains(id.toString()) || !Services::backend().knows_user(id.toString());
-    });
-    if (Services::backend().forget_deleted_player(_match) || user_missing) {
-        const QPointer<Page> self(this);
-        QStringList ids;
-        for (const QJsonValue& id : players) {
-            ids.append(id.toString());
-        }
-        QHash<QString, UserRecord> users = co_await Services::backend().get_users(ids);
-        if (is_gone(self)) {
-            co_return;
-        }
-        _users = std::move(users);
+    if (!co_await MatchUI::load_players(this, _match, &_users)) {
+        co_return;
     }
     if (_match.value("moveCount").toInt(-1) != old_move_count) {
         const DiceBoard board = _board();
