@@ -48,12 +48,15 @@ class BusCatchUp : public ::testing::Test {
         }
         database_.emplace(Backend::kPostgres, first_folder_.path());
         first_.emplace(first_folder_.path(), options());
+        // A node answers before its bus listener has connected.
+        ASSERT_TRUE(eventually([&] { return listener_names().size() == 1; }));
         std::string first_listener = listener_names().at(0);
         std::vector<std::string> second_options = options();
         // Tokens signed by one node are good on every node.
         second_options.insert(second_options.end(),
                               {"--token-secret-file", (first_folder_.path() / "token_secret").string()});
         second_.emplace(second_folder_.path(), second_options);
+        ASSERT_TRUE(eventually([&] { return listener_names().size() == 2; }));
         for (const std::string& name : listener_names()) {
             if (name != first_listener) {
                 second_listener_ = name;
